@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QIcon>
+#include <QPushButton>
+
+#include <functional>
+
+namespace tarvola {
+
+// Icons drawn in code, tinted with a theme colour (no image files needed).
+enum class AppIconKind { Check, Cancel, Add, Edit, Delete, Refresh, Logout, Search, Save, Open, Test };
+QIcon appIcon(AppIconKind kind, const QColor &color);
+
+// A light button: the icon in dark green, then the label. Runs its action on
+// every click.
+class AppPrimaryButton : public QPushButton {
+    Q_OBJECT
+public:
+    AppPrimaryButton(const QString &label, const QIcon &icon, std::function<void()> action = {},
+                     QWidget *parent = nullptr);
+};
+
+// The dark-green confirmation button with a check mark. Disabled: inactive,
+// grey icon and label, forbidden cursor. Forms disable it while a submission
+// runs so that it cannot be pressed twice.
+class AppValidationButton : public QPushButton {
+    Q_OBJECT
+public:
+    AppValidationButton(const QString &label, std::function<void()> action = {}, bool enabled = true,
+                        QWidget *parent = nullptr);
+    void setButtonEnabled(bool enabled);
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    void updateLook();
+};
+
+// A light button with a red cancel icon and the text "Annuler" in red.
+class AppCancelButton : public QPushButton {
+    Q_OBJECT
+public:
+    explicit AppCancelButton(std::function<void()> action = {}, const QString &label = QStringLiteral("Annuler"),
+                             QWidget *parent = nullptr);
+};
+
+} // namespace tarvola

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QColor>
+
+class QApplication;
+
+namespace tarvola {
+
+// The light theme of the main window: a dark green primary colour, white
+// window backgrounds, filled inputs bordered in pale green (darker when
+// focused, red in error), raised buttons with rounded corners. Colours that
+// carry meaning are named here and used by name.
+struct AppTheme {
+    static constexpr QColor primary{0x0D, 0x49, 0x0F};
+    static constexpr QColor primaryLight{0x4C, 0x8C, 0x4E};
+    static constexpr QColor fieldBorder{0xA5, 0xD6, 0xA7};
+    static constexpr QColor fieldFill{0xF3, 0xF9, 0xF3};
+    static constexpr QColor error{0xC6, 0x28, 0x28};
+    static constexpr QColor disabledText{0x9E, 0x9E, 0x9E};
+    static constexpr QColor white{0xFF, 0xFF, 0xFF};
+    static constexpr QColor success{0x2E, 0x7D, 0x32};
+    static constexpr QColor warning{0xEF, 0x6C, 0x00};
+
+    // Palette plus the stylesheet resource ":/theme/theme.qss".
+    static void apply(QApplication &application);
+};
+
+} // namespace tarvola

@@ -1,0 +1,438 @@
+#include "core/database/app_database.h"
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+namespace tarvola {
+
+using namespace db;
+
+namespace db {
+
+void validateWrite(const TableInfo &table, const RowWrite &write, bool requireId)
+{
+    QStringList problems;
+    for (const auto &column : table.columns) {
+        const auto *entry = write.find(column.name);
+        const QString name = QString::fromLatin1(column.name);
+        if (!entry) {
+            if (column.isRequired() || (requireId && column.isId)) {
+                problems << name + QStringLiteral(": This value was required, but isn't present");
+            }
+            continue;
+        }
+        if (entry->isNull) {
+            if (!column.nullable) {
+                problems << name +
+                                QStringLiteral(": This column is not nullable and doesn't have a default value. "
+                                               "Null fields thus can't be inserted.");
+            }
+            continue;
+        }
+        if (const auto *text = std::get_if<QString>(&entry->value)) {
+            if (column.minLength > 0 && text->size() < column.minLength) {
+                problems << name + QStringLiteral(": Must at least be %1 characters long.").arg(column.minLength);
+            } else if (column.maxLength > 0 && text->size() > column.maxLength) {
+                problems << name + QStringLiteral(": Must at most be %1 characters long.").arg(column.maxLength);
+            }
+        }
+    }
+    if (!problems.isEmpty()) {
+        throw DatabaseValidationError(
+            QStringLiteral("%1: %2").arg(QLatin1String(table.name), problems.join(QStringLiteral("; "))).toStdString());
+    }
+}
+
+} // namespace db
+
+namespace {
+
+QString quoted(const char *name)
+{
+    return QStringLiteral("\"%1\"").arg(QLatin1String(name));
+}
+
+template <class Row>
+QList<Row> selectRows(SQLite::Database &database, const QString &condition, const std::vector<SqlValue> &binds)
+{
+    const auto &table = tableInfo(static_cast<const Row *>(nullptr));
+    QString sql = QStringLiteral("SELECT %1 FROM %2").arg(table.selectList(), quoted(table.name));
+    if (!condition.isEmpty()) {
+        sql += QLatin1Char(' ') + condition;
+    }
+    SQLite::Statement statement(database, sql.toStdString());
+    for (std::size_t i = 0; i < binds.size(); ++i) {
+        bindValue(statement, int(i) + 1, binds[i]);
+    }
+    QList<Row> rows;
+    while (statement.executeStep()) {
+        rows.push_back(readRow(static_cast<const Row *>(nullptr), statement));
+    }
+    return rows;
+}
+
+template <class Row>
+std::optional<Row> selectOne(SQLite::Database &database, const QString &condition, const std::vector<SqlValue> &binds)
+{
+    auto rows = selectRows<Row>(database, condition + QStringLiteral(" LIMIT 1"), binds);
+    if (rows.isEmpty()) {
+        return std::nullopt;
+    }
+    return rows.front();
+}
+
+qint64 insertRow(SQLite::Database &database, const TableInfo &table, const RowWrite &write)
+{
+    validateWrite(table, write, false);
+    QString sql;
+    if (write.entries.empty()) {
+        sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(table.name));
+    } else {
+        QStringList columns;
+        QStringList markers;
+        for (const auto &entry : write.entries) {
+            columns << quoted(entry.column->name);
+            markers << QStringLiteral("?");
+        }
+        sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                  .arg(quoted(table.name), columns.join(QStringLiteral(", ")), markers.join(QStringLiteral(", ")));
+    }
+    SQLite::Statement statement(database, sql.toStdString());
+    int index = 1;
+    for (const auto &entry : write.entries) {
+        bindValue(statement, index++, entry.value);
+    }
+    statement.exec();
+    return database.getLastInsertRowid();
+}
+
+// Writes the supplied columns other than `id` into the row `id`; a missing
+// row is not an error.
+void updateRow(SQLite::Database &database, const TableInfo &table, const RowWrite &write, qint64 id)
+{
+    QStringList assignments;
+    std::vector<SqlValue> values;
+    for (const auto &entry : write.entries) {
+        if (entry.column->isId) {
+            continue;
+        }
+        assignments << quoted(entry.column->name) + QStringLiteral(" = ?");
+        values.push_back(entry.value);
+    }
+    if (assignments.isEmpty()) {
+        return;
+    }
+    const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE \"id\" = ?")
+                            .arg(quoted(table.name), assignments.join(QStringLiteral(", ")));
+    SQLite::Statement statement(database, sql.toStdString());
+    int index = 1;
+    for (const auto &value : values) {
+        bindValue(statement, index++, value);
+    }
+    statement.bind(index, static_cast<int64_t>(id));
+    statement.exec();
+}
+
+void updateById(SQLite::Database &database, const TableInfo &table, const RowWrite &write)
+{
+    validateWrite(table, write, true);
+    const auto *idEntry = write.find("id");
+    updateRow(database, table, write, std::get<qint64>(idEntry->value));
+}
+
+int deleteById(SQLite::Database &database, const TableInfo &table, qint64 id)
+{
+    SQLite::Statement statement(database,
+                                QStringLiteral("DELETE FROM %1 WHERE \"id\" = ?").arg(quoted(table.name)).toStdString());
+    statement.bind(1, static_cast<int64_t>(id));
+    return statement.exec();
+}
+
+// Save of a single-row table: insert when empty, otherwise update the first
+// row in place (its id never changes).
+void saveSingleRow(SQLite::Database &database, const TableInfo &table, const RowWrite &write)
+{
+    validateWrite(table, write, false);
+    SQLite::Statement first(database,
+                            QStringLiteral("SELECT \"id\" FROM %1 LIMIT 1").arg(quoted(table.name)).toStdString());
+    if (first.executeStep()) {
+        const qint64 id = first.getColumn(0).getInt64();
+        first.reset();
+        updateRow(database, table, write, id);
+    } else {
+        first.reset();
+        insertRow(database, table, write);
+    }
+}
+
+template <class Row>
+const TableInfo &infoOf()
+{
+    return tableInfo(static_cast<const Row *>(nullptr));
+}
+
+QString codePrefix(const QDate &date)
+{
+    return QStringLiteral("%1%2%3")
+        .arg(date.year())
+        .arg(date.month(), 2, 10, QLatin1Char('0'))
+        .arg(date.day(), 2, 10, QLatin1Char('0'));
+}
+
+// Counts the codes that begin with `prefix`. The prefix is made of digits,
+// which have no letter case, so the half-open range [prefix, prefix with its
+// last character incremented) selects exactly the rows of LIKE 'prefix%',
+// and it can use the unique index on weighing_code.
+QString nextCode(SQLite::Database &database, const QString &prefix)
+{
+    QString upper = prefix;
+    upper.back() = QChar(upper.back().unicode() + 1);
+    SQLite::Statement count(database,
+                            "SELECT COUNT(*) FROM \"weighings\" WHERE \"weighing_code\" >= ? AND \"weighing_code\" < ?");
+    count.bind(1, prefix.toStdString());
+    count.bind(2, upper.toStdString());
+    count.executeStep();
+    const qint64 existing = count.getColumn(0).getInt64();
+    return prefix + QLatin1Char('-') + QStringLiteral("%1").arg(existing + 1, 4, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+AppDatabase::AppDatabase(std::shared_ptr<DatabaseConnection> connection, std::shared_ptr<const Clock> clock)
+    : m_connection(std::move(connection)), m_clock(std::move(clock))
+{
+}
+
+// users
+
+QList<User> AppDatabase::getAllUsers()
+{
+    return m_connection->run([](SQLite::Database &db) { return selectRows<User>(db, {}, {}); });
+}
+
+std::optional<User> AppDatabase::getUserById(qint64 id)
+{
+    return m_connection->run([id](SQLite::Database &db) {
+        return selectOne<User>(db, QStringLiteral("WHERE \"id\" = ?"), {SqlValue(id)});
+    });
+}
+
+std::optional<User> AppDatabase::getUserByUsername(const QString &username)
+{
+    return m_connection->run([username](SQLite::Database &db) {
+        return selectOne<User>(db, QStringLiteral("WHERE \"username\" = ?"), {SqlValue(username)});
+    });
+}
+
+qint64 AppDatabase::insertUser(const UsersCompanion &row)
+{
+    return m_connection->run([write = toRowWrite(row)](SQLite::Database &db) {
+        return insertRow(db, infoOf<User>(), write);
+    });
+}
+
+void AppDatabase::updateUser(const UsersCompanion &row)
+{
+    m_connection->run([write = toRowWrite(row)](SQLite::Database &db) { updateById(db, infoOf<User>(), write); });
+}
+
+// farmers
+
+QList<Farmer> AppDatabase::getAllFarmers()
+{
+    return m_connection->run([](SQLite::Database &db) { return selectRows<Farmer>(db, {}, {}); });
+}
+
+std::optional<Farmer> AppDatabase::getFarmerById(qint64 id)
+{
+    return m_connection->run([id](SQLite::Database &db) {
+        return selectOne<Farmer>(db, QStringLiteral("WHERE \"id\" = ?"), {SqlValue(id)});
+    });
+}
+
+QList<Farmer> AppDatabase::searchFarmersByName(const QString &query)
+{
+    return m_connection->run([pattern = QLatin1Char('%') + query + QLatin1Char('%')](SQLite::Database &db) {
+        return selectRows<Farmer>(db, QStringLiteral("WHERE \"name\" LIKE ?"), {SqlValue(pattern)});
+    });
+}
+
+qint64 AppDatabase::insertFarmer(const FarmersCompanion &row)
+{
+    return m_connection->run([write = toRowWrite(row)](SQLite::Database &db) {
+        return insertRow(db, infoOf<Farmer>(), write);
+    });
+}
+
+void AppDatabase::updateFarmer(const FarmersCompanion &row)
+{
+    m_connection->run([write = toRowWrite(row)](SQLite::Database &db) { updateById(db, infoOf<Farmer>(), write); });
+}
+
+int AppDatabase::deleteFarmer(qint64 id)
+{
+    return m_connection->run([id](SQLite::Database &db) { return deleteById(db, infoOf<Farmer>(), id); });
+}
+
+// products
+
+QList<Product> AppDatabase::getAllProducts()
+{
+    return m_connection->run([](SQLite::Database &db) { return selectRows<Product>(db, {}, {}); });
+}
+
+std::optional<Product> AppDatabase::getProductById(qint64 id)
+{
+    return m_connection->run([id](SQLite::Database &db) {
+        return selectOne<Product>(db, QStringLiteral("WHERE \"id\" = ?"), {SqlValue(id)});
+    });
+}
+
+qint64 AppDatabase::insertProduct(const ProductsCompanion &row)
+{
+    return m_connection->run([write = toRowWrite(row)](SQLite::Database &db) {
+        return insertRow(db, infoOf<Product>(), write);
+    });
+}
+
+void AppDatabase::updateProduct(const ProductsCompanion &row)
+{
+    m_connection->run([write = toRowWrite(row)](SQLite::Database &db) { updateById(db, infoOf<Product>(), write); });
+}
+
+int AppDatabase::deleteProduct(qint64 id)
+{
+    return m_connection->run([id](SQLite::Database &db) { return deleteById(db, infoOf<Product>(), id); });
+}
+
+// weighings
+
+QList<Weighing> AppDatabase::getAllWeighings()
+{
+    return m_connection->run([](SQLite::Database &db) { return selectRows<Weighing>(db, {}, {}); });
+}
+
+QList<Weighing> AppDatabase::getWeighingsByUser(qint64 userId)
+{
+    return m_connection->run([userId](SQLite::Database &db) {
+        return selectRows<Weighing>(db, QStringLiteral("WHERE \"user_id\" = ?"), {SqlValue(userId)});
+    });
+}
+
+QList<Weighing> AppDatabase::getWeighingsInProgress()
+{
+    return m_connection->run([](SQLite::Database &db) {
+        return selectRows<Weighing>(db, QStringLiteral("WHERE \"status\" = ?"),
+                                    {SqlValue(QStringLiteral("in_progress"))});
+    });
+}
+
+QString AppDatabase::generateWeighingCode()
+{
+    const QString prefix = codePrefix(m_clock->now().date());
+    return m_connection->run([prefix](SQLite::Database &db) { return nextCode(db, prefix); });
+}
+
+qint64 AppDatabase::insertWeighing(const WeighingsCompanion &row)
+{
+    return m_connection->run([write = toRowWrite(row)](SQLite::Database &db) {
+        return insertRow(db, infoOf<Weighing>(), write);
+    });
+}
+
+std::pair<qint64, QString> AppDatabase::insertWeighingWithNewCode(WeighingsCompanion row)
+{
+    const QString prefix = codePrefix(m_clock->now().date());
+    return m_connection->run([prefix, row = std::move(row)](SQLite::Database &db) mutable {
+        row.weighingCode = nextCode(db, prefix);
+        const qint64 id = insertRow(db, infoOf<Weighing>(), toRowWrite(row));
+        return std::pair<qint64, QString>(id, row.weighingCode.value());
+    });
+}
+
+void AppDatabase::updateWeighing(const WeighingsCompanion &row)
+{
+    m_connection->run([write = toRowWrite(row)](SQLite::Database &db) { updateById(db, infoOf<Weighing>(), write); });
+}
+
+// weighing containers
+
+QList<WeighingContainer> AppDatabase::getAllWeighingContainers()
+{
+    return m_connection->run([](SQLite::Database &db) { return selectRows<WeighingContainer>(db, {}, {}); });
+}
+
+qint64 AppDatabase::insertWeighingContainer(const WeighingContainersCompanion &row)
+{
+    return m_connection->run([write = toRowWrite(row)](SQLite::Database &db) {
+        return insertRow(db, infoOf<WeighingContainer>(), write);
+    });
+}
+
+void AppDatabase::updateWeighingContainer(const WeighingContainersCompanion &row)
+{
+    m_connection->run([write = toRowWrite(row)](SQLite::Database &db) {
+        updateById(db, infoOf<WeighingContainer>(), write);
+    });
+}
+
+int AppDatabase::deleteWeighingContainer(qint64 id)
+{
+    return m_connection->run([id](SQLite::Database &db) { return deleteById(db, infoOf<WeighingContainer>(), id); });
+}
+
+// single-row tables
+
+std::optional<CompanySetting> AppDatabase::getCompanySettings()
+{
+    return m_connection->run([](SQLite::Database &db) { return selectOne<CompanySetting>(db, {}, {}); });
+}
+
+void AppDatabase::updateCompanySettings(const CompanySettingsCompanion &row)
+{
+    m_connection->run([write = toRowWrite(row)](SQLite::Database &db) {
+        saveSingleRow(db, infoOf<CompanySetting>(), write);
+    });
+}
+
+std::optional<SerialPortSetting> AppDatabase::getSerialPortSettings()
+{
+    return m_connection->run([](SQLite::Database &db) { return selectOne<SerialPortSetting>(db, {}, {}); });
+}
+
+void AppDatabase::updateSerialPortSettings(const SerialPortSettingsCompanion &row)
+{
+    m_connection->run([write = toRowWrite(row)](SQLite::Database &db) {
+        saveSingleRow(db, infoOf<SerialPortSetting>(), write);
+    });
+}
+
+// weighing form fields
+
+QList<WeighingFormField> AppDatabase::getAllWeighingFormFields()
+{
+    return m_connection->run([](SQLite::Database &db) {
+        return selectRows<WeighingFormField>(db, QStringLiteral("ORDER BY \"display_order\" ASC, \"id\" ASC"), {});
+    });
+}
+
+qint64 AppDatabase::insertWeighingFormField(const WeighingFormFieldsCompanion &row)
+{
+    return m_connection->run([write = toRowWrite(row)](SQLite::Database &db) {
+        return insertRow(db, infoOf<WeighingFormField>(), write);
+    });
+}
+
+void AppDatabase::updateWeighingFormField(const WeighingFormFieldsCompanion &row)
+{
+    m_connection->run([write = toRowWrite(row)](SQLite::Database &db) {
+        updateById(db, infoOf<WeighingFormField>(), write);
+    });
+}
+
+int AppDatabase::deleteWeighingFormField(qint64 id)
+{
+    return m_connection->run([id](SQLite::Database &db) { return deleteById(db, infoOf<WeighingFormField>(), id); });
+}
+
+} // namespace tarvola

@@ -1,0 +1,122 @@
+#pragma once
+
+#include "core/database/database_connection.h"
+#include "core/database/tables/company_settings_table.h"
+#include "core/database/tables/farmers_table.h"
+#include "core/database/tables/products_table.h"
+#include "core/database/tables/serial_port_settings_table.h"
+#include "core/database/tables/users_table.h"
+#include "core/database/tables/weighing_containers_table.h"
+#include "core/database/tables/weighing_form_fields_table.h"
+#include "core/database/tables/weighings_table.h"
+#include "core/platform/clock.h"
+
+#include <QList>
+
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+namespace tarvola {
+
+// A write refused before it reached SQL: a required column absent, NULL in a
+// non-nullable column, or a text outside its length rule. The message names
+// each offending column.
+class DatabaseValidationError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The one object through which the system reads and writes the database.
+//
+// Every operation is a single statement (two for the single-row saves) run on
+// the database thread; each call blocks its caller until done, so it must not
+// be called from the UI thread. Errors are raised, never swallowed: engine
+// errors as SQLite::Exception (std::runtime_error) with the engine's text,
+// refused writes as DatabaseValidationError. Data sources turn both into
+// LocalStorageException. All values are bound as parameters: no input ever
+// becomes SQL text.
+class AppDatabase {
+public:
+    AppDatabase(std::shared_ptr<db::DatabaseConnection> connection, std::shared_ptr<const Clock> clock);
+
+    static constexpr int schemaVersion = 6;
+
+    // users
+    QList<db::User> getAllUsers();
+    std::optional<db::User> getUserById(qint64 id);
+    std::optional<db::User> getUserByUsername(const QString &username);
+    qint64 insertUser(const db::UsersCompanion &row);
+    void updateUser(const db::UsersCompanion &row);
+
+    // farmers
+    QList<db::Farmer> getAllFarmers();
+    std::optional<db::Farmer> getFarmerById(qint64 id);
+    // SQL LIKE '%query%': ASCII letters match regardless of case; "%" and "_"
+    // in the query act as wildcards; the empty query matches every row.
+    QList<db::Farmer> searchFarmersByName(const QString &query);
+    qint64 insertFarmer(const db::FarmersCompanion &row);
+    void updateFarmer(const db::FarmersCompanion &row);
+    int deleteFarmer(qint64 id);
+
+    // products
+    QList<db::Product> getAllProducts();
+    std::optional<db::Product> getProductById(qint64 id);
+    qint64 insertProduct(const db::ProductsCompanion &row);
+    void updateProduct(const db::ProductsCompanion &row);
+    int deleteProduct(qint64 id);
+
+    // weighings
+    QList<db::Weighing> getAllWeighings();
+    QList<db::Weighing> getWeighingsByUser(qint64 userId);
+    QList<db::Weighing> getWeighingsInProgress();
+    // Today's next code: yyyyMMdd, "-", then the count of codes already
+    // stored with that prefix plus one, at least four digits.
+    QString generateWeighingCode();
+    qint64 insertWeighing(const db::WeighingsCompanion &row);
+    // Generates the code and inserts the row with it in one job on the
+    // database thread, so two weighings saved at the same moment can never
+    // receive the same code. Returns the new id and the code stored.
+    std::pair<qint64, QString> insertWeighingWithNewCode(db::WeighingsCompanion row);
+    void updateWeighing(const db::WeighingsCompanion &row);
+
+    // weighing containers
+    QList<db::WeighingContainer> getAllWeighingContainers();
+    qint64 insertWeighingContainer(const db::WeighingContainersCompanion &row);
+    void updateWeighingContainer(const db::WeighingContainersCompanion &row);
+    int deleteWeighingContainer(qint64 id);
+
+    // single-row tables
+    std::optional<db::CompanySetting> getCompanySettings();
+    void updateCompanySettings(const db::CompanySettingsCompanion &row);
+    std::optional<db::SerialPortSetting> getSerialPortSettings();
+    void updateSerialPortSettings(const db::SerialPortSettingsCompanion &row);
+
+    // weighing form fields
+    QList<db::WeighingFormField> getAllWeighingFormFields();
+    qint64 insertWeighingFormField(const db::WeighingFormFieldsCompanion &row);
+    void updateWeighingFormField(const db::WeighingFormFieldsCompanion &row);
+    int deleteWeighingFormField(qint64 id);
+
+    // Runs `job` on the database thread with the open connection, for the few
+    // callers that need several statements as one unit (a transaction).
+    template <class Job>
+    auto runInDatabaseThread(Job &&job)
+    {
+        return m_connection->run(std::forward<Job>(job));
+    }
+
+    const std::shared_ptr<db::DatabaseConnection> &connection() const { return m_connection; }
+
+private:
+    std::shared_ptr<db::DatabaseConnection> m_connection;
+    std::shared_ptr<const Clock> m_clock;
+};
+
+namespace db {
+// Checks a partial row against its table before SQL; throws
+// DatabaseValidationError naming each offending column.
+void validateWrite(const TableInfo &table, const RowWrite &write, bool requireId);
+} // namespace db
+
+} // namespace tarvola

@@ -1,0 +1,85 @@
+#include "core/database/database_connection.h"
+
+#include "core/database/schema.h"
+
+#include <QDir>
+
+#include <SQLiteCpp/Database.h>
+
+#include <stdexcept>
+
+namespace tarvola::db {
+
+DatabaseConnection::DatabaseConnection(DirectoryResolver directoryResolver)
+    : m_directoryResolver(std::move(directoryResolver))
+{
+}
+
+DatabaseConnection::~DatabaseConnection()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_wakeUp.notify_all();
+    if (m_thread.joinable()) {
+        m_thread.join();
+    }
+}
+
+QString DatabaseConnection::filePath() const
+{
+    return QDir(m_directoryResolver()).filePath(QString::fromLatin1(kFileName));
+}
+
+void DatabaseConnection::post(std::function<void()> task)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_thread.get_id() == std::this_thread::get_id()) {
+            throw std::logic_error("DatabaseConnection::run called from the database thread");
+        }
+        m_queue.push_back(std::move(task));
+        if (!m_thread.joinable()) {
+            m_thread = std::thread([this] { workerLoop(); });
+        }
+    }
+    m_wakeUp.notify_one();
+}
+
+void DatabaseConnection::workerLoop()
+{
+    for (;;) {
+        std::function<void()> task;
+        {
+            std::unique_lock lock(m_mutex);
+            m_wakeUp.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
+            if (m_queue.empty()) {
+                break; // stopping and nothing left to run
+            }
+            task = std::move(m_queue.front());
+            m_queue.pop_front();
+        }
+        task();
+    }
+    m_database.reset();
+}
+
+SQLite::Database &DatabaseConnection::openedDatabase()
+{
+    if (m_database) {
+        return *m_database;
+    }
+    const QString directory = m_directoryResolver();
+    if (directory.isEmpty() || !QDir().mkpath(directory)) {
+        throw std::runtime_error(
+            QStringLiteral("Impossible de créer le dossier des documents « %1 »").arg(directory).toStdString());
+    }
+    const std::string path = QDir(directory).filePath(QString::fromLatin1(kFileName)).toStdString();
+    auto database = std::make_unique<SQLite::Database>(path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    prepareSchema(*database);
+    m_database = std::move(database);
+    return *m_database;
+}
+
+} // namespace tarvola::db

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QString>
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <type_traits>
+
+namespace SQLite {
+class Database;
+}
+
+namespace tarvola::db {
+
+// The one connection to the database file, owned by one background thread.
+//
+// Jobs run on that thread one at a time, in the order they were sent. `run`
+// may be called from any thread except the database thread itself; it blocks
+// the caller until the job is done and returns its value or rethrows its
+// error. Never call it from the UI thread: state holders call it from the
+// worker pool.
+//
+// The file is opened lazily by the first job: the directory returned by the
+// resolver is created if missing, "tarvola.db" is opened (created when
+// absent) and brought to the current schema (see schema.h). When any of that
+// fails, the job that triggered it fails with the error's text and the
+// connection stays closed, so the next job tries again. The file is never
+// deleted, truncated or replaced.
+class DatabaseConnection {
+public:
+    using DirectoryResolver = std::function<QString()>;
+
+    static constexpr const char *kFileName = "tarvola.db";
+
+    explicit DatabaseConnection(DirectoryResolver directoryResolver);
+    ~DatabaseConnection();
+
+    DatabaseConnection(const DatabaseConnection &) = delete;
+    DatabaseConnection &operator=(const DatabaseConnection &) = delete;
+
+    template <class Job>
+    auto run(Job &&job) -> std::invoke_result_t<Job, SQLite::Database &>
+    {
+        using R = std::invoke_result_t<Job, SQLite::Database &>;
+        std::packaged_task<R()> task([this, job = std::forward<Job>(job)]() mutable -> R {
+            return job(openedDatabase());
+        });
+        std::future<R> future = task.get_future();
+        post([&task]() { task(); });
+        return future.get();
+    }
+
+    // Full path of the database file (resolves the directory; does not open).
+    QString filePath() const;
+
+private:
+    void post(std::function<void()> task);
+    void workerLoop();
+    SQLite::Database &openedDatabase(); // database thread only
+
+    DirectoryResolver m_directoryResolver;
+    std::unique_ptr<SQLite::Database> m_database; // database thread only
+
+    std::mutex m_mutex;
+    std::condition_variable m_wakeUp;
+    std::deque<std::function<void()>> m_queue;
+    bool m_stopping = false;
+    std::thread m_thread; // started by the first job
+};
+
+} // namespace tarvola::db

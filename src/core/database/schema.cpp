@@ -1,0 +1,78 @@
+#include "core/database/schema.h"
+
+#include "core/database/tables/companies_table.h"
+#include "core/database/tables/company_settings_table.h"
+#include "core/database/tables/farmers_table.h"
+#include "core/database/tables/products_table.h"
+#include "core/database/tables/serial_port_settings_table.h"
+#include "core/database/tables/users_table.h"
+#include "core/database/tables/weighing_containers_table.h"
+#include "core/database/tables/weighing_form_fields_table.h"
+#include "core/database/tables/weighings_table.h"
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Transaction.h>
+
+#include <string>
+
+namespace tarvola::db {
+
+void createSchema(SQLite::Database &database)
+{
+    database.exec(companyRowCreateSql());
+    database.exec(userCreateSql());
+    database.exec(farmerCreateSql());
+    database.exec(productCreateSql());
+    database.exec(weighingCreateSql());
+    database.exec(weighingContainerCreateSql());
+    database.exec(companySettingCreateSql());
+    database.exec(serialPortSettingCreateSql());
+    database.exec(weighingFormFieldCreateSql());
+}
+
+void upgradeSchema(SQLite::Database &database, int fromVersion)
+{
+    if (fromVersion < 2) {
+        database.exec("ALTER TABLE farmers ADD COLUMN name TEXT NOT NULL DEFAULT ''");
+        database.exec("UPDATE farmers SET name = COALESCE(first_name, '') || ' ' || COALESCE(last_name, '')");
+        database.exec("ALTER TABLE farmers DROP COLUMN first_name");
+        database.exec("ALTER TABLE farmers DROP COLUMN last_name");
+    }
+    if (fromVersion < 3) {
+        database.exec(weighingContainerCreateSql());
+    }
+    if (fromVersion < 4) {
+        database.exec("ALTER TABLE serial_port_settings ADD COLUMN output_type TEXT NOT NULL DEFAULT 'screen'");
+        database.exec("ALTER TABLE serial_port_settings ADD COLUMN output_port_name TEXT NOT NULL DEFAULT ''");
+        database.exec("ALTER TABLE serial_port_settings ADD COLUMN output_baud_rate INTEGER NOT NULL DEFAULT 9600");
+        database.exec("ALTER TABLE serial_port_settings ADD COLUMN output_data_bits INTEGER NOT NULL DEFAULT 8");
+        database.exec("ALTER TABLE serial_port_settings ADD COLUMN output_parity TEXT NOT NULL DEFAULT 'none'");
+        database.exec("ALTER TABLE serial_port_settings ADD COLUMN output_stop_bits INTEGER NOT NULL DEFAULT 1");
+    }
+    if (fromVersion < 5) {
+        database.exec("ALTER TABLE users ADD COLUMN role TEXT NOT NULL DEFAULT 'operator'");
+        database.exec("UPDATE users SET role = 'admin' WHERE is_admin = 1");
+    }
+    if (fromVersion < 6) {
+        database.exec(weighingFormFieldCreateSql());
+        database.exec("ALTER TABLE weighings ADD COLUMN custom_fields TEXT");
+    }
+}
+
+void prepareSchema(SQLite::Database &database)
+{
+    SQLite::Transaction transaction(database, SQLite::TransactionBehavior::IMMEDIATE);
+    const int version = database.execAndGet("PRAGMA user_version;").getInt();
+    if (version == kSchemaVersion) {
+        return; // rolled back by the transaction's destructor: nothing written
+    }
+    if (version == 0) {
+        createSchema(database);
+    } else {
+        upgradeSchema(database, version);
+    }
+    database.exec("PRAGMA user_version = " + std::to_string(kSchemaVersion));
+    transaction.commit();
+}
+
+} // namespace tarvola::db

@@ -1,0 +1,50 @@
+#include "core/dependencies/init_dependencies.h"
+
+#include "core/database/app_database.h"
+#include "core/dependencies/service_locator.h"
+#include "core/platform/clock.h"
+#include "core/platform/documents_directory.h"
+#include "core/platform/preferences_store.h"
+
+namespace tarvola {
+
+void initDependancies()
+{
+    _initCore();
+    _initNetwork();
+    _initDatabase();
+    _initAppNavigation();
+    _initAuthFeature();
+    _initParametrages();
+    _initProductsFeature();
+    _initFarmersFeature();
+    _initCompanySettingsFeature();
+    _initWeighingContainersFeature();
+    _initSerialPortSettingsFeature();
+    _initWeightFeature();
+    _initWeighingsFeature();
+    _initStatisticsFeature();
+    _initHomeFeature();
+}
+
+void _initCore()
+{
+    // Obtained before registration, as the store must be usable (and its
+    // failure reported) before anything else starts.
+    std::shared_ptr<PreferencesStore> preferences = createPreferencesStore();
+    sl.registerLazySingleton<PreferencesStore>([preferences] { return preferences; });
+    sl.registerLazySingleton<Clock>([] { return std::make_shared<SystemClock>(); });
+}
+
+std::shared_ptr<db::DatabaseConnection> _openConnection()
+{
+    return std::make_shared<db::DatabaseConnection>([] { return platform::documentsDirectory(); });
+}
+
+void _initDatabase()
+{
+    sl.registerLazySingleton<AppDatabase>(
+        [] { return std::make_shared<AppDatabase>(_openConnection(), sl.get<Clock>()); });
+}
+
+} // namespace tarvola

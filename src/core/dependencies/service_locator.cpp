@@ -1,0 +1,7 @@
+#include "core/dependencies/service_locator.h"
+
+namespace tarvola {
+
+ServiceLocator sl;
+
+} // namespace tarvola

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QString>
+
+#include <exception>
+#include <string>
+
+namespace tarvola {
+
+// Raised by local data sources, never past a repository. `message` is shown
+// to users unchanged; `statusCode` is 400 (bad request), 404 (missing row) or
+// 500 (any wrapped error, carrying that error's own text).
+class LocalStorageException : public std::exception {
+public:
+    LocalStorageException(QString message, int statusCode = 500)
+        : m_message(std::move(message)), m_statusCode(statusCode), m_utf8(m_message.toStdString())
+    {
+    }
+
+    const QString &message() const { return m_message; }
+    int statusCode() const { return m_statusCode; }
+    const char *what() const noexcept override { return m_utf8.c_str(); }
+
+    bool operator==(const LocalStorageException &other) const
+    {
+        return m_message == other.m_message && m_statusCode == other.m_statusCode;
+    }
+
+private:
+    QString m_message;
+    int m_statusCode;
+    std::string m_utf8;
+};
+
+// Runs `action` and turns any error it raises into a LocalStorageException:
+// an explicit LocalStorageException passes unchanged, anything else becomes
+// one with the error's text and status 500. This is the guarded block every
+// local data source wraps its database calls in.
+template <class Action>
+auto guardLocalStorage(Action &&action) -> decltype(action())
+{
+    try {
+        return action();
+    } catch (const LocalStorageException &) {
+        throw;
+    } catch (const std::exception &error) {
+        throw LocalStorageException(QString::fromUtf8(error.what()), 500);
+    } catch (...) {
+        throw LocalStorageException(QStringLiteral("Erreur inconnue"), 500);
+    }
+}
+
+} // namespace tarvola
