@@ -1,0 +1,36 @@
+#include "support/test_environment.h"
+
+#include <QDir>
+
+#include <cstdlib>
+
+namespace tarvola::testing {
+
+TemporaryHome::TemporaryHome()
+{
+    const QByteArray home = m_dir.path().toUtf8();
+    ::setenv("HOME", home.constData(), 1);
+    ::setenv("XDG_CONFIG_HOME", (home + "/.config").constData(), 1);
+    ::setenv("XDG_DATA_HOME", (home + "/.local/share").constData(), 1);
+    ::setenv("XDG_CACHE_HOME", (home + "/.cache").constData(), 1);
+    ::unsetenv("XDG_DOCUMENTS_DIR");
+}
+
+QString TemporaryHome::documentsPath() const
+{
+    return QDir(m_dir.path()).filePath(QStringLiteral("Documents"));
+}
+
+TestDatabase::TestDatabase(const QString &dir, std::shared_ptr<FakeClock> fakeClock)
+    : directory(dir), clock(std::move(fakeClock))
+{
+    auto connection = std::make_shared<db::DatabaseConnection>([dir] { return dir; });
+    database = std::make_shared<AppDatabase>(connection, clock);
+}
+
+QString TestDatabase::filePath() const
+{
+    return QDir(directory).filePath(QStringLiteral("tarvola.db"));
+}
+
+} // namespace tarvola::testing
