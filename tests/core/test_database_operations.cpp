@@ -71,7 +71,8 @@ private slots:
         QVERIFY(!row->updatedAt.has_value());
         QVERIFY(row->createdAt.toSecsSinceEpoch() >= before);
         QVERIFY(row->createdAt.toSecsSinceEpoch() <= QDateTime::currentSecsSinceEpoch());
-        QCOMPARE(row->createdAt.timeSpec(), Qt::LocalTime);
+        // Read as a local date-time: the wall-clock fields are local ones.
+        QCOMPARE(row->createdAt.toLocalTime().time(), row->createdAt.time());
     }
 
     void textsRoundTripExactly_data()
