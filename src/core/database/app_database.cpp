@@ -412,6 +412,49 @@ std::pair<qint64, QString> AppDatabase::insertWeighingWithNewCode(WeighingsCompa
     });
 }
 
+QList<AppDatabase::WeighingWithNames> AppDatabase::getWeighingsWithNames(std::optional<qint64> userId, bool pendingOnly)
+{
+    return m_connection->run([userId, pendingOnly](SQLite::Database &db) {
+        const auto &table = infoOf<Weighing>();
+        QStringList columns;
+        for (const auto &column : table.columns) {
+            columns << QStringLiteral("w.") + quoted(column.name);
+        }
+        QString sql = QStringLiteral("SELECT %1, f.\"name\", p.\"name\", u.\"username\" FROM \"weighings\" w "
+                                     "LEFT JOIN \"farmers\" f ON f.\"id\" = w.\"farmer_id\" "
+                                     "LEFT JOIN \"products\" p ON p.\"id\" = w.\"product_id\" "
+                                     "LEFT JOIN \"users\" u ON u.\"id\" = w.\"user_id\"")
+                          .arg(columns.join(QStringLiteral(", ")));
+        QStringList conditions;
+        if (pendingOnly) {
+            conditions << QStringLiteral("w.\"status\" = 'in_progress'") << QStringLiteral("w.\"weight1\" IS NOT NULL");
+        }
+        if (userId) {
+            conditions << QStringLiteral("w.\"user_id\" = ?");
+        }
+        if (!conditions.isEmpty()) {
+            sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+        }
+        // Table order, as the plain reads give it.
+        sql += QStringLiteral(" ORDER BY w.\"id\"");
+        RawStatement statement(db, sql);
+        if (userId) {
+            statement.bind(1, SqlValue(*userId));
+        }
+        const int names = int(table.columns.size());
+        QList<WeighingWithNames> rows;
+        while (statement.step()) {
+            WeighingWithNames row;
+            row.weighing = readRow(static_cast<const Weighing *>(nullptr), statement.handle());
+            row.farmerName = readField<std::optional<QString>>(statement.handle(), names);
+            row.productName = readField<std::optional<QString>>(statement.handle(), names + 1);
+            row.userName = readField<std::optional<QString>>(statement.handle(), names + 2);
+            rows.push_back(std::move(row));
+        }
+        return rows;
+    });
+}
+
 void AppDatabase::updateWeighing(const WeighingsCompanion &row)
 {
     m_connection->run([write = toRowWrite(row)](SQLite::Database &db) { updateById(db, infoOf<Weighing>(), write); });
