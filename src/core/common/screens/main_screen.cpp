@@ -36,19 +36,19 @@ MainScreen::MainScreen(std::shared_ptr<AuthCubit> authCubit, std::shared_ptr<App
             if (m_onSignedIn) {
                 m_onSignedIn();
             }
-            show(View::Working, &signedIn->user);
+            showView(View::Working, &signedIn->user);
         } else if (std::holds_alternative<AuthNeedsSetup>(state)) {
             m_authResolved = true;
-            show(View::Setup, nullptr);
+            showView(View::Setup, nullptr);
         } else if (std::holds_alternative<AuthUnauthenticated>(state) ||
                    std::holds_alternative<AuthFailureState>(state)) {
             m_authResolved = true;
-            show(View::Login, nullptr);
+            showView(View::Login, nullptr);
         } else {
-            show(m_authResolved ? View::Login : View::Progress, nullptr);
+            showView(m_authResolved ? View::Login : View::Progress, nullptr);
         }
     });
-    show(View::Progress, nullptr);
+    showView(View::Progress, nullptr);
     m_auth->checkAuthStatus();
 }
 
@@ -73,7 +73,7 @@ void MainScreen::cleanup()
     }
 }
 
-void MainScreen::show(View view, const UserEntity *user)
+void MainScreen::showView(View view, const UserEntity *user)
 {
     if (view == m_view && m_current) {
         if (view == View::Working && user) {

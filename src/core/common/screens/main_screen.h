@@ -56,7 +56,7 @@ public:
 private:
     enum class View { None, Progress, Setup, Login, Working };
 
-    void show(View view, const UserEntity *user);
+    void showView(View view, const UserEntity *user);
     void cleanup();
 
     std::shared_ptr<AuthCubit> m_auth;
