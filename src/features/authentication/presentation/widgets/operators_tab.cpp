@@ -242,6 +242,7 @@ void OperatorsTab::openForm(const std::optional<UserEntity> &user)
     connect(m_password->lineEdit(), &QLineEdit::returnPressed, this, &OperatorsTab::save);
 
     m_formSlot->addWidget(m_form);
+    m_form->show();
     m_newButton->hide();
     updateBusy();
     m_nom->lineEdit()->setFocus();
@@ -359,6 +360,7 @@ void OperatorsTab::showUsers()
         m_listContent->setObjectName(QStringLiteral("usersEmptyArea"));
     }
     m_listSlot->addWidget(m_listContent);
+    m_listContent->show();
     updateBusy();
 }
 
