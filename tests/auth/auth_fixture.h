@@ -18,13 +18,15 @@
 namespace tarvola::testing {
 
 struct AuthFixture {
-    explicit AuthFixture(const QString &directory)
+    // `remoteUrl` empty: an address where nothing listens.
+    explicit AuthFixture(const QString &directory, QUrl remoteUrl = {},
+                         std::chrono::milliseconds timeout = ApiClient::kDefaultTimeout)
         : db(directory), preferences(std::make_shared<OwnerOnlyFilePreferencesStore>(
                              QDir(directory).filePath(QStringLiteral("preferences.json")))),
           local(std::make_shared<AuthLocalDataSource>(db.database, db.clock)),
           repo(std::make_shared<AuthRepo>(local,
                                           std::make_shared<AuthRemoteDataSourceImpl>(std::make_shared<ApiClient>(
-                                              LoopbackHttpServer::unreachableUrl(), preferences)),
+                                              remoteUrl.isEmpty() ? LoopbackHttpServer::unreachableUrl() : remoteUrl, preferences, timeout)),
                                           preferences)),
           auth(std::make_shared<AuthCubit>(repo))
     {

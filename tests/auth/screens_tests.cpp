@@ -218,6 +218,28 @@ private slots:
         QCOMPARE(find<QLabel>("currentRoleLabel")->text(), QStringLiteral("Opérateur"));
     }
 
+    void signInInProgressDisablesTheButton()
+    {
+        using namespace std::chrono_literals;
+        testing::LoopbackHttpServer silent;
+        silent.neverAnswer();
+        m_env = std::make_unique<testing::AuthFixture>(QDir(m_home.path()).filePath(QStringLiteral("silent")),
+                                                       silent.url(), 1500ms);
+        m_env->addUser(QStringLiteral("awa"), QStringLiteral("pw"));
+        MainScreen &screen = openMainScreen();
+        signInThroughTheForm(QStringLiteral("awa"), QStringLiteral("pw"));
+        auto *button = find<QPushButton>("loginButton");
+        QVERIFY(!button->isEnabled());
+        QCOMPARE(button->text(), QString());
+        QVERIFY(button->findChild<QWidget *>("submitProgress")->isVisible());
+        QCOMPARE(viewName(screen), QStringLiteral("loginScreen"));
+        QTest::keyClick(edit("passwordEdit"), Qt::Key_Return); // no second sign-in
+        QTRY_COMPARE(silent.connectionCount(), 1);
+        // The server never answers: the local check signs in after the time-out.
+        QTRY_COMPARE_WITH_TIMEOUT(viewName(screen), QStringLiteral("workingLayout"), 10000);
+        QCOMPARE(silent.requests().size(), 1);
+    }
+
     void loginFormChecksItsFields_data()
     {
         QTest::addColumn<QString>("username");
