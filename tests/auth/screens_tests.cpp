@@ -56,8 +56,7 @@ private:
         return *m_screen;
     }
 
-    template <class T = QWidget>
-    T *find(const QString &name)
+    template <class T = QWidget> T *find(const QString &name)
     {
         T *found = nullptr;
         for (T *candidate : m_screen->findChildren<T *>(name)) {
@@ -156,16 +155,35 @@ private slots:
         QTest::addColumn<QString>("confirmation");
         QTest::addColumn<QString>("input");
         QTest::addColumn<QString>("message");
-        QTest::newRow("no name") << "   " << "1234" << "1234" << "usernameInput"
+        QTest::newRow("no name") << "   "
+                                 << "1234"
+                                 << "1234"
+                                 << "usernameInput"
                                  << "Veuillez entrer un nom d'utilisateur";
-        QTest::newRow("two letters") << " ab " << "1234" << "1234" << "usernameInput"
+        QTest::newRow("two letters") << " ab "
+                                     << "1234"
+                                     << "1234"
+                                     << "usernameInput"
                                      << "Le nom d'utilisateur doit contenir au moins 3 caractères";
-        QTest::newRow("no password") << "chef" << "" << "" << "passwordInput" << "Veuillez entrer un mot de passe";
-        QTest::newRow("three characters") << "chef" << "123" << "123" << "passwordInput"
+        QTest::newRow("no password") << "chef"
+                                     << ""
+                                     << ""
+                                     << "passwordInput"
+                                     << "Veuillez entrer un mot de passe";
+        QTest::newRow("three characters") << "chef"
+                                          << "123"
+                                          << "123"
+                                          << "passwordInput"
                                           << "Le mot de passe doit contenir au moins 4 caractères";
-        QTest::newRow("no confirmation") << "chef" << "1234" << "" << "confirmationInput"
+        QTest::newRow("no confirmation") << "chef"
+                                         << "1234"
+                                         << ""
+                                         << "confirmationInput"
                                          << "Veuillez confirmer le mot de passe";
-        QTest::newRow("letter case differs") << "chef" << "abcd" << "ABCD" << "confirmationInput"
+        QTest::newRow("letter case differs") << "chef"
+                                             << "abcd"
+                                             << "ABCD"
+                                             << "confirmationInput"
                                              << "Les mots de passe ne correspondent pas";
     }
 
@@ -246,10 +264,18 @@ private slots:
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("usernameError");
         QTest::addColumn<QString>("passwordError");
-        QTest::newRow("both empty") << "" << "" << "Veuillez entrer votre nom d'utilisateur"
+        QTest::newRow("both empty") << ""
+                                    << ""
+                                    << "Veuillez entrer votre nom d'utilisateur"
                                     << "Veuillez entrer votre mot de passe";
-        QTest::newRow("spaces only name") << "   " << "x" << "Veuillez entrer votre nom d'utilisateur" << "";
-        QTest::newRow("no password") << "awa" << "" << "" << "Veuillez entrer votre mot de passe";
+        QTest::newRow("spaces only name") << "   "
+                                          << "x"
+                                          << "Veuillez entrer votre nom d'utilisateur"
+                                          << "";
+        QTest::newRow("no password") << "awa"
+                                     << ""
+                                     << ""
+                                     << "Veuillez entrer votre mot de passe";
     }
 
     void loginFormChecksItsFields()
@@ -271,10 +297,14 @@ private slots:
         QTest::addColumn<QString>("username");
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("message");
-        QTest::newRow("wrong password") << "awa" << "bad" << AuthRepo::wrongCredentialsMessage();
-        QTest::newRow("unknown user") << "moussa" << "pw" << AuthRepo::unknownUserMessage();
-        QTest::newRow("spaces as password") << "awa" << "   " << AuthRepo::wrongCredentialsMessage();
-        QTest::newRow("disabled account") << "ali" << "pw" << AuthRepo::wrongCredentialsMessage();
+        QTest::newRow("wrong password") << "awa"
+                                        << "bad" << AuthRepo::wrongCredentialsMessage();
+        QTest::newRow("unknown user") << "moussa"
+                                      << "pw" << AuthRepo::unknownUserMessage();
+        QTest::newRow("spaces as password") << "awa"
+                                            << "   " << AuthRepo::wrongCredentialsMessage();
+        QTest::newRow("disabled account") << "ali"
+                                          << "pw" << AuthRepo::wrongCredentialsMessage();
     }
 
     void refusedSignInShowsTheMessageAndKeepsTheFields()

@@ -124,12 +124,18 @@ private slots:
         QTest::addColumn<QString>("username");
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("message"); // empty: signed in
-        QTest::newRow("right password") << "awa" << "s3cret" << QString();
-        QTest::newRow("wrong password") << "awa" << "nope" << AuthRepo::wrongCredentialsMessage();
-        QTest::newRow("trailing space") << "awa" << "s3cret " << AuthRepo::wrongCredentialsMessage();
-        QTest::newRow("unknown user") << "moussa" << "s3cret" << AuthRepo::unknownUserMessage();
-        QTest::newRow("other letter case") << "Awa" << "s3cret" << AuthRepo::unknownUserMessage();
-        QTest::newRow("quote in name") << "awa' OR '1'='1" << "s3cret" << AuthRepo::unknownUserMessage();
+        QTest::newRow("right password") << "awa"
+                                        << "s3cret" << QString();
+        QTest::newRow("wrong password") << "awa"
+                                        << "nope" << AuthRepo::wrongCredentialsMessage();
+        QTest::newRow("trailing space") << "awa"
+                                        << "s3cret " << AuthRepo::wrongCredentialsMessage();
+        QTest::newRow("unknown user") << "moussa"
+                                      << "s3cret" << AuthRepo::unknownUserMessage();
+        QTest::newRow("other letter case") << "Awa"
+                                           << "s3cret" << AuthRepo::unknownUserMessage();
+        QTest::newRow("quote in name") << "awa' OR '1'='1"
+                                       << "s3cret" << AuthRepo::unknownUserMessage();
     }
 
     void localSignInWhenServerIsDown()
