@@ -8,6 +8,7 @@
 
 #include <QElapsedTimer>
 #include <QJsonDocument>
+#include <QRandomGenerator>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -213,6 +214,42 @@ private slots:
         QFETCH(bool, accepted);
         const auto decoded = RemoteLoginResponse::decode(QJsonDocument::fromJson(json).object());
         QCOMPARE(decoded.has_value(), accepted);
+    }
+
+    // Mutated answers (bytes flipped, cut, repeated) never crash the
+    // decoding and are accepted only in the well-typed form.
+    void decodingSurvivesMutatedAnswers()
+    {
+        const QByteArray seeds[] = {
+            R"({"access_token":"t","user":{"first_name":"A","last_name":"B","role":"admin","company_id":7}})",
+            R"({"access_token":"t","user":{}})", R"({"message":"Refusé"})", "[]"};
+        QRandomGenerator random(20240315);
+        int accepted = 0;
+        for (int round = 0; round < 5000; ++round) {
+            QByteArray mutated = seeds[round % 4];
+            const int edits = 1 + random.bounded(4);
+            for (int i = 0; i < edits && !mutated.isEmpty(); ++i) {
+                const int at = random.bounded(mutated.size());
+                switch (random.bounded(3)) {
+                case 0:
+                    mutated[at] = char(random.bounded(256));
+                    break;
+                case 1:
+                    mutated.remove(at, 1 + random.bounded(4));
+                    break;
+                default:
+                    mutated.insert(at, mutated.mid(random.bounded(mutated.size()), 1 + random.bounded(6)));
+                }
+            }
+            const QJsonObject object = QJsonDocument::fromJson(mutated).object();
+            if (const auto decoded = RemoteLoginResponse::decode(object)) {
+                ++accepted;
+                QVERIFY(object.value("access_token").isString());
+                QVERIFY(object.value("user").isObject());
+                QCOMPARE(decoded->accessToken, object.value("access_token").toString());
+            }
+        }
+        QVERIFY(accepted > 0);
     }
 
     void decodingReadsFieldsAndRole()

@@ -7,6 +7,7 @@
 #include "core/common/widgets/app_notice.h"
 #include "core/common/widgets/app_text_input.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
@@ -31,6 +32,7 @@ private:
     testing::TemporaryHome m_home;
     std::unique_ptr<testing::AuthFixture> m_env;
     std::unique_ptr<MainScreen> m_screen;
+    std::shared_ptr<AppMenuCubit> m_menu;
     int m_counter = 0;
     int m_signedInCalls = 0;
     int m_cleanupCalls = 0;
@@ -38,8 +40,9 @@ private:
 
     MainScreen &openMainScreen()
     {
+        m_menu = std::make_shared<AppMenuCubit>();
         m_screen = std::make_unique<MainScreen>(
-            m_env->auth, std::make_shared<AppMenuCubit>(),
+            m_env->auth, m_menu,
             [this](int index, QWidget *parent) -> QWidget * {
                 m_builtContents << index;
                 if (index == AppMenuIndex::About) {
@@ -124,6 +127,7 @@ private slots:
     void cleanup()
     {
         m_screen.reset();
+        m_menu.reset();
         m_env.reset();
     }
 
@@ -223,6 +227,13 @@ private slots:
         MainScreen &screen = openMainScreen();
         QTRY_COMPARE(viewName(screen), QStringLiteral("loginScreen"));
         QTRY_VERIFY(edit("usernameEdit")->hasFocus());
+        QCOMPARE(edit("passwordEdit")->echoMode(), QLineEdit::Password);
+        auto *eye = edit("passwordEdit")->findChild<QAction *>("passwordVisibilityToggle");
+        QCOMPARE(eye->toolTip(), QStringLiteral("Afficher le mot de passe"));
+        eye->trigger();
+        QCOMPARE(edit("passwordEdit")->echoMode(), QLineEdit::Normal);
+        QCOMPARE(eye->toolTip(), QStringLiteral("Masquer le mot de passe"));
+        eye->trigger();
         QCOMPARE(edit("passwordEdit")->echoMode(), QLineEdit::Password);
 
         QTest::keyClicks(edit("usernameEdit"), QStringLiteral("  awa "));
@@ -379,6 +390,17 @@ private slots:
         QVERIFY(content->children().isEmpty());
         QVERIFY(find<QPushButton>("menuEntry5")->property("selected").toBool());
         QVERIFY(!find<QPushButton>("menuEntry0")->property("selected").toBool());
+
+        // Choosing the selected entry again selects it again.
+        QStringList published;
+        m_menu->listen([&published](const AppMenuState &state) {
+            published << (std::holds_alternative<AppMenuChanging>(state)  ? "Changing"
+                          : std::holds_alternative<AppMenuChanged>(state) ? "Changed"
+                                                                          : "Other");
+        });
+        QTest::mouseClick(find<QPushButton>("menuEntry5"), Qt::LeftButton);
+        QCOMPARE(published, (QStringList{"Changing", "Changed"}));
+        QCOMPARE(topTitle(), QStringLiteral("A Propos"));
     }
 
     void logoutDialogCancelKeepsTheSession()
