@@ -3,6 +3,7 @@
 
 #include "auth_fixture.h"
 #include "core/common/app_menu_state/app_menu_cubit.h"
+#include "core/common/screens/app_windows.h"
 #include "core/common/screens/main_screen.h"
 #include "core/common/widgets/app_notice.h"
 #include "core/common/widgets/app_text_input.h"
@@ -116,6 +117,13 @@ private:
     }
 
 private slots:
+    void initTestCase()
+    {
+        // The screens run under the application's own look, as in production.
+        applyApplicationLook();
+        QVERIFY(qApp->styleSheet().contains(QStringLiteral("variant=\"validation\"")));
+    }
+
     void init()
     {
         m_env = std::make_unique<testing::AuthFixture>(QDir(m_home.path()).filePath(QString::number(++m_counter)));
