@@ -390,6 +390,34 @@ private slots:
         QCOMPARE(kinds.last(), QStringLiteral("Failure"));
     }
 
+    void firstAdminCreatedButNotSignedInLeavesTheLoginOpen()
+    {
+        // The real repository, except that every sign-in fails.
+        struct RefusingRepo : IAuthRepo {
+            std::shared_ptr<IAuthRepo> real;
+            Result<UserEntity> login(const QString &, const QString &) override
+            {
+                return std::unexpected(AuthFailure(QStringLiteral("refus"), 401));
+            }
+            Result<bool> hasUsers() override { return real->hasUsers(); }
+            Result<Unit> createLocalUser(const UserEntity &user) override { return real->createLocalUser(user); }
+            Result<QList<UserEntity>> getUsers() override { return real->getUsers(); }
+            Result<UserEntity> getUserById(qint64 id) override { return real->getUserById(id); }
+            Result<Unit> updateUser(const UserEntity &user) override { return real->updateUser(user); }
+            Result<Unit> deleteUser(qint64 id) override { return real->deleteUser(id); }
+            Result<Unit> logout() override { return real->logout(); }
+        };
+        auto refusing = std::make_shared<RefusingRepo>();
+        refusing->real = repo();
+        AuthCubit cubit(refusing);
+        QStringList kinds;
+        recordKinds(cubit, kinds);
+        cubit.createFirstAdmin(QStringLiteral("chef"), QStringLiteral("pass"));
+        QTRY_COMPARE(kinds, (QStringList{"Loading", "Unauthenticated"}));
+        QVERIFY(!cubit.signedInUser());
+        QCOMPARE(row(QStringLiteral("chef")).role, QStringLiteral("admin"));
+    }
+
     void operatorIdIsExposedOnlyForOperators_data()
     {
         QTest::addColumn<QString>("role");
