@@ -6,6 +6,8 @@
 #include "core/common/widgets/app_text_input.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QTableWidget>
 #include <QtTest>
 
@@ -24,7 +26,16 @@ inline void type(QObject *parent, const char *inputName, const QString &text)
     QVERIFY2(input, inputName);
     input->lineEdit()->selectAll();
     QTest::keyClick(input->lineEdit(), Qt::Key_Backspace);
-    QTest::keyClicks(input->lineEdit(), text);
+    for (const QChar c : text) {
+        if (c.unicode() < 128) {
+            QTest::keyClick(input->lineEdit(), char(c.unicode()));
+        } else {
+            // QTest only synthesises ASCII keys; other characters arrive as
+            // the text of a key event, as an input method delivers them.
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(input->lineEdit(), &press);
+        }
+    }
 }
 
 inline QString inputText(QObject *parent, const char *inputName)

@@ -62,6 +62,7 @@ CatalogueView::CatalogueView(CatalogueTexts texts, QWidget *parent)
     m_errorLabel = new QLabel(m_errorPage);
     m_errorLabel->setObjectName(QStringLiteral("errorLabel"));
     m_errorLabel->setWordWrap(true);
+    m_errorLabel->setTextFormat(Qt::PlainText);
     m_errorLabel->setAlignment(Qt::AlignCenter);
     m_errorLabel->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::error.name()));
     errorLayout->addWidget(m_errorLabel);
