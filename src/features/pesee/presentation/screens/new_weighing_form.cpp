@@ -1,0 +1,391 @@
+#include "features/pesee/presentation/screens/new_weighing_form.h"
+
+#include "core/common/widgets/app_buttons.h"
+#include "core/common/widgets/app_notice.h"
+#include "core/common/widgets/app_theme.h"
+#include "core/common/widgets/loading_widget.h"
+#include "features/pesee/presentation/screens/weight_capture_section.h"
+
+#include <QComboBox>
+#include <QFutureWatcher>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedLayout>
+#include <QToolButton>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace tarvola {
+
+namespace {
+QLabel *sectionTitle(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setProperty("role", QStringLiteral("title"));
+    return label;
+}
+
+QString productEntry(const ProductEntity &product)
+{
+    return product.name + QStringLiteral(" - ") +
+           (product.unitPrice ? QString::number(*product.unitPrice, 'f', 0) : QStringLiteral("-")) +
+           QStringLiteral(" FCFA/") + product.unit;
+}
+
+QString containerEntry(const WeighingContainerEntity &container)
+{
+    return container.name + QStringLiteral(" (Tare: ") + QString::number(container.tareWeight, 'f', 1) +
+           QStringLiteral(" kg)");
+}
+
+std::optional<QString> textOrNone(const QString &text)
+{
+    return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+}
+} // namespace
+
+const QList<double> &NewWeighingForm::refractionChoices()
+{
+    static const QList<double> choices{0, 1, 2, 3, 5, 10};
+    return choices;
+}
+
+NewWeighingForm::NewWeighingForm(const PeseeDependencies &dependencies, std::function<void()> onSaved,
+                                 std::function<void()> onAbandon, QWidget *parent)
+    : QWidget(parent), m_dependencies(dependencies), m_onSaved(std::move(onSaved)), m_onAbandon(std::move(onAbandon)),
+      m_products(dependencies.makeGetProductsCubit()), m_containers(dependencies.makeGetWeighingContainersCubit()),
+      m_create(dependencies.makeCreateWeighingCubit()), m_fieldsCubit(dependencies.makeWeighingFormFieldsCubit())
+{
+    setObjectName(QStringLiteral("newWeighingForm"));
+    m_root = new QStackedLayout(this);
+    auto *firstLoad = new LoadingWidget(AppTheme::primary, this);
+    m_root->addWidget(firstLoad);
+
+    auto *columns = new QWidget(this);
+    auto *columnsLayout = new QHBoxLayout(columns);
+    m_root->addWidget(columns);
+
+    // Left column: the form, or a progress indicator while no field arrived.
+    auto *left = new QWidget(columns);
+    m_leftStack = new QStackedLayout(left);
+    m_leftStack->addWidget(new LoadingWidget(AppTheme::primary, left));
+    auto *scroll = new QScrollArea(left);
+    scroll->setWidgetResizable(true);
+    m_form = new QWidget(scroll);
+    auto *form = new QVBoxLayout(m_form);
+    scroll->setWidget(m_form);
+    m_leftStack->addWidget(scroll);
+    columnsLayout->addWidget(left, 3);
+
+    // Client
+    form->addWidget(sectionTitle(QStringLiteral("Client"), m_form));
+    auto *searchRow = new QHBoxLayout;
+    m_search = new QLineEdit(m_form);
+    m_search->setObjectName(QStringLiteral("farmerSearchEdit"));
+    m_search->setPlaceholderText(QStringLiteral("Rechercher un client..."));
+    m_search->setAccessibleName(QStringLiteral("Rechercher un client..."));
+    searchRow->addWidget(m_search);
+    m_searching = new LoadingWidget(AppTheme::primary, m_form);
+    m_searching->setObjectName(QStringLiteral("farmerSearching"));
+    m_searching->setFixedSize(36, 36);
+    m_searching->hide();
+    searchRow->addWidget(m_searching);
+    form->addLayout(searchRow);
+    m_results = new QListWidget(m_form);
+    m_results->setObjectName(QStringLiteral("farmerResults"));
+    m_results->setAccessibleName(QStringLiteral("Clients trouvés"));
+    m_results->setMaximumHeight(180);
+    m_results->hide();
+    form->addWidget(m_results);
+    m_selectedFarmerRow = new QWidget(m_form);
+    auto *selectedLayout = new QHBoxLayout(m_selectedFarmerRow);
+    m_selectedFarmerName = new QLabel(m_selectedFarmerRow);
+    m_selectedFarmerName->setObjectName(QStringLiteral("selectedFarmerName"));
+    selectedLayout->addWidget(m_selectedFarmerName);
+    auto *clearFarmer = new QToolButton(m_selectedFarmerRow);
+    clearFarmer->setObjectName(QStringLiteral("clearFarmerButton"));
+    clearFarmer->setIcon(appIcon(AppIconKind::Cancel, AppTheme::error));
+    clearFarmer->setToolTip(QStringLiteral("Retirer le client"));
+    clearFarmer->setAccessibleName(QStringLiteral("Retirer le client"));
+    selectedLayout->addWidget(clearFarmer);
+    selectedLayout->addStretch();
+    m_selectedFarmerRow->hide();
+    form->addWidget(m_selectedFarmerRow);
+    connect(m_search, &QLineEdit::textChanged, this, &NewWeighingForm::_search);
+    const auto chooseResult = [this](QListWidgetItem *item) {
+        const int row = m_results->row(item);
+        if (row >= 0 && row < m_farmerResults.size()) {
+            // Deferred: the list is emptied by the selection, which must not
+            // happen while it is still delivering the click.
+            const FarmerEntity farmer = m_farmerResults.at(row);
+            QMetaObject::invokeMethod(this, [this, farmer] { _selectFarmer(farmer); }, Qt::QueuedConnection);
+        }
+    };
+    connect(m_results, &QListWidget::itemClicked, this, chooseResult);
+    connect(m_results, &QListWidget::itemActivated, this, chooseResult);
+    connect(clearFarmer, &QToolButton::clicked, this, &NewWeighingForm::_clearFarmer);
+
+    // Produit
+    form->addWidget(sectionTitle(QStringLiteral("Produit"), m_form));
+    m_productChoice = new QComboBox(m_form);
+    m_productChoice->setObjectName(QStringLiteral("productChoice"));
+    m_productChoice->setPlaceholderText(QStringLiteral("Selectionner un produit"));
+    m_productChoice->setAccessibleName(QStringLiteral("Selectionner un produit"));
+    form->addWidget(m_productChoice);
+    m_containerChoice = new QComboBox(m_form);
+    m_containerChoice->setObjectName(QStringLiteral("containerChoice"));
+    m_containerChoice->setPlaceholderText(QStringLiteral("Selectionner un contenant"));
+    m_containerChoice->setAccessibleName(QStringLiteral("Selectionner un contenant"));
+    form->addWidget(m_containerChoice);
+
+    // Configured fields
+    m_specificSection = new QWidget(m_form);
+    auto *specific = new QVBoxLayout(m_specificSection);
+    specific->setContentsMargins(0, 0, 0, 0);
+    specific->addWidget(sectionTitle(QStringLiteral("Informations spécifiques"), m_specificSection));
+    m_specificGrid = new QGridLayout;
+    specific->addLayout(m_specificGrid);
+    form->addWidget(m_specificSection);
+    m_additionalSection = new QWidget(m_form);
+    auto *additional = new QVBoxLayout(m_additionalSection);
+    additional->setContentsMargins(0, 0, 0, 0);
+    additional->addWidget(sectionTitle(QStringLiteral("Informations complémentaires"), m_additionalSection));
+    m_additionalGrid = new QGridLayout;
+    additional->addLayout(m_additionalGrid);
+    form->addWidget(m_additionalSection);
+
+    // Réfraction
+    form->addWidget(sectionTitle(QStringLiteral("Réfraction"), m_form));
+    m_refractionChoice = new QComboBox(m_form);
+    m_refractionChoice->setObjectName(QStringLiteral("refractionChoice"));
+    m_refractionChoice->setPlaceholderText(QStringLiteral("Refraction"));
+    m_refractionChoice->setAccessibleName(QStringLiteral("Refraction"));
+    for (double choice : refractionChoices()) {
+        m_refractionChoice->addItem(QString::number(choice, 'f', 1) + QStringLiteral(" %"), choice);
+    }
+    m_refractionChoice->setCurrentIndex(-1);
+    form->addWidget(m_refractionChoice);
+    form->addStretch();
+
+    // Right column: the weight.
+    m_weight = new WeightCaptureSection(dependencies.weightCubit, QStringLiteral("1ere Pesee"), columns);
+    columnsLayout->addWidget(m_weight, 2);
+    auto *validateRow = new QHBoxLayout;
+    m_validate = new AppValidationButton(QStringLiteral("Valider"), [this] { _submit(); }, true, m_weight);
+    m_validate->setObjectName(QStringLiteral("validateButton"));
+    validateRow->addWidget(m_validate);
+    m_saving = new LoadingWidget(AppTheme::primary, m_weight);
+    m_saving->setFixedSize(36, 36);
+    m_saving->hide();
+    validateRow->addWidget(m_saving);
+    m_weight->actionsLayout()->addLayout(validateRow);
+    auto *abandon = new QPushButton(QStringLiteral("Annuler la pesee"), m_weight);
+    abandon->setObjectName(QStringLiteral("abandonButton"));
+    abandon->setFlat(true);
+    connect(abandon, &QPushButton::clicked, this, [this] { m_onAbandon(); });
+    m_weight->actionsLayout()->addWidget(abandon);
+
+    // Holders
+    m_products->listen([this](const GetProductsCubit::State &state) {
+        if (const auto *success = std::get_if<GetProductsSuccess>(&state)) {
+            m_productList = success->value;
+            m_productChoice->clear();
+            for (const auto &product : m_productList) {
+                m_productChoice->addItem(productEntry(product));
+            }
+            m_productChoice->setCurrentIndex(-1);
+        }
+    });
+    m_containers->listen([this](const GetWeighingContainersCubit::State &state) {
+        if (const auto *success = std::get_if<GetWeighingContainersSuccess>(&state)) {
+            m_containerList = success->value;
+            m_containerChoice->clear();
+            for (const auto &container : m_containerList) {
+                m_containerChoice->addItem(containerEntry(container));
+            }
+            m_containerChoice->setCurrentIndex(-1);
+        }
+    });
+    m_create->listen([this](const CreateWeighingState &state) { _onCreateState(state); });
+    m_fieldsCubit->listen([this](const WeighingFormFieldsState &state) { _onFields(state); });
+
+    m_products->call();
+    m_containers->call();
+    m_fieldsCubit->loadFields();
+}
+
+NewWeighingForm::~NewWeighingForm()
+{
+    m_products->close();
+    m_containers->close();
+    m_create->close();
+    m_fieldsCubit->close();
+}
+
+void NewWeighingForm::_onFields(const WeighingFormFieldsState &state)
+{
+    if (const auto *loaded = std::get_if<WeighingFormFieldsLoaded>(&state)) {
+        m_fields = loaded->fields;
+        m_inputs.ensureInputs(m_fields);
+        _layOutFields();
+    }
+    const bool waiting = m_fields.isEmpty();
+    if (waiting && std::holds_alternative<WeighingFormFieldsLoading>(state)) {
+        m_root->setCurrentIndex(0);
+    } else {
+        m_root->setCurrentIndex(1);
+    }
+    m_leftStack->setCurrentIndex(waiting ? 0 : 1);
+}
+
+void NewWeighingForm::_layOutFields()
+{
+    const auto hint = [](const WeighingFormFieldEntity &field) { return field.label; };
+    const int specific = m_inputs.layOut(
+        m_specificGrid, m_fields, [](const auto &field) { return field.fieldType != FieldType::standard; }, hint);
+    const int additional = m_inputs.layOut(
+        m_additionalGrid, m_fields, [](const auto &field) { return field.fieldType == FieldType::standard; }, hint);
+    m_specificSection->setVisible(specific > 0);
+    m_additionalSection->setVisible(additional > 0);
+}
+
+void NewWeighingForm::_search(const QString &text)
+{
+    const quint64 generation = ++m_searchGeneration;
+    if (text.size() < 2) {
+        m_results->clear();
+        m_farmerResults.clear();
+        m_results->hide();
+        m_searching->hide();
+        return;
+    }
+    m_searching->show();
+    auto useCase = m_dependencies.searchFarmers;
+    auto *watcher = new QFutureWatcher<Result<QList<FarmerEntity>>>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] {
+        watcher->deleteLater();
+        const auto result = watcher->result();
+        // Each answer replaces the list when it arrives; the flag follows
+        // the latest search.
+        if (generation == m_searchGeneration) {
+            m_searching->hide();
+        }
+        m_results->clear();
+        if (result && !m_farmer) {
+            for (const auto &farmer : *result) {
+                const QString initial = farmer.name.isEmpty() ? QStringLiteral("?") : farmer.name.left(1).toUpper();
+                QString line = QStringLiteral("(%1)  %2").arg(initial, farmer.name);
+                if (farmer.phone) {
+                    line += QStringLiteral("  —  ") + *farmer.phone;
+                }
+                new QListWidgetItem(line, m_results);
+            }
+            m_farmerResults = *result;
+        } else {
+            m_farmerResults.clear();
+        }
+        m_results->setVisible(m_results->count() > 0 && !m_farmer);
+    });
+    watcher->setFuture(QtConcurrent::run([useCase, text] { return useCase->call(text); }));
+}
+
+void NewWeighingForm::_selectFarmer(const FarmerEntity &farmer)
+{
+    m_farmer = farmer;
+    m_results->clear();
+    m_results->hide();
+    {
+        const QSignalBlocker blocker(m_search);
+        m_search->clear();
+    }
+    ++m_searchGeneration;
+    m_searching->hide();
+    m_search->hide();
+    m_selectedFarmerName->setText(farmer.name);
+    m_selectedFarmerRow->show();
+}
+
+void NewWeighingForm::_clearFarmer()
+{
+    m_farmer.reset();
+    m_selectedFarmerRow->hide();
+    m_search->clear();
+    m_search->show();
+    m_search->setFocus();
+}
+
+void NewWeighingForm::_submit()
+{
+    const std::optional<double> weight = m_weight->capturedWeight();
+    if (!weight) {
+        // A weighing without a first weight would never reach the pending
+        // list: the delivery would be lost from sight.
+        AppNotice::show(this, QStringLiteral("Capturez le poids avant de valider la pesee"), AppNotice::Kind::Error);
+        return;
+    }
+    FirstWeighingInput input;
+    input.weight1 = *weight;
+    for (const auto &field : m_fields) {
+        if (field.fieldType != FieldType::standard) {
+            continue;
+        }
+        const QLineEdit *edit = m_inputs.input(field.fieldName);
+        const std::optional<QString> text = edit ? textOrNone(edit->text()) : std::nullopt;
+        if (!text) {
+            continue;
+        }
+        if (field.fieldName == QLatin1String("origin")) {
+            input.origin = text;
+        } else if (field.fieldName == QLatin1String("transporter")) {
+            input.transporter = text;
+        } else if (field.fieldName == QLatin1String("license_plate")) {
+            input.licensePlate = text;
+        } else if (field.fieldName == QLatin1String("representative")) {
+            input.representative = text;
+        } else if (field.fieldName == QLatin1String("document_reference")) {
+            input.documentReference = text;
+        }
+    }
+    const QVariantMap custom = m_inputs.customValues(m_fields);
+    if (!custom.isEmpty()) {
+        input.customFields = custom;
+    }
+    const int container = m_containerChoice->currentIndex();
+    if (container >= 0 && container < m_containerList.size()) {
+        input.container = m_containerList.at(container).name;
+    }
+    if (m_farmer) {
+        input.farmerId = m_farmer->id;
+    }
+    const int product = m_productChoice->currentIndex();
+    if (product >= 0 && product < m_productList.size()) {
+        input.productId = m_productList.at(product).id;
+        input.productPrice = m_productList.at(product).unitPrice;
+    }
+    if (m_refractionChoice->currentIndex() >= 0) {
+        input.refraction = m_refractionChoice->currentData().toDouble();
+    }
+    if (const auto &user = m_dependencies.authCubit->signedInUser()) {
+        input.userId = user->id;
+    }
+    m_create->createFirstWeighing(input);
+}
+
+void NewWeighingForm::_onCreateState(const CreateWeighingState &state)
+{
+    const bool saving = std::holds_alternative<CreateWeighingLoading>(state);
+    m_validate->setButtonEnabled(!saving);
+    m_saving->setVisible(saving);
+    if (const auto *success = std::get_if<CreateWeighingSuccess>(&state)) {
+        AppNotice::show(this, QStringLiteral("Pesee ") + success->weighingCode + QStringLiteral(" enregistree avec succes"),
+                        AppNotice::Kind::Success);
+        m_onSaved();
+    } else if (const auto *failure = std::get_if<CreateWeighingFailure>(&state)) {
+        AppNotice::show(this, QStringLiteral("Erreur: ") + failure->failure.message, AppNotice::Kind::Error);
+    }
+}
+
+} // namespace tarvola

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "features/pesee/presentation/screens/pesee_dependencies.h"
+
+#include <QWidget>
+
+class QLabel;
+class QStackedLayout;
+class QTableWidget;
+
+namespace tarvola {
+
+// The pending weighings of the signed-in user (an operator sees only their
+// own), in the order they were stored, each with a "2eme Pesee" action.
+// Loads at once with its own holder.
+class PendingWeighingsList : public QWidget {
+    Q_OBJECT
+public:
+    PendingWeighingsList(const PeseeDependencies &dependencies,
+                         std::function<void(const WeighingEntity &)> onSecondWeighing, QWidget *parent = nullptr);
+    ~PendingWeighingsList() override;
+
+    void reload();
+
+private:
+    void _render(const GetPendingWeighingsCubit::State &state);
+
+    std::shared_ptr<GetPendingWeighingsCubit> m_cubit;
+    std::optional<qint64> m_userFilter;
+    std::function<void(const WeighingEntity &)> m_onSecondWeighing;
+    QStackedLayout *m_stack;
+    QWidget *m_loading;
+    QWidget *m_failure;
+    QLabel *m_failureText;
+    QWidget *m_empty;
+    QWidget *m_list;
+    QLabel *m_header;
+    QTableWidget *m_table;
+};
+
+} // namespace tarvola

@@ -1,0 +1,107 @@
+#include "features/pesee/presentation/screens/pesee_screen.h"
+
+#include "core/common/widgets/app_buttons.h"
+#include "core/common/widgets/app_theme.h"
+#include "features/pesee/presentation/screens/new_weighing_form.h"
+#include "features/pesee/presentation/screens/pending_weighings_list.h"
+#include "features/pesee/presentation/screens/second_weighing_form.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
+#include <QPropertyAnimation>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace tarvola {
+
+PeseeScreen::PeseeScreen(PeseeDependencies dependencies, QWidget *parent)
+    : QWidget(parent), m_dependencies(std::move(dependencies))
+{
+    setObjectName(QStringLiteral("peseeScreen"));
+    auto *layout = new QVBoxLayout(this);
+    auto *topBar = new QHBoxLayout;
+    m_back = new QToolButton(this);
+    m_back->setObjectName(QStringLiteral("peseeBackButton"));
+    m_back->setText(QStringLiteral("←"));
+    m_back->setToolTip(QStringLiteral("Retour"));
+    m_back->setAccessibleName(QStringLiteral("Retour"));
+    connect(m_back, &QToolButton::clicked, this, &PeseeScreen::showList);
+    topBar->addWidget(m_back);
+    m_title = new QLabel(this);
+    m_title->setObjectName(QStringLiteral("peseeTitle"));
+    m_title->setProperty("role", QStringLiteral("title"));
+    topBar->addWidget(m_title);
+    topBar->addStretch();
+    m_newWeighing = new AppPrimaryButton(QStringLiteral("Nouvelle pesee"), appIcon(AppIconKind::Add, AppTheme::primary),
+                                         [this] { showNewWeighing(); }, this);
+    m_newWeighing->setObjectName(QStringLiteral("newWeighingButton"));
+    topBar->addWidget(m_newWeighing);
+    layout->addLayout(topBar);
+    m_content = new QVBoxLayout;
+    layout->addLayout(m_content, 1);
+    showList();
+}
+
+void PeseeScreen::showList()
+{
+    m_selected.reset();
+    _setView(WeighingViewMode::list,
+             new PendingWeighingsList(m_dependencies, [this](const WeighingEntity &weighing) {
+                 // Deferred: the list that delivers the click is replaced.
+                 QMetaObject::invokeMethod(this, [this, weighing] { showSecondWeighing(weighing); },
+                                           Qt::QueuedConnection);
+             }));
+}
+
+void PeseeScreen::showNewWeighing()
+{
+    m_selected.reset();
+    const auto backToList = [this] { QMetaObject::invokeMethod(this, &PeseeScreen::showList, Qt::QueuedConnection); };
+    _setView(WeighingViewMode::newWeighing, new NewWeighingForm(m_dependencies, backToList, backToList));
+}
+
+void PeseeScreen::showSecondWeighing(const WeighingEntity &weighing)
+{
+    m_selected = weighing;
+    const auto backToList = [this] { QMetaObject::invokeMethod(this, &PeseeScreen::showList, Qt::QueuedConnection); };
+    _setView(WeighingViewMode::secondWeighing, new SecondWeighingForm(m_dependencies, weighing, backToList, backToList));
+}
+
+void PeseeScreen::_setView(WeighingViewMode mode, QWidget *view)
+{
+    m_mode = mode;
+    switch (mode) {
+    case WeighingViewMode::list:
+        m_title->setText(QStringLiteral("Pesees"));
+        break;
+    case WeighingViewMode::newWeighing:
+        m_title->setText(QStringLiteral("Nouvelle pesee - 1ere pesee"));
+        break;
+    case WeighingViewMode::secondWeighing:
+        m_title->setText(QStringLiteral("2eme pesee - ") + (m_selected ? m_selected->weighingCode : QString()));
+        break;
+    }
+    m_back->setVisible(mode != WeighingViewMode::list);
+    m_newWeighing->setVisible(mode == WeighingViewMode::list);
+
+    if (m_view) {
+        m_content->removeWidget(m_view);
+        m_view->hide();
+        m_view->setParent(nullptr);
+        m_view->deleteLater();
+    }
+    m_view = view;
+    view->setParent(this);
+    m_content->addWidget(view);
+    // The new view fades in over 200 ms.
+    auto *effect = new QGraphicsOpacityEffect(view);
+    view->setGraphicsEffect(effect);
+    auto *fade = new QPropertyAnimation(effect, "opacity", view);
+    fade->setDuration(200);
+    fade->setStartValue(0.0);
+    fade->setEndValue(1.0);
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
+    view->show();
+}
+
+} // namespace tarvola

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "features/pesee/presentation/screens/pesee_dependencies.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+class QToolButton;
+class QVBoxLayout;
+
+namespace tarvola {
+
+enum class WeighingViewMode { list, newWeighing, secondWeighing };
+
+// The weighing screen: the pending list, the first weighing form and the
+// second weighing form, one at a time. Each change of view builds the new
+// view afresh (a form left is discarded; the list loads again).
+class PeseeScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit PeseeScreen(PeseeDependencies dependencies, QWidget *parent = nullptr);
+
+    WeighingViewMode mode() const { return m_mode; }
+    QWidget *currentView() const { return m_view; }
+
+    void showList();
+    void showNewWeighing();
+    void showSecondWeighing(const WeighingEntity &weighing);
+
+private:
+    void _setView(WeighingViewMode mode, QWidget *view);
+
+    PeseeDependencies m_dependencies;
+    WeighingViewMode m_mode = WeighingViewMode::list;
+    std::optional<WeighingEntity> m_selected;
+    QLabel *m_title;
+    QToolButton *m_back;
+    QPushButton *m_newWeighing;
+    QVBoxLayout *m_content;
+    QPointer<QWidget> m_view;
+};
+
+} // namespace tarvola

@@ -1,0 +1,263 @@
+#include "features/pesee/presentation/screens/second_weighing_form.h"
+
+#include "core/common/widgets/app_buttons.h"
+#include "core/common/widgets/app_notice.h"
+#include "core/common/widgets/app_theme.h"
+#include "core/common/widgets/loading_widget.h"
+#include "features/pesee/presentation/screens/weight_capture_section.h"
+
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedLayout>
+
+namespace tarvola {
+
+namespace {
+QString orDash(const std::optional<QString> &text)
+{
+    return text && !text->isEmpty() ? *text : QStringLiteral("-");
+}
+
+std::optional<QString> standardValue(const WeighingEntity &weighing, const QString &fieldName)
+{
+    if (fieldName == QLatin1String("origin")) {
+        return weighing.origin;
+    }
+    if (fieldName == QLatin1String("transporter")) {
+        return weighing.transporter;
+    }
+    if (fieldName == QLatin1String("license_plate")) {
+        return weighing.licensePlate;
+    }
+    if (fieldName == QLatin1String("representative")) {
+        return weighing.representative;
+    }
+    if (fieldName == QLatin1String("document_reference")) {
+        return weighing.documentReference;
+    }
+    if (fieldName == QLatin1String("container")) {
+        return weighing.container;
+    }
+    return std::nullopt;
+}
+
+QLabel *valueLabel(const QString &text, QWidget *parent, const QString &objectName = {})
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    if (!objectName.isEmpty()) {
+        label->setObjectName(objectName);
+    }
+    return label;
+}
+} // namespace
+
+SecondWeighingForm::SecondWeighingForm(const PeseeDependencies &dependencies, WeighingEntity weighing,
+                                       std::function<void()> onCompleted, std::function<void()> onBack,
+                                       QWidget *parent)
+    : QWidget(parent), m_dependencies(dependencies), m_weighing(std::move(weighing)),
+      m_onCompleted(std::move(onCompleted)), m_onBack(std::move(onBack)),
+      m_complete(dependencies.makeCompleteWeighingCubit()), m_fieldsCubit(dependencies.makeWeighingFormFieldsCubit())
+{
+    setObjectName(QStringLiteral("secondWeighingForm"));
+    m_root = new QStackedLayout(this);
+    m_root->addWidget(new LoadingWidget(AppTheme::primary, this));
+    auto *columns = new QWidget(this);
+    auto *columnsLayout = new QHBoxLayout(columns);
+    m_root->addWidget(columns);
+
+    // Details of the first weighing.
+    auto *scroll = new QScrollArea(columns);
+    scroll->setWidgetResizable(true);
+    auto *details = new QWidget(scroll);
+    auto *detailsLayout = new QVBoxLayout(details);
+    scroll->setWidget(details);
+    columnsLayout->addWidget(scroll, 3);
+
+    auto *banner = new QWidget(details);
+    banner->setStyleSheet(QStringLiteral("background: #E8F5E9; border-radius: 8px;"));
+    auto *bannerLayout = new QVBoxLayout(banner);
+    bannerLayout->addWidget(new QLabel(QStringLiteral("Pesee en cours"), banner));
+    auto *code = valueLabel(m_weighing.weighingCode, banner, QStringLiteral("weighingCodeLabel"));
+    code->setStyleSheet(QStringLiteral("font-size: 26px; font-weight: bold; color: #0D490F;"));
+    bannerLayout->addWidget(code);
+    detailsLayout->addWidget(banner);
+
+    auto *heading = new QLabel(QStringLiteral("Details de la pesee"), details);
+    heading->setProperty("role", QStringLiteral("title"));
+    detailsLayout->addWidget(heading);
+    auto *fixedRows = new QFormLayout;
+    fixedRows->addRow(QStringLiteral("Client"), valueLabel(orDash(m_weighing.farmerName), details, "farmerValue"));
+    fixedRows->addRow(QStringLiteral("Produit"), valueLabel(orDash(m_weighing.productName), details, "productValue"));
+    fixedRows->addRow(QStringLiteral("Mouvement"), valueLabel(orDash(m_weighing.movement), details, "movementValue"));
+    detailsLayout->addLayout(fixedRows);
+    m_fieldRows = new QFormLayout;
+    detailsLayout->addLayout(m_fieldRows);
+
+    auto *firstBox = new QWidget(details);
+    firstBox->setStyleSheet(QStringLiteral("background: #F5F5F5; border-radius: 8px;"));
+    auto *firstLayout = new QHBoxLayout(firstBox);
+    auto *firstTitle = new QLabel(QStringLiteral("1ere Pesee"), firstBox);
+    firstTitle->setProperty("role", QStringLiteral("fieldLabel"));
+    firstLayout->addWidget(firstTitle);
+    firstLayout->addWidget(valueLabel(weightWithDecimals(m_weighing.weight1, 3), firstBox, "firstWeightValue"));
+    firstLayout->addWidget(valueLabel(m_weighing.weighingDate1
+                                          ? m_weighing.weighingDate1->toString(QStringLiteral("dd/MM/yyyy HH:mm"))
+                                          : QStringLiteral("-"),
+                                      firstBox, "firstDateValue"));
+    detailsLayout->addWidget(firstBox);
+    detailsLayout->addStretch();
+
+    // Weight section.
+    m_weight = new WeightCaptureSection(dependencies.weightCubit, QStringLiteral("2eme Pesee"), columns);
+    columnsLayout->addWidget(m_weight, 2);
+    auto *result = new QWidget(m_weight);
+    result->setStyleSheet(QStringLiteral("background: #E8F5E9; border-radius: 8px;"));
+    auto *resultLayout = new QVBoxLayout(result);
+    auto *resultTitle = new QLabel(QStringLiteral("POIDS NET"), result);
+    resultTitle->setProperty("role", QStringLiteral("fieldLabel"));
+    resultLayout->addWidget(resultTitle);
+    m_netWeight = valueLabel(QString(), result, QStringLiteral("netWeightValue"));
+    m_netWeight->setStyleSheet(QStringLiteral("font-size: 24px; font-weight: bold; color: #0D490F;"));
+    resultLayout->addWidget(m_netWeight);
+    m_refractedWeight = valueLabel(QString(), result, QStringLiteral("refractedWeightValue"));
+    resultLayout->addWidget(m_refractedWeight);
+    m_weight->actionsLayout()->addWidget(result);
+    auto *finishRow = new QHBoxLayout;
+    m_finish = new AppValidationButton(QStringLiteral("Terminer la pesee"), [this] { _submit(); }, true, m_weight);
+    m_finish->setObjectName(QStringLiteral("finishButton"));
+    finishRow->addWidget(m_finish);
+    m_saving = new LoadingWidget(AppTheme::primary, m_weight);
+    m_saving->setFixedSize(36, 36);
+    m_saving->hide();
+    finishRow->addWidget(m_saving);
+    m_weight->actionsLayout()->addLayout(finishRow);
+    auto *back = new QPushButton(QStringLiteral("← Retour a la liste"), m_weight);
+    back->setObjectName(QStringLiteral("backToListButton"));
+    back->setAccessibleName(QStringLiteral("Retour a la liste"));
+    back->setFlat(true);
+    connect(back, &QPushButton::clicked, this, [this] { m_onBack(); });
+    m_weight->actionsLayout()->addWidget(back);
+    connect(m_weight, &WeightCaptureSection::capturedWeightChanged, this, &SecondWeighingForm::_updateResult);
+    _updateResult();
+
+    m_complete->listen([this](const CompleteWeighingState &state) { _onCompleteState(state); });
+    m_fieldsCubit->listen([this](const WeighingFormFieldsState &state) { _onFields(state); });
+    m_fieldsCubit->loadFields();
+}
+
+SecondWeighingForm::~SecondWeighingForm()
+{
+    m_complete->close();
+    m_fieldsCubit->close();
+}
+
+double SecondWeighingForm::displayedNetWeight() const
+{
+    const auto captured = m_weight->capturedWeight();
+    if (!m_weighing.weight1 || !captured) {
+        return 0;
+    }
+    return calculateNetWeight(*m_weighing.weight1, *captured);
+}
+
+void SecondWeighingForm::_updateResult()
+{
+    const double net = displayedNetWeight();
+    m_netWeight->setText(QString::number(net, 'f', 3) + QStringLiteral(" kg"));
+    const auto refracted = m_weight->capturedWeight() ? calculateRefractedWeight(net, m_weighing.refraction)
+                                                      : std::optional<double>();
+    m_refractedWeight->setVisible(refracted.has_value());
+    if (refracted) {
+        m_refractedWeight->setText(QStringLiteral("Apres refraction (") + QString::number(*m_weighing.refraction, 'f', 1) +
+                                   QStringLiteral("%): ") + QString::number(*refracted, 'f', 3) + QStringLiteral(" kg"));
+    }
+}
+
+void SecondWeighingForm::_onFields(const WeighingFormFieldsState &state)
+{
+    if (const auto *loaded = std::get_if<WeighingFormFieldsLoaded>(&state)) {
+        m_fields = loaded->fields;
+        m_inputs.ensureInputs(m_fields, [this](const WeighingFormFieldEntity &field) {
+            if (!m_weighing.customFields || !m_weighing.customFields->contains(field.fieldName)) {
+                return QString();
+            }
+            return m_weighing.customFields->value(field.fieldName).toString();
+        });
+        _layOutDetails();
+    }
+    m_root->setCurrentIndex(m_fields.isEmpty() && std::holds_alternative<WeighingFormFieldsLoading>(state) ? 0 : 1);
+}
+
+void SecondWeighingForm::_layOutDetails()
+{
+    while (m_fieldRows->rowCount() > 0) {
+        // Inputs are kept (they hold typed text); only their rows go.
+        QFormLayout::TakeRowResult row = m_fieldRows->takeRow(0);
+        if (row.labelItem) {
+            delete row.labelItem->widget();
+            delete row.labelItem;
+        }
+        if (row.fieldItem) {
+            if (QWidget *widget = row.fieldItem->widget()) {
+                if (qobject_cast<QLineEdit *>(widget)) {
+                    widget->hide();
+                } else {
+                    delete widget;
+                }
+            }
+            delete row.fieldItem;
+        }
+    }
+    for (const auto &field : m_fields) {
+        if (!field.isVisible || field.fieldType != FieldType::standard) {
+            continue;
+        }
+        m_fieldRows->addRow(field.label, valueLabel(orDash(standardValue(m_weighing, field.fieldName)), this,
+                                                    QStringLiteral("value_") + field.fieldName));
+    }
+    for (const auto &field : m_fields) {
+        if (!field.isVisible || field.fieldType == FieldType::standard) {
+            continue;
+        }
+        QLineEdit *edit = m_inputs.input(field.fieldName);
+        edit->setPlaceholderText(QStringLiteral("Saisir ") + field.label.toLower() + QStringLiteral("..."));
+        edit->setAccessibleName(field.label);
+        m_fieldRows->addRow(field.label, edit);
+        edit->show();
+    }
+}
+
+void SecondWeighingForm::_submit()
+{
+    const std::optional<double> weight = m_weight->capturedWeight();
+    if (!weight) {
+        AppNotice::show(this, QStringLiteral("Capturez le second poids avant de terminer la pesee"),
+                        AppNotice::Kind::Error);
+        return;
+    }
+    const QVariantMap custom = m_inputs.customValues(m_fields, m_weighing.customFields.value_or(QVariantMap()));
+    m_complete->completeWeighing(m_weighing, *weight, m_weighing.refraction,
+                                 custom.isEmpty() ? std::nullopt : std::optional<QVariantMap>(custom));
+}
+
+void SecondWeighingForm::_onCompleteState(const CompleteWeighingState &state)
+{
+    const bool saving = std::holds_alternative<CompleteWeighingLoading>(state);
+    m_finish->setButtonEnabled(!saving);
+    m_saving->setVisible(saving);
+    if (const auto *success = std::get_if<CompleteWeighingSuccess>(&state)) {
+        AppNotice::show(this,
+                        QStringLiteral("Pesee terminee - Poids net: ") + QString::number(success->netWeight, 'f', 1) +
+                            QStringLiteral(" kg"),
+                        AppNotice::Kind::Success);
+        m_onCompleted();
+    } else if (const auto *failure = std::get_if<CompleteWeighingFailure>(&state)) {
+        AppNotice::show(this, QStringLiteral("Erreur: ") + failure->failure.message, AppNotice::Kind::Error);
+    }
+}
+
+} // namespace tarvola

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "features/parametrages/domain/entities/weighing_form_field_entity.h"
+
+#include <QHash>
+#include <QLineEdit>
+#include <QList>
+#include <QVariantMap>
+#include <QWidget>
+
+class QGridLayout;
+
+namespace tarvola {
+
+// The text inputs of the configurable fields of a weighing form, one per
+// field name, created when the fields arrive and kept across reloads (their
+// text survives). Lays visible fields out two per row; a last single field
+// takes half a row unless it is the section's only one.
+class WeighingFieldInputs {
+public:
+    explicit WeighingFieldInputs(QWidget *owner) : m_owner(owner) {}
+
+    // Creates the inputs that are missing; `initialText` gives a new input's
+    // first text.
+    void ensureInputs(const QList<WeighingFormFieldEntity> &fields,
+                      const std::function<QString(const WeighingFormFieldEntity &)> &initialText = {});
+    QLineEdit *input(const QString &fieldName) const { return m_inputs.value(fieldName); }
+
+    // Fills `grid` with the visible fields for which `include` is true, each
+    // with the hint `hint(field)`; returns how many.
+    int layOut(QGridLayout *grid, const QList<WeighingFormFieldEntity> &fields,
+               const std::function<bool(const WeighingFormFieldEntity &)> &include,
+               const std::function<QString(const WeighingFormFieldEntity &)> &hint);
+
+    // `start` with the typed value of each field not of type standard, in
+    // list order, visible or not: empty texts are skipped (the earlier value
+    // stays), a number field's decimal text becomes a number.
+    QVariantMap customValues(const QList<WeighingFormFieldEntity> &fields, QVariantMap start = {}) const;
+
+private:
+    QWidget *m_owner;
+    QHash<QString, QLineEdit *> m_inputs;
+};
+
+// Empties a layout, hiding and detaching the widgets it held (they stay
+// owned by their parent).
+void clearLayout(QLayout *layout);
+
+} // namespace tarvola
