@@ -485,6 +485,16 @@ private slots:
         m_screen.reset();
         QCOMPARE(m_cleanupCalls, 1);
     }
+
+    void cleanupRunsWhenTheApplicationQuits()
+    {
+        openMainScreen();
+        QTRY_COMPARE(viewName(*m_screen), QStringLiteral("setupScreen"));
+        QVERIFY(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit"));
+        QCOMPARE(m_cleanupCalls, 1);
+        m_screen.reset();
+        QCOMPARE(m_cleanupCalls, 1);
+    }
 };
 
 QTEST_MAIN(ScreensTests)
