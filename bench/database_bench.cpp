@@ -3,6 +3,7 @@
 // the same SQL through the raw SQLite C API on the same file, in the same
 // run. Compare "<name>" with "<name>_RawFloor".
 #include "core/database/app_database.h"
+#include "features/weighings/data/datasources/weighing_local_data_source.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -12,6 +13,7 @@
 
 #include <SQLiteCpp/Database.h>
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -259,6 +261,87 @@ void BM_InsertWeighing_RawFloor(benchmark::State &state)
     sqlite3_close(handle);
 }
 BENCHMARK(BM_InsertWeighing_RawFloor)->Unit(benchmark::kMicrosecond);
+
+// Every weighing with its farmer, product and user names, as the reports
+// read them, against one SQL join of the same rows through the C API.
+void BM_WeighingsWithNames(benchmark::State &state)
+{
+    WeighingLocalDataSource source(fixture().database);
+    for (auto _ : state) {
+        auto rows = source.getAllWeighings(std::nullopt);
+        benchmark::DoNotOptimize(rows);
+        state.counters["rows"] = double(rows.size());
+    }
+}
+BENCHMARK(BM_WeighingsWithNames)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+
+void BM_WeighingsWithNames_RawJoinFloor(benchmark::State &state)
+{
+    const auto &table = db::tableInfo(static_cast<const db::Weighing *>(nullptr));
+    QStringList columns;
+    for (const auto &column : table.columns) {
+        columns << QStringLiteral("w.\"%1\"").arg(QLatin1String(column.name));
+    }
+    const std::string sql = "SELECT " + columns.join(", ").toStdString() +
+                            ", f.name, p.name, u.username FROM weighings w LEFT JOIN farmers f ON f.id = w.farmer_id "
+                            "LEFT JOIN products p ON p.id = w.product_id LEFT JOIN users u ON u.id = w.user_id "
+                            "ORDER BY w.id";
+    sqlite3 *handle = nullptr;
+    sqlite3_open_v2(fixture().path.c_str(), &handle, SQLITE_OPEN_READONLY, nullptr);
+    for (auto _ : state) {
+        sqlite3_stmt *statement = nullptr;
+        sqlite3_prepare_v2(handle, sql.c_str(), -1, &statement, nullptr);
+        std::vector<std::pair<RawWeighing, std::array<std::string, 3>>> rows;
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            RawWeighing row;
+            row.id = sqlite3_column_int64(statement, 0);
+            row.remoteId = text(statement, 1);
+            row.code = text(statement, 2);
+            row.date1 = sqlite3_column_int64(statement, 3);
+            row.weight1 = sqlite3_column_double(statement, 4);
+            row.date2 = sqlite3_column_int64(statement, 5);
+            row.weight2 = sqlite3_column_double(statement, 6);
+            row.net = sqlite3_column_double(statement, 7);
+            row.refraction = sqlite3_column_double(statement, 8);
+            row.refracted = sqlite3_column_double(statement, 9);
+            row.movement = text(statement, 10);
+            row.origin = text(statement, 11);
+            row.representative = text(statement, 12);
+            row.transporter = text(statement, 13);
+            row.container = text(statement, 14);
+            row.plate = text(statement, 15);
+            row.reference = text(statement, 16);
+            row.farmerId = sqlite3_column_int64(statement, 17);
+            row.userId = sqlite3_column_int64(statement, 18);
+            row.productId = sqlite3_column_int64(statement, 19);
+            row.price = sqlite3_column_double(statement, 20);
+            row.status = text(statement, 21);
+            row.cancellation = text(statement, 22);
+            row.customFields = text(statement, 23);
+            row.syncStatus = text(statement, 24);
+            row.createdAt = sqlite3_column_int64(statement, 25);
+            row.updatedAt = sqlite3_column_int64(statement, 26);
+            rows.push_back({std::move(row), {text(statement, 27), text(statement, 28), text(statement, 29)}});
+        }
+        sqlite3_finalize(statement);
+        benchmark::DoNotOptimize(rows);
+        state.counters["rows"] = double(rows.size());
+    }
+    sqlite3_close(handle);
+}
+BENCHMARK(BM_WeighingsWithNames_RawJoinFloor)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The pending list: 200 in progress among 100,000 (target: under 50 ms).
+void BM_PendingWeighings(benchmark::State &state)
+{
+    WeighingLocalDataSource source(fixture().database);
+    for (auto _ : state) {
+        auto rows = source.getPendingWeighings(std::nullopt);
+        benchmark::DoNotOptimize(rows);
+        state.counters["rows"] = double(rows.size());
+    }
+}
+BENCHMARK(BM_PendingWeighings)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -3,6 +3,7 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Exception.h>
 #include <SQLiteCpp/Statement.h>
+#include <SQLiteCpp/Transaction.h>
 
 #include <sqlite3.h>
 
@@ -538,6 +539,26 @@ void AppDatabase::updateWeighingFormField(const WeighingFormFieldsCompanion &row
 int AppDatabase::deleteWeighingFormField(qint64 id)
 {
     return m_connection->run([id](SQLite::Database &db) { return deleteById(db, infoOf<WeighingFormField>(), id); });
+}
+
+void AppDatabase::saveWeighingFormFields(const QList<WeighingFormFieldsCompanion> &rows)
+{
+    std::vector<RowWrite> writes;
+    writes.reserve(rows.size());
+    for (const auto &row : rows) {
+        writes.push_back(toRowWrite(row));
+    }
+    m_connection->run([writes = std::move(writes)](SQLite::Database &db) {
+        SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
+        for (const auto &write : writes) {
+            if (write.find("id")) {
+                updateById(db, infoOf<WeighingFormField>(), write);
+            } else {
+                insertRow(db, infoOf<WeighingFormField>(), write);
+            }
+        }
+        transaction.commit();
+    });
 }
 
 } // namespace tarvola

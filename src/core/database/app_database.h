@@ -111,6 +111,10 @@ public:
     qint64 insertWeighingFormField(const db::WeighingFormFieldsCompanion &row);
     void updateWeighingFormField(const db::WeighingFormFieldsCompanion &row);
     int deleteWeighingFormField(qint64 id);
+    // Writes every row in list order as one transaction: a row without `id`
+    // is inserted, a row with one is rewritten by id. Any error rolls the
+    // whole list back and is raised.
+    void saveWeighingFormFields(const QList<db::WeighingFormFieldsCompanion> &rows);
 
     // Runs `job` on the database thread with the open connection, for the few
     // callers that need several statements as one unit (a transaction).

@@ -5,8 +5,13 @@
 #include "core/common/widgets/app_theme.h"
 #include "core/dependencies/service_locator.h"
 #include "features/authentication/presentation/state/auth_cubit.h"
+#include "features/client_display/data/services/client_display_window_channel.h"
+#include "features/client_display/presentation/screens/client_display_screen.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QJsonDocument>
+#include <QSaveFile>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
@@ -41,11 +46,49 @@ std::unique_ptr<QWidget> createMainApp()
 
 std::unique_ptr<QWidget> createClientDisplayWindow(const QJsonObject &windowArguments)
 {
-    Q_UNUSED(windowArguments);
-    auto window = std::make_unique<QWidget>();
-    window->setObjectName(QStringLiteral("clientDisplay"));
-    window->setWindowTitle(QStringLiteral("Affichage client"));
-    return window;
+    auto screen = std::make_unique<ClientDisplayScreen>(windowArguments);
+    screen->resize(800, 600);
+    // The window id (second argument) names the main window's local server.
+    const QString windowId = QCoreApplication::arguments().value(2);
+    auto *channel = new ClientDisplayWindowChannel(screen.get());
+    ClientDisplayScreen *target = screen.get();
+    channel->setMethodCallHandler(
+        [target](const QString &method, const QString &argument) { return target->handleMethodCall(method, argument); });
+    QObject::connect(channel, &ClientDisplayWindowChannel::windowOperation, target,
+                     [target](const QString &operation, const QJsonObject &arguments) {
+                         if (operation == QLatin1String("setTitle")) {
+                             target->setWindowTitle(arguments.value(QStringLiteral("title")).toString());
+                         } else if (operation == QLatin1String("setFrame")) {
+                             target->setGeometry(arguments.value(QStringLiteral("x")).toInt(),
+                                                 arguments.value(QStringLiteral("y")).toInt(),
+                                                 arguments.value(QStringLiteral("width")).toInt(800),
+                                                 arguments.value(QStringLiteral("height")).toInt(600));
+                         } else if (operation == QLatin1String("show")) {
+                             target->show();
+                             target->raise();
+                             target->activateWindow();
+                         } else if (operation == QLatin1String("close")) {
+                             QCoreApplication::quit();
+                         }
+                     });
+    // Without its main window the display has nothing to show.
+    QObject::connect(channel, &ClientDisplayWindowChannel::hostGone, qApp, &QCoreApplication::quit,
+                     Qt::QueuedConnection);
+    // Support seam: where TARVOLA_CLIENT_DISPLAY_STATE_FILE names a file, the
+    // shown state is written there after each update, so what the customer
+    // sees can be checked without looking at the screen.
+    const QString stateFile = qEnvironmentVariable("TARVOLA_CLIENT_DISPLAY_STATE_FILE");
+    if (!stateFile.isEmpty()) {
+        QObject::connect(target, &ClientDisplayScreen::displayStateChanged, target, [target, stateFile] {
+            QSaveFile file(stateFile);
+            if (file.open(QIODevice::WriteOnly)) {
+                file.write(QJsonDocument(target->stateSnapshot()).toJson(QJsonDocument::Compact));
+                file.commit();
+            }
+        });
+    }
+    channel->connectToHost(windowId);
+    return screen;
 }
 
 } // namespace tarvola

@@ -9,13 +9,13 @@ WeighingLocalDataSource::WeighingLocalDataSource(std::shared_ptr<AppDatabase> da
 {
 }
 
-WeighingEntity WeighingLocalDataSource::mapToEntity(const AppDatabase::WeighingWithNames &row)
+WeighingEntity WeighingLocalDataSource::mapToEntity(AppDatabase::WeighingWithNames row)
 {
-    const db::Weighing &w = row.weighing;
+    db::Weighing &w = row.weighing;
     WeighingEntity entity;
     entity.id = w.id;
-    entity.remoteId = w.remoteId;
-    entity.weighingCode = w.weighingCode;
+    entity.remoteId = std::move(w.remoteId);
+    entity.weighingCode = std::move(w.weighingCode);
     entity.weighingDate1 = w.weighingDate1;
     entity.weight1 = w.weight1;
     entity.weighingDate2 = w.weighingDate2;
@@ -23,24 +23,24 @@ WeighingEntity WeighingLocalDataSource::mapToEntity(const AppDatabase::WeighingW
     entity.netWeight = w.netWeight;
     entity.refraction = w.refraction;
     entity.refractedWeight = w.refractedWeight;
-    entity.movement = w.movement;
-    entity.origin = w.origin;
-    entity.representative = w.representative;
-    entity.transporter = w.transporter;
-    entity.container = w.container;
-    entity.licensePlate = w.licensePlate;
-    entity.documentReference = w.documentReference;
+    entity.movement = std::move(w.movement);
+    entity.origin = std::move(w.origin);
+    entity.representative = std::move(w.representative);
+    entity.transporter = std::move(w.transporter);
+    entity.container = std::move(w.container);
+    entity.licensePlate = std::move(w.licensePlate);
+    entity.documentReference = std::move(w.documentReference);
     entity.farmerId = w.farmerId;
-    entity.farmerName = row.farmerName;
+    entity.farmerName = std::move(row.farmerName);
     entity.userId = w.userId;
-    entity.userName = row.userName;
+    entity.userName = std::move(row.userName);
     entity.productId = w.productId;
-    entity.productName = row.productName;
+    entity.productName = std::move(row.productName);
     entity.productPrice = w.productPrice;
     entity.status = weighingStatusFromText(w.status);
-    entity.cancellationReason = w.cancellationReason;
+    entity.cancellationReason = std::move(w.cancellationReason);
     entity.customFields = customFieldsFromJson(w.customFields);
-    entity.syncStatus = w.syncStatus;
+    entity.syncStatus = std::move(w.syncStatus);
     entity.createdAt = w.createdAt;
     entity.updatedAt = w.updatedAt;
     return entity;
@@ -74,25 +74,27 @@ db::WeighingsCompanion WeighingLocalDataSource::toCompanion(const WeighingEntity
     return row;
 }
 
+QList<WeighingEntity> WeighingLocalDataSource::mapAll(QList<AppDatabase::WeighingWithNames> rows)
+{
+    QList<WeighingEntity> result;
+    result.reserve(rows.size());
+    for (auto &row : rows) {
+        result.push_back(mapToEntity(std::move(row)));
+    }
+    return result;
+}
+
 QList<WeighingEntity> WeighingLocalDataSource::getAllWeighings(std::optional<qint64> userId)
 {
     return guardLocalStorage([&] {
-        QList<WeighingEntity> result;
-        for (const auto &row : m_database->getWeighingsWithNames(userId, false)) {
-            result.push_back(mapToEntity(row));
-        }
-        return result;
+        return mapAll(m_database->getWeighingsWithNames(userId, false));
     });
 }
 
 QList<WeighingEntity> WeighingLocalDataSource::getPendingWeighings(std::optional<qint64> userId)
 {
     return guardLocalStorage([&] {
-        QList<WeighingEntity> result;
-        for (const auto &row : m_database->getWeighingsWithNames(userId, true)) {
-            result.push_back(mapToEntity(row));
-        }
-        return result;
+        return mapAll(m_database->getWeighingsWithNames(userId, true));
     });
 }
 

@@ -47,7 +47,8 @@ public:
     CreatedWeighing createWeighing(const WeighingEntity &weighing) override;
     void updateWeighing(const WeighingEntity &weighing) override;
 
-    static WeighingEntity mapToEntity(const AppDatabase::WeighingWithNames &row);
+    static WeighingEntity mapToEntity(AppDatabase::WeighingWithNames row);
+    static QList<WeighingEntity> mapAll(QList<AppDatabase::WeighingWithNames> rows);
     // The columns written by both writes: weighing_code .. custom_fields,
     // absent values as NULL.
     static db::WeighingsCompanion toCompanion(const WeighingEntity &weighing);

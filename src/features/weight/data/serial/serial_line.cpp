@@ -1,0 +1,171 @@
+#include "features/weight/data/serial/serial_line.h"
+
+#include <QStringList>
+
+#include <vector>
+
+namespace tarvola::serial {
+
+QString lastErrorText()
+{
+    char *message = sp_last_error_message();
+    if (message == nullptr) {
+        return {};
+    }
+    QString text = QString::fromLocal8Bit(message).trimmed();
+    sp_free_error_message(message);
+    return text;
+}
+
+sp_parity parityCode(const QString &parity)
+{
+    const QString lower = parity.toLower();
+    if (lower == QLatin1String("odd")) {
+        return SP_PARITY_ODD;
+    }
+    if (lower == QLatin1String("even")) {
+        return SP_PARITY_EVEN;
+    }
+    return SP_PARITY_NONE;
+}
+
+namespace {
+
+QString errorTextOr(const QString &fallback)
+{
+    const QString text = lastErrorText();
+    return text.isEmpty() ? fallback : text;
+}
+
+void check(sp_return result, const char *what)
+{
+    if (result != SP_OK) {
+        throw SerialError(errorTextOr(QString::fromLatin1(what)));
+    }
+}
+
+} // namespace
+
+SerialPortHandle::SerialPortHandle(const QString &name)
+{
+    const QByteArray encoded = name.toLocal8Bit();
+    if (sp_get_port_by_name(encoded.constData(), &m_port) != SP_OK || m_port == nullptr) {
+        m_port = nullptr;
+        throw SerialError(errorTextOr(QStringLiteral("Port introuvable")));
+    }
+}
+
+SerialPortHandle::~SerialPortHandle()
+{
+    close();
+    if (m_port != nullptr) {
+        sp_free_port(m_port);
+    }
+}
+
+bool SerialPortHandle::open(sp_mode mode)
+{
+    if (sp_open(m_port, mode) != SP_OK) {
+        return false;
+    }
+    m_open = true;
+    if (mode & SP_MODE_READ) {
+        sp_flush(m_port, SP_BUF_INPUT);
+    }
+    return true;
+}
+
+void SerialPortHandle::configure(const LineSettings &settings)
+{
+    sp_port_config *config = nullptr;
+    check(sp_new_config(&config), "sp_new_config");
+    struct ConfigGuard {
+        sp_port_config *config;
+        ~ConfigGuard() { sp_free_config(config); }
+    } guard{config};
+    check(sp_set_config_baudrate(config, settings.baudRate), "sp_set_config_baudrate");
+    check(sp_set_config_bits(config, settings.dataBits), "sp_set_config_bits");
+    check(sp_set_config_stopbits(config, settings.stopBits), "sp_set_config_stopbits");
+    check(sp_set_config_parity(config, parityCode(settings.parity)), "sp_set_config_parity");
+    check(sp_set_config_xon_xoff(config, SP_XONXOFF_DISABLED), "sp_set_config_xon_xoff");
+    check(sp_set_config(m_port, config), "sp_set_config");
+}
+
+void SerialPortHandle::close()
+{
+    if (m_open) {
+        sp_close(m_port);
+        m_open = false;
+    }
+}
+
+int SerialPortHandle::writeNonBlocking(const QByteArray &bytes)
+{
+    if (!m_open || bytes.isEmpty()) {
+        return 0;
+    }
+    return sp_nonblocking_write(m_port, bytes.constData(), size_t(bytes.size()));
+}
+
+bool runReaderLoop(sp_port *port, const std::atomic<bool> &stopRequested, const ReaderCallbacks &callbacks,
+                   unsigned waitMs)
+{
+    sp_event_set *events = nullptr;
+    if (sp_new_event_set(&events) != SP_OK) {
+        callbacks.onError(errorTextOr(QStringLiteral("sp_new_event_set")));
+        return false;
+    }
+    struct EventsGuard {
+        sp_event_set *events;
+        ~EventsGuard() { sp_free_event_set(events); }
+    } guard{events};
+    if (sp_add_port_events(events, port, sp_event(SP_EVENT_RX_READY | SP_EVENT_ERROR)) != SP_OK) {
+        callbacks.onError(errorTextOr(QStringLiteral("sp_add_port_events")));
+        return false;
+    }
+
+    QByteArray buffer;
+    while (!stopRequested.load(std::memory_order_acquire)) {
+        if (sp_wait(events, waitMs) != SP_OK) {
+            callbacks.onError(errorTextOr(QStringLiteral("sp_wait")));
+            return false;
+        }
+        if (stopRequested.load(std::memory_order_acquire)) {
+            break;
+        }
+        const int waiting = sp_input_waiting(port);
+        if (waiting < 0) {
+            callbacks.onError(errorTextOr(QStringLiteral("Erreur inconnue")));
+            return false;
+        }
+        if (waiting == 0) {
+            continue;
+        }
+        buffer.resize(waiting);
+        const int count = sp_nonblocking_read(port, buffer.data(), size_t(waiting));
+        if (count < 0) {
+            callbacks.onError(errorTextOr(QStringLiteral("Erreur inconnue")));
+            return false;
+        }
+        if (count > 0) {
+            callbacks.onBlock(QByteArray(buffer.constData(), count));
+        }
+    }
+    return true;
+}
+
+QStringList availablePortNames()
+{
+    QStringList names;
+    sp_port **ports = nullptr;
+    if (sp_list_ports(&ports) != SP_OK || ports == nullptr) {
+        return names;
+    }
+    for (int i = 0; ports[i] != nullptr; ++i) {
+        names.append(QString::fromLocal8Bit(sp_get_port_name(ports[i])));
+    }
+    sp_free_port_list(ports);
+    return names;
+}
+
+} // namespace tarvola::serial

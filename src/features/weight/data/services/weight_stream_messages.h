@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <variant>
+
+namespace tarvola {
+
+// Commands from the UI thread to the acquisition worker. The worker hands it
+// over in its first message; the UI side only sends. It is made before the
+// worker starts (and given to it in the start message) so that a stop sent
+// before that first message has been delivered still reaches the worker.
+class WorkerCommandChannel {
+public:
+    void send(const QString &command)
+    {
+        if (command == QLatin1String("stop")) {
+            m_stopRequested.store(true, std::memory_order_release);
+        }
+    }
+    const std::atomic<bool> &stopRequested() const { return m_stopRequested; }
+
+private:
+    std::atomic<bool> m_stopRequested{false};
+};
+
+// Messages from the worker to the UI thread. Values, copied across threads.
+struct IsolateStatusMessage {
+    bool connected = false;
+};
+struct IsolateErrorMessage {
+    QString message;
+};
+struct IsolateDataMessage {
+    QString data; // one character per received byte
+};
+struct IsolateCommandChannelMessage {
+    std::shared_ptr<WorkerCommandChannel> commandChannel;
+};
+using IsolateMessage =
+    std::variant<IsolateCommandChannelMessage, IsolateStatusMessage, IsolateErrorMessage, IsolateDataMessage>;
+
+// What the worker is given to start: where to send, and what to open.
+struct IsolateStartMessage {
+    std::function<void(IsolateMessage)> mainChannel; // callable from the worker thread
+    std::shared_ptr<WorkerCommandChannel> commandChannel;
+    QString portName;
+    int baudRate = 9600;
+    int dataBits = 8;
+    int stopBits = 1;
+    QString parity = QStringLiteral("none");
+};
+
+// The worker's body; runs on its own thread until stopped, or until its port
+// failed. Sends its command channel first, then status, error and data
+// messages.
+void weightStreamWorkerEntry(IsolateStartMessage start);
+
+} // namespace tarvola

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "features/serial_port_settings/domain/entities/serial_port_settings_entity.h"
+#include "features/weight/data/serial/serial_line.h"
+#include "features/weight/data/services/weight_stream_messages.h"
+#include "features/weight/domain/entities/weight_data.h"
+
+#include <QObject>
+
+#include <memory>
+#include <optional>
+#include <thread>
+
+namespace tarvola {
+
+// Reads the scale indicator. The input port is held by a worker thread that
+// talks to this object only through copied messages; everything else (the
+// three channels, the repeater output port, the state below) lives on the
+// thread that owns this object, the UI thread. One instance per process.
+//
+// Channels are Qt signals: weightReceived, connectionStatusChanged and
+// errorOccurred. An event emitted while nobody is connected is lost; nothing
+// is replayed. channelsClosed() is the end of all three (dispose).
+class WeightStreamService : public QObject {
+    Q_OBJECT
+public:
+    explicit WeightStreamService(QObject *parent = nullptr);
+    ~WeightStreamService() override;
+
+    // Starts acquisition with the record's input side; in repeater mode with
+    // a non-empty output port name, also opens that port for writing. Stops a
+    // previous run first. Returns true once the worker exists: whether the
+    // input port opened is told later on the status and error channels.
+    bool start(const SerialPortSettingsEntity &settings);
+    // Ends the worker (the input port is free again when this returns),
+    // closes the output port and publishes false on the connection channel.
+    // Messages the worker sends while ending are dropped.
+    void stop();
+    // stop(), then ends the channels; the service is not used again.
+    void dispose();
+
+    bool isRunning() const { return m_isRunning; }
+    const std::optional<WeightData> &lastWeight() const { return m_lastWeight; }
+    bool repeaterEnabled() const { return m_repeaterEnabled; }
+    bool hasOutputPort() const { return m_outputPort != nullptr; }
+
+signals:
+    void weightReceived(const tarvola::WeightData &reading);
+    void connectionStatusChanged(bool connected);
+    void errorOccurred(const QString &message);
+    void channelsClosed();
+
+private:
+    void _handleMessage(quint64 channelId, const IsolateMessage &message);
+    bool _setupOutputPort(const SerialPortSettingsEntity &settings);
+    void _sendToOutput(const QString &text);
+    void _closeOutputPort();
+
+    std::optional<std::thread> m_worker;
+    std::shared_ptr<WorkerCommandChannel> m_commandChannel;
+    // Identity of the current main channel: messages carry the id of the
+    // channel they were sent on and are dropped unless it is still current.
+    quint64 m_mainChannelId = 0;
+    bool m_hasMainChannel = false;
+    quint64 m_lastChannelId = 0;
+    bool m_isRunning = false;
+    std::optional<WeightData> m_lastWeight;
+    std::unique_ptr<serial::SerialPortHandle> m_outputPort;
+    bool m_repeaterEnabled = false;
+    bool m_disposed = false;
+};
+
+} // namespace tarvola

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "features/weight/domain/entities/weight_data.h"
+
+#include <variant>
+
+namespace tarvola {
+
+// The live weight as the screens see it. Publications compare by identity:
+// every reading, capture and error is published, even when equal to the
+// previous one; only Initial, Connecting and Disconnected (shared constants)
+// are skipped when already current.
+struct WeightInitial {
+    bool operator==(const WeightInitial &) const = default;
+};
+struct WeightConnecting {
+    bool operator==(const WeightConnecting &) const = default;
+};
+struct WeightReceived {
+    WeightData data;
+    bool operator==(const WeightReceived &) const = default;
+};
+struct WeightCaptured {
+    bool operator==(const WeightCaptured &) const = default;
+};
+struct WeightDisconnected {
+    bool operator==(const WeightDisconnected &) const = default;
+};
+struct WeightError {
+    QString message;
+    bool operator==(const WeightError &) const = default;
+};
+
+using WeightState =
+    std::variant<WeightInitial, WeightConnecting, WeightReceived, WeightCaptured, WeightDisconnected, WeightError>;
+
+} // namespace tarvola

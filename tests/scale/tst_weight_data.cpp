@@ -1,0 +1,104 @@
+#include "features/weight/domain/entities/weight_data.h"
+
+#include <QtTest>
+
+using tarvola::WeightData;
+
+class TestWeightData : public QObject {
+    Q_OBJECT
+private slots:
+    void parsesIndicatorText_data();
+    void parsesIndicatorText();
+    void keepsRawTextAndStampsReceptionTime();
+    void survivesArbitraryBytes();
+};
+
+void TestWeightData::parsesIndicatorText_data()
+{
+    QTest::addColumn<QString>("raw");
+    QTest::addColumn<bool>("hasWeight");
+    QTest::addColumn<double>("weight");
+    QTest::addColumn<QString>("unit");
+    QTest::addColumn<bool>("stable");
+
+    QTest::newRow("stable gross, unit after the number") << "ST,GS,+0012.50kg\r\n" << true << 12.5 << "kg" << true;
+    QTest::newRow("pounds after a status word with G") << "ST,GS,+0027.55lb\r\n" << true << 27.55 << "lb" << true;
+    QTest::newRow("unstable net negative") << "US,NT,-0001.20 kg\r\n" << true << -1.2 << "kg" << false;
+    QTest::newRow("spaces and upper-case unit") << "  12.345 KG\r\n" << true << 12.345 << "kg" << false;
+    QTest::newRow("over-load status word") << "OL,GS,+9999.99kg\r\n" << true << 9999.99 << "kg" << false;
+    QTest::newRow("grams") << "ST,+0500 g" << true << 500.0 << "g" << true;
+    QTest::newRow("ounces") << "12.5oz" << true << 12.5 << "oz" << false;
+    QTest::newRow("no unit means kg") << "ST 42" << true << 42.0 << "kg" << true;
+    QTest::newRow("st inside a word counts") << "Steady 3" << true << 3.0 << "kg" << true;
+    QTest::newRow("lower-case st") << "st,gs,1" << true << 1.0 << "kg" << true;
+    QTest::newRow("leading point with sign") << "-.5" << true << -0.5 << "kg" << false;
+    QTest::newRow("first match ends at second point") << "1.2.3" << true << 1.2 << "kg" << false;
+    QTest::newRow("first of several numbers") << "T 3.0 GR 15.5 kg" << true << 3.0 << "kg" << false;
+    QTest::newRow("no digit") << "ST,GS,kg" << false << 0.0 << "kg" << true;
+    QTest::newRow("empty text") << "" << false << 0.0 << "kg" << false;
+    QTest::newRow("only spaces and line end") << " \r\n" << false << 0.0 << "kg" << false;
+    QTest::newRow("a frame split: first part") << "ST,GS,+001" << true << 1.0 << "kg" << true;
+    QTest::newRow("a frame split: second part") << "2.50kg\r\n" << true << 2.5 << "kg" << false;
+    QTest::newRow("number too large to read") << QString(400, QLatin1Char('9')) << false << 0.0 << "kg" << false;
+}
+
+void TestWeightData::parsesIndicatorText()
+{
+    QFETCH(QString, raw);
+    QFETCH(bool, hasWeight);
+    QFETCH(double, weight);
+    QFETCH(QString, unit);
+    QFETCH(bool, stable);
+
+    const WeightData data = WeightData::fromRawString(raw);
+    QCOMPARE(data.weight.has_value(), hasWeight);
+    if (hasWeight) {
+        QCOMPARE(*data.weight, weight);
+    }
+    QCOMPARE(data.unit, unit);
+    QCOMPARE(data.isStable, stable);
+    QCOMPARE(data.raw, raw);
+}
+
+void TestWeightData::keepsRawTextAndStampsReceptionTime()
+{
+    const QDateTime first(QDate(2024, 3, 15), QTime(10, 0));
+    const WeightData a = WeightData::fromRawString(QStringLiteral("  12.345 KG\r\n"), first);
+    const WeightData b = WeightData::fromRawString(QStringLiteral("  12.345 KG\r\n"), first);
+    const WeightData later = WeightData::fromRawString(QStringLiteral("  12.345 KG\r\n"), first.addMSecs(1));
+    QCOMPARE(a.raw, QStringLiteral("  12.345 KG\r\n"));
+    QCOMPARE(a.timestamp, first);
+    QVERIFY(a == b);
+    QVERIFY(!(a == later)); // the reception time takes part in equality
+
+    const QDateTime before = QDateTime::currentDateTime();
+    const WeightData now = WeightData::fromRawString(QStringLiteral("1"));
+    QVERIFY(now.timestamp >= before && now.timestamp <= QDateTime::currentDateTime());
+}
+
+void TestWeightData::survivesArbitraryBytes()
+{
+    // Every byte value, long runs and a 64 KiB block: a reading, never a crash.
+    QByteArray allBytes;
+    for (int i = 0; i < 256; ++i) {
+        allBytes.append(char(i));
+    }
+    const WeightData binary = WeightData::fromRawString(QString::fromLatin1(allBytes));
+    QCOMPARE(binary.weight, std::optional<double>(123456789.0)); // the run of digit bytes 0x30..0x39
+    QCOMPARE(binary.raw.size(), 256);
+
+    QByteArray big(64 * 1024, '\0');
+    for (qsizetype i = 0; i < big.size(); ++i) {
+        big[i] = char((i * 131 + 7) % 256);
+    }
+    const WeightData large = WeightData::fromRawString(QString::fromLatin1(big));
+    QCOMPARE(large.raw.size(), big.size());
+
+    const WeightData digits = WeightData::fromRawString(QString(64 * 1024, QLatin1Char('7')));
+    QVERIFY(!digits.weight.has_value()); // out of range as a double
+    const WeightData points = WeightData::fromRawString(QString(64 * 1024, QLatin1Char('.')) + QStringLiteral("5"));
+    QCOMPARE(points.weight, std::optional<double>(0.5));
+}
+
+QTEST_GUILESS_MAIN(TestWeightData)
+#include "tst_weight_data.moc"
