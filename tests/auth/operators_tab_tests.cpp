@@ -218,7 +218,7 @@ private slots:
         QCOMPARE(role->count(), 2);
         QCOMPARE(role->itemText(0), QStringLiteral("Opérateur"));
         role->setCurrentIndex(role->findText(QStringLiteral("Administrateur")));
-        QTest::mouseClick(find<QPushButton>("saveUserButton"), Qt::LeftButton);
+        QTest::keyClick(input("identifiantInput")->lineEdit(), Qt::Key_Return); // Enter saves
         QTRY_COMPARE(notice(), QStringLiteral("Opérateur créé avec succès"));
         QCOMPARE(m_env->local->getUserByUsername("second")->role, UserRole::Admin);
     }
