@@ -10,7 +10,7 @@ PACKAGES=(
   libgl-dev libxkbcommon-dev
   libsqlite3-dev libsqlitecpp-dev sqlite3
   libserialport-dev
-  qtkeychain-qt6-dev
+  qtkeychain-qt6-dev gnome-keyring dbus-daemon
   libgtest-dev libbenchmark-dev
   socat util-linux poppler-utils fonts-dejavu-core
 )

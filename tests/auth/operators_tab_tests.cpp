@@ -218,7 +218,7 @@ private slots:
         QCOMPARE(role->count(), 2);
         QCOMPARE(role->itemText(0), QStringLiteral("Opérateur"));
         role->setCurrentIndex(role->findText(QStringLiteral("Administrateur")));
-        QTest::mouseClick(find<QPushButton>("saveUserButton"), Qt::LeftButton);
+        QTest::keyClick(input("identifiantInput")->lineEdit(), Qt::Key_Return); // Enter saves
         QTRY_COMPARE(notice(), QStringLiteral("Opérateur créé avec succès"));
         QCOMPARE(m_env->local->getUserByUsername("second")->role, UserRole::Admin);
     }
@@ -251,7 +251,8 @@ private slots:
         input("prenomsInput")->lineEdit()->setText(QStringLiteral("Aïcha"));
         QTest::mouseClick(find<QPushButton>("saveUserButton"), Qt::LeftButton);
         QTRY_COMPARE(notice(), QStringLiteral("Compte mis à jour"));
-        QTRY_COMPARE(inCard<QLabel>(id, "userCardTitle")->text(), QStringLiteral("KONE Aïcha"));
+        // The list is read again: the card is rebuilt.
+        QTRY_COMPARE(card(id) ? inCard<QLabel>(id, "userCardTitle")->text() : QString(), QStringLiteral("KONE Aïcha"));
         QVERIFY(m_env->canSignIn("awa", "new22"));
         QVERIFY(!m_env->canSignIn("awa", "old1"));
     }

@@ -38,6 +38,7 @@ private:
     int m_signedInCalls = 0;
     int m_cleanupCalls = 0;
     QList<int> m_builtContents;
+    int m_failingContent = -1;
 
     MainScreen &openMainScreen()
     {
@@ -48,6 +49,9 @@ private:
                 m_builtContents << index;
                 if (index == AppMenuIndex::About) {
                     return nullptr;
+                }
+                if (index == m_failingContent) {
+                    throw std::logic_error("écran indisponible");
                 }
                 auto *content = new QLabel(QStringLiteral("contenu %1").arg(index), parent);
                 content->setObjectName(QStringLiteral("content%1").arg(index));
@@ -130,6 +134,7 @@ private slots:
         m_signedInCalls = 0;
         m_cleanupCalls = 0;
         m_builtContents.clear();
+        m_failingContent = -1;
     }
 
     void cleanup()
@@ -411,6 +416,21 @@ private slots:
         QCOMPARE(topTitle(), QStringLiteral("A Propos"));
     }
 
+    void contentThatCannotBeBuiltShowsAnEmptyPane()
+    {
+        m_failingContent = AppMenuIndex::Statistics;
+        m_env->addUser(QStringLiteral("u"), QStringLiteral("pw"));
+        openMainScreen();
+        signIn(QStringLiteral("u"), QStringLiteral("pw"));
+        QTest::mouseClick(find<QPushButton>("menuEntry3"), Qt::LeftButton);
+        QVERIFY(std::holds_alternative<AppMenuError>(m_menu->state()));
+        QCOMPARE(std::get<AppMenuError>(m_menu->state()).message, QStringLiteral("Impossible de changer le menu"));
+        QCOMPARE(topTitle(), QString());
+        QCOMPARE(find("menuContent")->property("menuIndex").toInt(), -1);
+        QTest::mouseClick(find<QPushButton>("menuEntry0"), Qt::LeftButton);
+        QCOMPARE(topTitle(), QStringLiteral("Accueil"));
+    }
+
     void logoutDialogCancelKeepsTheSession()
     {
         m_env->addUser(QStringLiteral("boss"), QStringLiteral("pw"), QStringLiteral("admin"));
@@ -482,6 +502,16 @@ private slots:
     {
         openMainScreen();
         QTRY_COMPARE(viewName(*m_screen), QStringLiteral("setupScreen"));
+        m_screen.reset();
+        QCOMPARE(m_cleanupCalls, 1);
+    }
+
+    void cleanupRunsWhenTheApplicationQuits()
+    {
+        openMainScreen();
+        QTRY_COMPARE(viewName(*m_screen), QStringLiteral("setupScreen"));
+        QVERIFY(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit"));
+        QCOMPARE(m_cleanupCalls, 1);
         m_screen.reset();
         QCOMPARE(m_cleanupCalls, 1);
     }

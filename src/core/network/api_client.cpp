@@ -3,9 +3,11 @@
 #include <QDebug>
 #include <QDir>
 #include <QEventLoop>
+#include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
+#include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSettings>
@@ -84,6 +86,11 @@ ApiResponse ApiClient::post(const QString &path, const QJsonObject &body) const
 
     QNetworkAccessManager manager;
     manager.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    // A proxy from the environment cannot reach this computer's own server.
+    if (const QHostAddress host(request.url().host());
+        host.isLoopback() || request.url().host() == QLatin1String("localhost")) {
+        manager.setProxy(QNetworkProxy::NoProxy);
+    }
     std::unique_ptr<QNetworkReply> reply(manager.post(request, QJsonDocument(body).toJson(QJsonDocument::Compact)));
 
     // The whole request, not only each pause in the transfer, is bounded.

@@ -6,33 +6,52 @@
 #include <qt6keychain/keychain.h>
 
 #include <QEventLoop>
+#include <QThread>
 #include <QTimer>
 
 namespace tarvola {
 
 // Keeps each value in the desktop's secret service (through QtKeychain),
 // under the service name "tarvola". QtKeychain's clear-text fallback is off:
-// a value that the secret service cannot take is not stored at all.
+// a value that the secret service cannot take is not stored at all, and
+// values are never written to the diagnostic output.
 //
-// Each call waits for its job with a local event loop in the calling thread:
-// call from a worker thread, not the UI thread.
+// Every job runs on one thread owned by the store: the secret-service
+// client caches its connection in the thread that first used it and
+// delivers later answers there, so jobs started from changing worker
+// threads would wait for answers that never come. Callers (any thread but
+// that one) block until their job ends or its time-out of a few seconds.
 class KeychainPreferencesStore final : public PreferencesStore {
 public:
-    // True when a secret service answers on the session bus (probed once,
-    // bounded to a few seconds).
-    static bool isAvailable();
+    KeychainPreferencesStore();
+    ~KeychainPreferencesStore() override;
+
+    // True when a secret service answers on the session bus.
+    bool isAvailable();
 
     std::optional<QString> getString(const QString &key) const override;
     bool setString(const QString &key, const QString &value) override;
     bool remove(const QString &key) override;
+
+private:
+    template <class Work> auto onKeychainThread(Work work) const -> decltype(work())
+    {
+        decltype(work()) result{};
+        QMetaObject::invokeMethod(
+            m_context, [&] { result = work(); }, Qt::BlockingQueuedConnection);
+        return result;
+    }
+
+    QThread m_thread;
+    QObject *m_context;
 };
 
 namespace {
 const QString kService = QStringLiteral("tarvola");
 constexpr int kJobTimeoutMs = 5000;
 
-// Runs a job to its end in the calling thread; false when it did not finish
-// in time.
+// Runs a job to its end on the current (keychain) thread; false when it did
+// not finish in time.
 bool runJob(QKeychain::Job &job)
 {
     job.setAutoDelete(false);
@@ -43,7 +62,10 @@ bool runJob(QKeychain::Job &job)
         finished = true;
         loop.quit();
     });
-    QTimer::singleShot(kJobTimeoutMs, &loop, &QEventLoop::quit);
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+    deadline.start(kJobTimeoutMs);
     job.start();
     if (!finished) {
         loop.exec(QEventLoop::ExcludeUserInputEvents);
@@ -52,47 +74,85 @@ bool runJob(QKeychain::Job &job)
 }
 } // namespace
 
+KeychainPreferencesStore::KeychainPreferencesStore() : m_context(new QObject)
+{
+    m_thread.setObjectName(QStringLiteral("keychain"));
+    m_context->moveToThread(&m_thread);
+    m_thread.start();
+}
+
+KeychainPreferencesStore::~KeychainPreferencesStore()
+{
+    QObject *context = m_context;
+    QMetaObject::invokeMethod(
+        context, [context] { delete context; }, Qt::BlockingQueuedConnection);
+    m_thread.quit();
+    m_thread.wait();
+}
+
 bool KeychainPreferencesStore::isAvailable()
 {
     if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) {
         return false;
     }
-    QKeychain::ReadPasswordJob probe(kService);
-    probe.setKey(QStringLiteral("availability_probe"));
-    if (!runJob(probe)) {
-        return false;
-    }
-    return probe.error() == QKeychain::NoError || probe.error() == QKeychain::EntryNotFound;
+    return onKeychainThread([] {
+        QKeychain::ReadPasswordJob probe(kService);
+        probe.setKey(QStringLiteral("availability_probe"));
+        if (!runJob(probe)) {
+            return false;
+        }
+        return probe.error() == QKeychain::NoError || probe.error() == QKeychain::EntryNotFound;
+    });
 }
 
 std::optional<QString> KeychainPreferencesStore::getString(const QString &key) const
 {
-    QKeychain::ReadPasswordJob job(kService);
-    job.setKey(key);
-    if (!runJob(job) || job.error() != QKeychain::NoError) {
-        return std::nullopt;
-    }
-    return job.textData();
+    return onKeychainThread([&key]() -> std::optional<QString> {
+        QKeychain::ReadPasswordJob job(kService);
+        job.setKey(key);
+        if (!runJob(job)) {
+            qWarning().noquote() << "Coffre de secrets: lecture sans réponse pour" << key;
+            return std::nullopt;
+        }
+        if (job.error() != QKeychain::NoError) {
+            if (job.error() != QKeychain::EntryNotFound) {
+                qWarning().noquote() << "Coffre de secrets: lecture refusée pour" << key << job.errorString();
+            }
+            return std::nullopt;
+        }
+        return job.textData();
+    });
 }
 
 bool KeychainPreferencesStore::setString(const QString &key, const QString &value)
 {
-    QKeychain::WritePasswordJob job(kService);
-    job.setKey(key);
-    job.setTextData(value);
-    if (!runJob(job) || job.error() != QKeychain::NoError) {
-        // The value itself is never written out.
-        qWarning().noquote() << "Coffre de secrets: écriture refusée pour" << key;
-        return false;
-    }
-    return true;
+    return onKeychainThread([&key, &value] {
+        QKeychain::WritePasswordJob job(kService);
+        job.setKey(key);
+        job.setTextData(value);
+        if (!runJob(job) || job.error() != QKeychain::NoError) {
+            qWarning().noquote() << "Coffre de secrets: écriture refusée pour" << key << job.errorString();
+            return false;
+        }
+        return true;
+    });
 }
 
 bool KeychainPreferencesStore::remove(const QString &key)
 {
-    QKeychain::DeletePasswordJob job(kService);
-    job.setKey(key);
-    return runJob(job) && (job.error() == QKeychain::NoError || job.error() == QKeychain::EntryNotFound);
+    return onKeychainThread([&key] {
+        QKeychain::DeletePasswordJob job(kService);
+        job.setKey(key);
+        if (!runJob(job)) {
+            qWarning().noquote() << "Coffre de secrets: suppression sans réponse pour" << key;
+            return false;
+        }
+        if (job.error() != QKeychain::NoError && job.error() != QKeychain::EntryNotFound) {
+            qWarning().noquote() << "Coffre de secrets: suppression refusée pour" << key << job.errorString();
+            return false;
+        }
+        return true;
+    });
 }
 
 } // namespace tarvola
@@ -102,12 +162,16 @@ namespace tarvola {
 
 // The desktop's secret service where one runs; otherwise an owner-only
 // (0600) file in the user's configuration directory. Never a world-readable
-// settings file.
+// settings file. TARVOLA_PREFERENCES_FILE_ONLY=1 skips the secret service.
 std::shared_ptr<PreferencesStore> createPreferencesStore()
 {
 #ifdef TARVOLA_HAVE_KEYCHAIN
-    if (qEnvironmentVariableIsEmpty("TARVOLA_PREFERENCES_FILE_ONLY") && KeychainPreferencesStore::isAvailable()) {
-        return std::make_shared<KeychainPreferencesStore>();
+    if (qEnvironmentVariableIsEmpty("TARVOLA_PREFERENCES_FILE_ONLY") &&
+        !qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) {
+        auto keychain = std::make_shared<KeychainPreferencesStore>();
+        if (keychain->isAvailable()) {
+            return keychain;
+        }
     }
 #endif
     qDebug().noquote() << "Préférences: pas de coffre de secrets, fichier réservé au propriétaire";

@@ -66,6 +66,7 @@ void MainLeftSideContent::rebuild()
         button->setFixedHeight(48);
         connect(button, &QPushButton::clicked, this, [this, item] { select(item); });
         m_entries->addWidget(button);
+        button->show();
         m_buttons.append(button);
     }
     restyle();

@@ -239,7 +239,10 @@ void OperatorsTab::openForm(const std::optional<UserEntity> &user)
         m_prenoms->setText(user->lastName.value_or(QString()));
         m_identifiant->setText(user->username);
     }
-    connect(m_password->lineEdit(), &QLineEdit::returnPressed, this, &OperatorsTab::save);
+    // Enter in any field saves, like the button (the form is checked first).
+    for (AppTextInput *field : {m_nom, m_prenoms, m_identifiant, m_password}) {
+        connect(field->lineEdit(), &QLineEdit::returnPressed, this, &OperatorsTab::save);
+    }
 
     m_formSlot->addWidget(m_form);
     m_form->show();
