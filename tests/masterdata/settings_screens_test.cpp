@@ -105,8 +105,7 @@ private:
 
     static bool showsForm(QWidget *form) { return child<AppTextInput>(form, "nameInput")->isVisible(); }
 
-    template <class Dialog>
-    static Dialog *openDialog(QWidget *screen)
+    template <class Dialog> static Dialog *openDialog(QWidget *screen)
     {
         Dialog *dialog = nullptr;
         (void)QTest::qWaitFor(
@@ -153,8 +152,8 @@ private slots:
         for (int index = 0; index < tabs->count(); ++index) {
             labels << tabs->tabText(index);
         }
-        QCOMPARE(labels, (QStringList{"Infos Entreprise", "CFP", "Produits", "Contenant Pesée", "Config Com",
-                                      "Opérateurs"}));
+        QCOMPARE(labels,
+                 (QStringList{"Infos Entreprise", "CFP", "Produits", "Contenant Pesée", "Config Com", "Opérateurs"}));
         QCOMPARE(tabs->currentIndex(), 0);
         QVERIFY(qobject_cast<CompanySettingsForm *>(tabs->widget(0)));
         QVERIFY(qobject_cast<ConfigPeseeForm *>(tabs->widget(1)));
@@ -227,10 +226,14 @@ private slots:
     {
         QTest::addColumn<QString>("phone");
         QTest::addColumn<QString>("message");
-        QTest::newRow("empty") << "" << "Le numéro de téléphone est obligatoire";
-        QTest::newRow("starts with 08") << "0801020304" << "Numéro de téléphone invalide";
-        QTest::newRow("nine digits") << "070102030" << "Numéro de téléphone invalide";
-        QTest::newRow("accepted 05") << "0501020304" << "";
+        QTest::newRow("empty") << ""
+                               << "Le numéro de téléphone est obligatoire";
+        QTest::newRow("starts with 08") << "0801020304"
+                                        << "Numéro de téléphone invalide";
+        QTest::newRow("nine digits") << "070102030"
+                                     << "Numéro de téléphone invalide";
+        QTest::newRow("accepted 05") << "0501020304"
+                                     << "";
     }
     void companyTelephoneIsChecked()
     {

@@ -402,15 +402,16 @@ std::expected<QList<WeighingFormFieldEntity>, QString> decode(const QByteArray &
         if (item.type != Node::Type::Object) {
             return std::unexpected(where + QStringLiteral("un objet est attendu, trouvé %1").arg(typeName(item.type)));
         }
-        auto take = [&](const char *key, Node::Type wanted, const char *wantedName) -> std::expected<const Node *, QString> {
+        auto take = [&](const char *key, Node::Type wanted,
+                        const char *wantedName) -> std::expected<const Node *, QString> {
             const Node *found = item.member(QString::fromLatin1(key));
             if (!found) {
                 return std::unexpected(where + QStringLiteral("clé \"%1\" manquante").arg(QLatin1String(key)));
             }
             if (found->type != wanted) {
-                return std::unexpected(where + QStringLiteral("\"%1\" doit être %2, trouvé %3")
-                                                   .arg(QLatin1String(key), QString::fromUtf8(wantedName),
-                                                        typeName(found->type)));
+                return std::unexpected(
+                    where + QStringLiteral("\"%1\" doit être %2, trouvé %3")
+                                .arg(QLatin1String(key), QString::fromUtf8(wantedName), typeName(found->type)));
             }
             return found;
         };

@@ -16,8 +16,7 @@
 namespace tarvola {
 
 CompanySettingsForm::CompanySettingsForm(std::shared_ptr<GetCompanySettingsCubit> getSettings,
-                                         std::shared_ptr<UpdateCompanySettingsCubit> updateSettings,
-                                         QWidget *parent)
+                                         std::shared_ptr<UpdateCompanySettingsCubit> updateSettings, QWidget *parent)
     : QWidget(parent), m_get(std::move(getSettings)), m_update(std::move(updateSettings))
 {
     setObjectName(QStringLiteral("companySettingsForm"));
@@ -28,8 +27,8 @@ CompanySettingsForm::CompanySettingsForm(std::shared_ptr<GetCompanySettingsCubit
     title->setProperty("role", QStringLiteral("title"));
     header->addWidget(title);
     header->addStretch();
-    m_editButton = new AppPrimaryButton(QStringLiteral("Modifier"), appIcon(AppIconKind::Edit, AppTheme::primary),
-                                        [this] { setEditing(true); }, this);
+    m_editButton = new AppPrimaryButton(
+        QStringLiteral("Modifier"), appIcon(AppIconKind::Edit, AppTheme::primary), [this] { setEditing(true); }, this);
     m_editButton->setObjectName(QStringLiteral("editButton"));
     header->addWidget(m_editButton);
     layout->addLayout(header);
@@ -83,7 +82,8 @@ CompanySettingsForm::CompanySettingsForm(std::shared_ptr<GetCompanySettingsCubit
     buttons->addStretch();
     m_cancelButton = new AppCancelButton([this] { _resetFields(); }, QStringLiteral("Annuler"), m_form);
     m_cancelButton->setObjectName(QStringLiteral("cancelButton"));
-    m_saveButton = new AppValidationButton(QStringLiteral("Valider"), [this] { _saveSettings(); }, true, m_form);
+    m_saveButton = new AppValidationButton(
+        QStringLiteral("Valider"), [this] { _saveSettings(); }, true, m_form);
     m_saveButton->setObjectName(QStringLiteral("saveButton"));
     buttons->addWidget(m_cancelButton);
     buttons->addWidget(m_saveButton);

@@ -10,8 +10,7 @@
 
 namespace tarvola {
 
-WeighingFormFieldsCubit::WeighingFormFieldsCubit(std::shared_ptr<IParametragesRepository> repository,
-                                                 QObject *parent)
+WeighingFormFieldsCubit::WeighingFormFieldsCubit(std::shared_ptr<IParametragesRepository> repository, QObject *parent)
     : Cubit(WeighingFormFieldsInitial{}, StateEquality::ByValue, parent), m_repository(std::move(repository))
 {
 }

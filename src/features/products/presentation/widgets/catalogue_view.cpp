@@ -42,8 +42,8 @@ CatalogueView::CatalogueView(CatalogueTexts texts, QWidget *parent)
     title->setProperty("role", QStringLiteral("title"));
     header->addWidget(title);
     header->addStretch();
-    auto *newButton = new AppPrimaryButton(m_texts.newLabel, appIcon(AppIconKind::Add, AppTheme::primary),
-                                           [this] { emit createRequested(); }, this);
+    auto *newButton = new AppPrimaryButton(
+        m_texts.newLabel, appIcon(AppIconKind::Add, AppTheme::primary), [this] { emit createRequested(); }, this);
     newButton->setObjectName(QStringLiteral("newButton"));
     header->addWidget(newButton);
     layout->addLayout(header);
@@ -66,8 +66,9 @@ CatalogueView::CatalogueView(CatalogueTexts texts, QWidget *parent)
     m_errorLabel->setAlignment(Qt::AlignCenter);
     m_errorLabel->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::error.name()));
     errorLayout->addWidget(m_errorLabel);
-    auto *retry = new AppPrimaryButton(m_texts.retryLabel, appIcon(AppIconKind::Refresh, AppTheme::primary),
-                                       [this] { emit retryRequested(); }, m_errorPage);
+    auto *retry = new AppPrimaryButton(
+        m_texts.retryLabel, appIcon(AppIconKind::Refresh, AppTheme::primary), [this] { emit retryRequested(); },
+        m_errorPage);
     retry->setObjectName(QStringLiteral("retryButton"));
     errorLayout->addWidget(retry, 0, Qt::AlignCenter);
     errorLayout->addStretch();
