@@ -352,6 +352,23 @@ private slots:
         QCOMPARE(fields.last().fieldType, FieldType::text);
     }
 
+    void escapedCharactersSurviveExportAndImport()
+    {
+        // A surrogate pair is one character; a lone surrogate cannot be
+        // written as UTF-8 and is read as U+FFFD, so an export and a new
+        // import give back the same text.
+        // (No raw string here: moc misreads \" inside one.)
+        const QByteArray file = "[{\"fieldName\":\"c\\u00e9\",\"label\":\"\\ud83c\\udf3e \\ud800 \\\"q\\\" \\\\ \\n\","
+                                "\"isVisible\":true,\"isRequired\":false,\"fieldType\":\"text\",\"displayOrder\":1}]";
+        const auto decoded = form_configuration::decode(file);
+        QVERIFY2(decoded.ok(), qPrintable(decoded.error));
+        QCOMPARE(decoded.fields.first().fieldName, QStringLiteral("cé"));
+        QCOMPARE(decoded.fields.first().label, QStringLiteral("🌾 \uFFFD \"q\" \\ \n"));
+        const auto again = form_configuration::decode(form_configuration::encode(decoded.fields));
+        QVERIFY(again.ok());
+        QCOMPARE(again.fields, decoded.fields);
+    }
+
     void storedOptionsThatAreNotAnArrayFailTheLoad()
     {
         m_cubit->loadFields();

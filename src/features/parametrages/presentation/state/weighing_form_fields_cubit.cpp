@@ -127,11 +127,11 @@ void WeighingFormFieldsCubit::importConfiguration(const PathChooser &chooseOpenP
             if (file.error() != QFileDevice::NoError) {
                 return std::unexpected(file.errorString());
             }
-            auto fields = form_configuration::decode(bytes);
-            if (!fields) {
-                return std::unexpected(fields.error());
+            const auto decoded = form_configuration::decode(bytes);
+            if (!decoded.ok()) {
+                return std::unexpected(decoded.error);
             }
-            if (auto saved = repository->saveWeighingFields(*fields); !saved) {
+            if (auto saved = repository->saveWeighingFields(decoded.fields); !saved) {
                 return std::unexpected(saved.error().message);
             }
             return Unit{};
