@@ -406,6 +406,31 @@ private slots:
         QTRY_COMPARE(emptyText(containers.get()), QStringLiteral("Aucun contenant enregistre"));
     }
 
+    void selectedRowAnswersTheKeyboard()
+    {
+        ProductEntity product;
+        product.name = QStringLiteral("Cacao");
+        QVERIFY(m_products->createProduct(product).has_value());
+        auto screen = productsTab();
+        QTRY_VERIFY(showsTable(screen.get()));
+        auto *productTable = table(screen.get());
+        productTable->setFocus();
+        productTable->setCurrentCell(0, 0);
+
+        ConfirmationDialog::setNextAnswer(false);
+        QTest::keyClick(productTable, Qt::Key_Delete);
+        QCOMPARE(ConfirmationDialog::lastQuestion(),
+                 QStringLiteral("Voulez-vous vraiment supprimer le produit \"Cacao\" ?"));
+
+        QTest::keyClick(productTable, Qt::Key_Return);
+        auto *dialog = openDialog<ProductFormDialog>(screen.get());
+        QVERIFY(dialog);
+        QCOMPARE(inputText(dialog, "nameInput"), QStringLiteral("Cacao"));
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        QTRY_VERIFY(!screen->findChild<ProductFormDialog *>());
+        QCOMPARE(m_products->getProducts()->size(), 1);
+    }
+
     // ---- containers ----------------------------------------------------
 
     void containerTareIsReadOrRefused_data()
