@@ -290,6 +290,7 @@ private slots:
         auto form = companyForm();
         QTRY_VERIFY(child<QLabel>(form.get(), "errorLabel")->isVisible());
         QVERIFY(child<QLabel>(form.get(), "errorLabel")->text().startsWith(QStringLiteral("Erreur: ")));
+        QVERIFY(!child<QWidget>(form.get(), "editButton")->isVisible());
     }
 
     // ---- weighing-form fields tab ---------------------------------------

@@ -117,12 +117,14 @@ void CompanySettingsForm::onLoad(const GetCompanySettingsCubit::State &state)
     } else if (const auto *failed = std::get_if<GetCompanySettingsFailure>(&state)) {
         m_errorLabel->setText(QStringLiteral("Erreur: ") + failed->failure.message);
         m_body->setCurrentWidget(m_errorLabel);
+        m_editButton->hide(); // nothing to edit until a load succeeds
     } else if (const auto *success = std::get_if<GetCompanySettingsSuccess>(&state)) {
         if (success->value && success->value != m_loadedSettings) {
             m_loadedSettings = success->value;
             _populateFields();
         }
         m_body->setCurrentWidget(m_form);
+        m_editButton->setVisible(!m_isEditing);
     }
 }
 
