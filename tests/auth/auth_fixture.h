@@ -24,10 +24,11 @@ struct AuthFixture {
         : db(directory), preferences(std::make_shared<OwnerOnlyFilePreferencesStore>(
                              QDir(directory).filePath(QStringLiteral("preferences.json")))),
           local(std::make_shared<AuthLocalDataSource>(db.database, db.clock)),
-          repo(std::make_shared<AuthRepo>(local,
-                                          std::make_shared<AuthRemoteDataSourceImpl>(std::make_shared<ApiClient>(
-                                              remoteUrl.isEmpty() ? LoopbackHttpServer::unreachableUrl() : remoteUrl, preferences, timeout)),
-                                          preferences)),
+          repo(std::make_shared<AuthRepo>(
+              local,
+              std::make_shared<AuthRemoteDataSourceImpl>(std::make_shared<ApiClient>(
+                  remoteUrl.isEmpty() ? LoopbackHttpServer::unreachableUrl() : remoteUrl, preferences, timeout)),
+              preferences)),
           auth(std::make_shared<AuthCubit>(repo))
     {
     }
@@ -54,7 +55,10 @@ struct AuthFixture {
         return repo->login(username, password).has_value();
     }
 
-    std::shared_ptr<GetUsersCubit> getUsers() { return std::make_shared<GetUsersCubit>(std::make_shared<GetUsersUseCase>(repo)); }
+    std::shared_ptr<GetUsersCubit> getUsers()
+    {
+        return std::make_shared<GetUsersCubit>(std::make_shared<GetUsersUseCase>(repo));
+    }
     std::shared_ptr<CreateUserCubit> createUser()
     {
         return std::make_shared<CreateUserCubit>(std::make_shared<CreateLocalUserUseCase>(repo));

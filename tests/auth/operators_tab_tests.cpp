@@ -38,8 +38,7 @@ private:
         QTRY_VERIFY(visible<QWidget>(m_tab.get(), "usersList") || visible<QWidget>(m_tab.get(), "noUsersLabel"));
     }
 
-    template <class T>
-    static T *visible(QWidget *root, const QString &name)
+    template <class T> static T *visible(QWidget *root, const QString &name)
     {
         T *found = nullptr;
         for (T *candidate : root->findChildren<T *>(name)) {
@@ -50,15 +49,10 @@ private:
         return found;
     }
 
-    template <class T = QWidget>
-    T *find(const QString &name)
-    {
-        return visible<T>(m_tab.get(), name);
-    }
+    template <class T = QWidget> T *find(const QString &name) { return visible<T>(m_tab.get(), name); }
 
     QWidget *card(qint64 id) { return find(QStringLiteral("userCard_%1").arg(id)); }
-    template <class T>
-    T *inCard(qint64 id, const QString &name)
+    template <class T> T *inCard(qint64 id, const QString &name)
     {
         QWidget *found = card(id);
         return found ? found->findChild<T *>(name) : nullptr;
@@ -133,13 +127,22 @@ private slots:
         QTest::addColumn<QString>("identifiant");
         QTest::addColumn<QString>("password");
         QTest::addColumn<QStringList>("errors"); // nom, prénoms, identifiant, password
-        QTest::newRow("create all empty") << false << " " << "" << "  " << ""
-                                          << QStringList{"Requis", "Requis", "Requis", "Requis"};
-        QTest::newRow("create short") << false << "A" << "B" << " ab " << "123"
-                                      << QStringList{"", "", "Min 3 char", "Min 4 char"};
-        QTest::newRow("edit short password") << true << "A" << "B" << "abc" << "123"
-                                             << QStringList{"", "", "", "Min 4 char"};
-        QTest::newRow("edit empty password kept") << true << "A" << "B" << "abc" << "" << QStringList{"", "", "", ""};
+        QTest::newRow("create all empty") << false << " "
+                                          << ""
+                                          << "  "
+                                          << "" << QStringList{"Requis", "Requis", "Requis", "Requis"};
+        QTest::newRow("create short") << false << "A"
+                                      << "B"
+                                      << " ab "
+                                      << "123" << QStringList{"", "", "Min 3 char", "Min 4 char"};
+        QTest::newRow("edit short password") << true << "A"
+                                             << "B"
+                                             << "abc"
+                                             << "123" << QStringList{"", "", "", "Min 4 char"};
+        QTest::newRow("edit empty password kept") << true << "A"
+                                                  << "B"
+                                                  << "abc"
+                                                  << "" << QStringList{"", "", "", ""};
     }
 
     void formChecksItsFields()
@@ -156,7 +159,8 @@ private slots:
             QTest::mouseClick(inCard<QToolButton>(id, "editUserButton"), Qt::LeftButton);
             QCOMPARE(find<QLabel>("formTitleLabel")->text(), QStringLiteral("Modifier utilisateur"));
             QCOMPARE(input("passwordInput")->label(), QStringLiteral("Nouveau mot de passe"));
-            QCOMPARE(input("passwordInput")->lineEdit()->placeholderText(), QStringLiteral("(Laisser vide pour garder)"));
+            QCOMPARE(input("passwordInput")->lineEdit()->placeholderText(),
+                     QStringLiteral("(Laisser vide pour garder)"));
         } else {
             QTest::mouseClick(find<QPushButton>("newOperatorButton"), Qt::LeftButton);
             QCOMPARE(find<QLabel>("formTitleLabel")->text(), QStringLiteral("Créer un nouvel opérateur"));
@@ -302,13 +306,14 @@ private slots:
     void editingOwnAccountRefreshesTheSession()
     {
         const qint64 id = m_env->addUser("boss", "pw", "admin", true, "A", "B");
-        MainScreen screen(m_env->auth, std::make_shared<AppMenuCubit>(), [this](int index, QWidget *parent) -> QWidget * {
-            if (index != AppMenuIndex::Settings) {
-                return nullptr;
-            }
-            return new OperatorsTab(m_env->getUsers(), m_env->createUser(), m_env->updateUser(), m_env->deleteUser(),
-                                    m_env->auth, parent);
-        });
+        MainScreen screen(m_env->auth, std::make_shared<AppMenuCubit>(),
+                          [this](int index, QWidget *parent) -> QWidget * {
+                              if (index != AppMenuIndex::Settings) {
+                                  return nullptr;
+                              }
+                              return new OperatorsTab(m_env->getUsers(), m_env->createUser(), m_env->updateUser(),
+                                                      m_env->deleteUser(), m_env->auth, parent);
+                          });
         screen.resize(1200, 800);
         screen.show();
         m_env->auth->login("boss", "pw");

@@ -8,6 +8,7 @@
 
 #include <QElapsedTimer>
 #include <QJsonDocument>
+#include <QRandomGenerator>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -95,10 +96,10 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("message");
-        QTest::newRow("401 with message") << 401 << QByteArray(R"({"message":"Mot de passe invalide"})")
-                                          << QStringLiteral("Mot de passe invalide");
-        QTest::newRow("500 without message") << 500 << QByteArray(R"({"error":1})")
-                                             << QStringLiteral("Erreur lors de la connexion");
+        QTest::newRow("401 with message")
+            << 401 << QByteArray(R"({"message":"Mot de passe invalide"})") << QStringLiteral("Mot de passe invalide");
+        QTest::newRow("500 without message")
+            << 500 << QByteArray(R"({"error":1})") << QStringLiteral("Erreur lors de la connexion");
         QTest::newRow("400 html body") << 400 << QByteArray("<html>oops</html>")
                                        << QStringLiteral("Erreur lors de la connexion");
         QTest::newRow("204") << 204 << QByteArray() << QStringLiteral("Échec de la connexion");
@@ -181,7 +182,7 @@ private slots:
     void tokenFileIsOwnerOnly()
     {
         m_preferences->setString(QStringLiteral("access_token"), QStringLiteral("secret-token"));
-        struct stat info{};
+        struct stat info {};
         QCOMPARE(::stat(QFile::encodeName(m_preferences->filePath()).constData(), &info), 0);
         QCOMPARE(int(info.st_mode & 0777), 0600);
     }
@@ -191,22 +192,20 @@ private slots:
         QTest::addColumn<QByteArray>("json");
         QTest::addColumn<bool>("accepted");
         QTest::newRow("minimal") << QByteArray(R"({"access_token":"t","user":{}})") << true;
-        QTest::newRow("full") << QByteArray(
-            R"({"access_token":"t","user":{"first_name":"A","last_name":"B","role":"admin","company_id":7}})")
-                              << true;
-        QTest::newRow("null fields") << QByteArray(
-            R"({"access_token":"t","user":{"first_name":null,"role":null,"company_id":null}})") << true;
+        QTest::newRow("full")
+            << QByteArray(
+                   R"({"access_token":"t","user":{"first_name":"A","last_name":"B","role":"admin","company_id":7}})")
+            << true;
+        QTest::newRow("null fields")
+            << QByteArray(R"({"access_token":"t","user":{"first_name":null,"role":null,"company_id":null}})") << true;
         QTest::newRow("no token") << QByteArray(R"({"user":{}})") << false;
         QTest::newRow("numeric token") << QByteArray(R"({"access_token":5,"user":{}})") << false;
         QTest::newRow("no user") << QByteArray(R"({"access_token":"t"})") << false;
         QTest::newRow("user is text") << QByteArray(R"({"access_token":"t","user":"x"})") << false;
         QTest::newRow("role is number") << QByteArray(R"({"access_token":"t","user":{"role":1}})") << false;
-        QTest::newRow("name is object") << QByteArray(R"({"access_token":"t","user":{"last_name":{}}})")
-                                        << false;
-        QTest::newRow("company is text") << QByteArray(R"({"access_token":"t","user":{"company_id":"7"}})")
-                                         << false;
-        QTest::newRow("company fraction") << QByteArray(R"({"access_token":"t","user":{"company_id":1.5}})")
-                                          << false;
+        QTest::newRow("name is object") << QByteArray(R"({"access_token":"t","user":{"last_name":{}}})") << false;
+        QTest::newRow("company is text") << QByteArray(R"({"access_token":"t","user":{"company_id":"7"}})") << false;
+        QTest::newRow("company fraction") << QByteArray(R"({"access_token":"t","user":{"company_id":1.5}})") << false;
     }
 
     void decodingAcceptsOnlyWellTypedAnswers()
@@ -215,6 +214,42 @@ private slots:
         QFETCH(bool, accepted);
         const auto decoded = RemoteLoginResponse::decode(QJsonDocument::fromJson(json).object());
         QCOMPARE(decoded.has_value(), accepted);
+    }
+
+    // Mutated answers (bytes flipped, cut, repeated) never crash the
+    // decoding and are accepted only in the well-typed form.
+    void decodingSurvivesMutatedAnswers()
+    {
+        const QByteArray seeds[] = {
+            R"({"access_token":"t","user":{"first_name":"A","last_name":"B","role":"admin","company_id":7}})",
+            R"({"access_token":"t","user":{}})", R"({"message":"Refusé"})", "[]"};
+        QRandomGenerator random(20240315);
+        int accepted = 0;
+        for (int round = 0; round < 5000; ++round) {
+            QByteArray mutated = seeds[round % 4];
+            const int edits = 1 + random.bounded(4);
+            for (int i = 0; i < edits && !mutated.isEmpty(); ++i) {
+                const int at = random.bounded(mutated.size());
+                switch (random.bounded(3)) {
+                case 0:
+                    mutated[at] = char(random.bounded(256));
+                    break;
+                case 1:
+                    mutated.remove(at, 1 + random.bounded(4));
+                    break;
+                default:
+                    mutated.insert(at, mutated.mid(random.bounded(mutated.size()), 1 + random.bounded(6)));
+                }
+            }
+            const QJsonObject object = QJsonDocument::fromJson(mutated).object();
+            if (const auto decoded = RemoteLoginResponse::decode(object)) {
+                ++accepted;
+                QVERIFY(object.value("access_token").isString());
+                QVERIFY(object.value("user").isObject());
+                QCOMPARE(decoded->accessToken, object.value("access_token").toString());
+            }
+        }
+        QVERIFY(accepted > 0);
     }
 
     void decodingReadsFieldsAndRole()

@@ -3,10 +3,12 @@
 
 #include "auth_fixture.h"
 #include "core/common/app_menu_state/app_menu_cubit.h"
+#include "core/common/screens/app_windows.h"
 #include "core/common/screens/main_screen.h"
 #include "core/common/widgets/app_notice.h"
 #include "core/common/widgets/app_text_input.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
@@ -31,6 +33,7 @@ private:
     testing::TemporaryHome m_home;
     std::unique_ptr<testing::AuthFixture> m_env;
     std::unique_ptr<MainScreen> m_screen;
+    std::shared_ptr<AppMenuCubit> m_menu;
     int m_counter = 0;
     int m_signedInCalls = 0;
     int m_cleanupCalls = 0;
@@ -38,8 +41,9 @@ private:
 
     MainScreen &openMainScreen()
     {
+        m_menu = std::make_shared<AppMenuCubit>();
         m_screen = std::make_unique<MainScreen>(
-            m_env->auth, std::make_shared<AppMenuCubit>(),
+            m_env->auth, m_menu,
             [this](int index, QWidget *parent) -> QWidget * {
                 m_builtContents << index;
                 if (index == AppMenuIndex::About) {
@@ -56,8 +60,7 @@ private:
         return *m_screen;
     }
 
-    template <class T = QWidget>
-    T *find(const QString &name)
+    template <class T = QWidget> T *find(const QString &name)
     {
         T *found = nullptr;
         for (T *candidate : m_screen->findChildren<T *>(name)) {
@@ -114,6 +117,13 @@ private:
     }
 
 private slots:
+    void initTestCase()
+    {
+        // The screens run under the application's own look, as in production.
+        applyApplicationLook();
+        QVERIFY(qApp->styleSheet().contains(QStringLiteral("variant=\"validation\"")));
+    }
+
     void init()
     {
         m_env = std::make_unique<testing::AuthFixture>(QDir(m_home.path()).filePath(QString::number(++m_counter)));
@@ -125,6 +135,7 @@ private slots:
     void cleanup()
     {
         m_screen.reset();
+        m_menu.reset();
         m_env.reset();
     }
 
@@ -156,16 +167,35 @@ private slots:
         QTest::addColumn<QString>("confirmation");
         QTest::addColumn<QString>("input");
         QTest::addColumn<QString>("message");
-        QTest::newRow("no name") << "   " << "1234" << "1234" << "usernameInput"
+        QTest::newRow("no name") << "   "
+                                 << "1234"
+                                 << "1234"
+                                 << "usernameInput"
                                  << "Veuillez entrer un nom d'utilisateur";
-        QTest::newRow("two letters") << " ab " << "1234" << "1234" << "usernameInput"
+        QTest::newRow("two letters") << " ab "
+                                     << "1234"
+                                     << "1234"
+                                     << "usernameInput"
                                      << "Le nom d'utilisateur doit contenir au moins 3 caractères";
-        QTest::newRow("no password") << "chef" << "" << "" << "passwordInput" << "Veuillez entrer un mot de passe";
-        QTest::newRow("three characters") << "chef" << "123" << "123" << "passwordInput"
+        QTest::newRow("no password") << "chef"
+                                     << ""
+                                     << ""
+                                     << "passwordInput"
+                                     << "Veuillez entrer un mot de passe";
+        QTest::newRow("three characters") << "chef"
+                                          << "123"
+                                          << "123"
+                                          << "passwordInput"
                                           << "Le mot de passe doit contenir au moins 4 caractères";
-        QTest::newRow("no confirmation") << "chef" << "1234" << "" << "confirmationInput"
+        QTest::newRow("no confirmation") << "chef"
+                                         << "1234"
+                                         << ""
+                                         << "confirmationInput"
                                          << "Veuillez confirmer le mot de passe";
-        QTest::newRow("letter case differs") << "chef" << "abcd" << "ABCD" << "confirmationInput"
+        QTest::newRow("letter case differs") << "chef"
+                                             << "abcd"
+                                             << "ABCD"
+                                             << "confirmationInput"
                                              << "Les mots de passe ne correspondent pas";
     }
 
@@ -205,6 +235,13 @@ private slots:
         MainScreen &screen = openMainScreen();
         QTRY_COMPARE(viewName(screen), QStringLiteral("loginScreen"));
         QTRY_VERIFY(edit("usernameEdit")->hasFocus());
+        QCOMPARE(edit("passwordEdit")->echoMode(), QLineEdit::Password);
+        auto *eye = edit("passwordEdit")->findChild<QAction *>("passwordVisibilityToggle");
+        QCOMPARE(eye->toolTip(), QStringLiteral("Afficher le mot de passe"));
+        eye->trigger();
+        QCOMPARE(edit("passwordEdit")->echoMode(), QLineEdit::Normal);
+        QCOMPARE(eye->toolTip(), QStringLiteral("Masquer le mot de passe"));
+        eye->trigger();
         QCOMPARE(edit("passwordEdit")->echoMode(), QLineEdit::Password);
 
         QTest::keyClicks(edit("usernameEdit"), QStringLiteral("  awa "));
@@ -246,10 +283,18 @@ private slots:
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("usernameError");
         QTest::addColumn<QString>("passwordError");
-        QTest::newRow("both empty") << "" << "" << "Veuillez entrer votre nom d'utilisateur"
+        QTest::newRow("both empty") << ""
+                                    << ""
+                                    << "Veuillez entrer votre nom d'utilisateur"
                                     << "Veuillez entrer votre mot de passe";
-        QTest::newRow("spaces only name") << "   " << "x" << "Veuillez entrer votre nom d'utilisateur" << "";
-        QTest::newRow("no password") << "awa" << "" << "" << "Veuillez entrer votre mot de passe";
+        QTest::newRow("spaces only name") << "   "
+                                          << "x"
+                                          << "Veuillez entrer votre nom d'utilisateur"
+                                          << "";
+        QTest::newRow("no password") << "awa"
+                                     << ""
+                                     << ""
+                                     << "Veuillez entrer votre mot de passe";
     }
 
     void loginFormChecksItsFields()
@@ -271,10 +316,14 @@ private slots:
         QTest::addColumn<QString>("username");
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("message");
-        QTest::newRow("wrong password") << "awa" << "bad" << AuthRepo::wrongCredentialsMessage();
-        QTest::newRow("unknown user") << "moussa" << "pw" << AuthRepo::unknownUserMessage();
-        QTest::newRow("spaces as password") << "awa" << "   " << AuthRepo::wrongCredentialsMessage();
-        QTest::newRow("disabled account") << "ali" << "pw" << AuthRepo::wrongCredentialsMessage();
+        QTest::newRow("wrong password") << "awa"
+                                        << "bad" << AuthRepo::wrongCredentialsMessage();
+        QTest::newRow("unknown user") << "moussa"
+                                      << "pw" << AuthRepo::unknownUserMessage();
+        QTest::newRow("spaces as password") << "awa"
+                                            << "   " << AuthRepo::wrongCredentialsMessage();
+        QTest::newRow("disabled account") << "ali"
+                                          << "pw" << AuthRepo::wrongCredentialsMessage();
     }
 
     void refusedSignInShowsTheMessageAndKeepsTheFields()
@@ -349,6 +398,17 @@ private slots:
         QVERIFY(content->children().isEmpty());
         QVERIFY(find<QPushButton>("menuEntry5")->property("selected").toBool());
         QVERIFY(!find<QPushButton>("menuEntry0")->property("selected").toBool());
+
+        // Choosing the selected entry again selects it again.
+        QStringList published;
+        m_menu->listen([&published](const AppMenuState &state) {
+            published << (std::holds_alternative<AppMenuChanging>(state)  ? "Changing"
+                          : std::holds_alternative<AppMenuChanged>(state) ? "Changed"
+                                                                          : "Other");
+        });
+        QTest::mouseClick(find<QPushButton>("menuEntry5"), Qt::LeftButton);
+        QCOMPARE(published, (QStringList{"Changing", "Changed"}));
+        QCOMPARE(topTitle(), QStringLiteral("A Propos"));
     }
 
     void logoutDialogCancelKeepsTheSession()

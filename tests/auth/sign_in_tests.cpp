@@ -124,12 +124,18 @@ private slots:
         QTest::addColumn<QString>("username");
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("message"); // empty: signed in
-        QTest::newRow("right password") << "awa" << "s3cret" << QString();
-        QTest::newRow("wrong password") << "awa" << "nope" << AuthRepo::wrongCredentialsMessage();
-        QTest::newRow("trailing space") << "awa" << "s3cret " << AuthRepo::wrongCredentialsMessage();
-        QTest::newRow("unknown user") << "moussa" << "s3cret" << AuthRepo::unknownUserMessage();
-        QTest::newRow("other letter case") << "Awa" << "s3cret" << AuthRepo::unknownUserMessage();
-        QTest::newRow("quote in name") << "awa' OR '1'='1" << "s3cret" << AuthRepo::unknownUserMessage();
+        QTest::newRow("right password") << "awa"
+                                        << "s3cret" << QString();
+        QTest::newRow("wrong password") << "awa"
+                                        << "nope" << AuthRepo::wrongCredentialsMessage();
+        QTest::newRow("trailing space") << "awa"
+                                        << "s3cret " << AuthRepo::wrongCredentialsMessage();
+        QTest::newRow("unknown user") << "moussa"
+                                      << "s3cret" << AuthRepo::unknownUserMessage();
+        QTest::newRow("other letter case") << "Awa"
+                                           << "s3cret" << AuthRepo::unknownUserMessage();
+        QTest::newRow("quote in name") << "awa' OR '1'='1"
+                                       << "s3cret" << AuthRepo::unknownUserMessage();
     }
 
     void localSignInWhenServerIsDown()
@@ -382,6 +388,34 @@ private slots:
         cubit.createFirstAdmin(QStringLiteral("chef"), QStringLiteral("pass"));
         QTRY_COMPARE(kinds.size(), 4);
         QCOMPARE(kinds.last(), QStringLiteral("Failure"));
+    }
+
+    void firstAdminCreatedButNotSignedInLeavesTheLoginOpen()
+    {
+        // The real repository, except that every sign-in fails.
+        struct RefusingRepo : IAuthRepo {
+            std::shared_ptr<IAuthRepo> real;
+            Result<UserEntity> login(const QString &, const QString &) override
+            {
+                return std::unexpected(AuthFailure(QStringLiteral("refus"), 401));
+            }
+            Result<bool> hasUsers() override { return real->hasUsers(); }
+            Result<Unit> createLocalUser(const UserEntity &user) override { return real->createLocalUser(user); }
+            Result<QList<UserEntity>> getUsers() override { return real->getUsers(); }
+            Result<UserEntity> getUserById(qint64 id) override { return real->getUserById(id); }
+            Result<Unit> updateUser(const UserEntity &user) override { return real->updateUser(user); }
+            Result<Unit> deleteUser(qint64 id) override { return real->deleteUser(id); }
+            Result<Unit> logout() override { return real->logout(); }
+        };
+        auto refusing = std::make_shared<RefusingRepo>();
+        refusing->real = repo();
+        AuthCubit cubit(refusing);
+        QStringList kinds;
+        recordKinds(cubit, kinds);
+        cubit.createFirstAdmin(QStringLiteral("chef"), QStringLiteral("pass"));
+        QTRY_COMPARE(kinds, (QStringList{"Loading", "Unauthenticated"}));
+        QVERIFY(!cubit.signedInUser());
+        QCOMPARE(row(QStringLiteral("chef")).role, QStringLiteral("admin"));
     }
 
     void operatorIdIsExposedOnlyForOperators_data()

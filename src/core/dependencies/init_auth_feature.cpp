@@ -36,10 +36,8 @@ void _initAuthFeature()
     sl.registerFactory<CreateUserCubit>(
         [] { return std::make_shared<CreateUserCubit>(sl.get<CreateLocalUserUseCase>()); });
     sl.registerFactory<GetUsersCubit>([] { return std::make_shared<GetUsersCubit>(sl.get<GetUsersUseCase>()); });
-    sl.registerFactory<UpdateUserCubit>(
-        [] { return std::make_shared<UpdateUserCubit>(sl.get<UpdateUserUseCase>()); });
-    sl.registerFactory<DeleteUserCubit>(
-        [] { return std::make_shared<DeleteUserCubit>(sl.get<DeleteUserUseCase>()); });
+    sl.registerFactory<UpdateUserCubit>([] { return std::make_shared<UpdateUserCubit>(sl.get<UpdateUserUseCase>()); });
+    sl.registerFactory<DeleteUserCubit>([] { return std::make_shared<DeleteUserCubit>(sl.get<DeleteUserUseCase>()); });
 }
 
 } // namespace tarvola

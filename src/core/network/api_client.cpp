@@ -84,8 +84,7 @@ ApiResponse ApiClient::post(const QString &path, const QJsonObject &body) const
 
     QNetworkAccessManager manager;
     manager.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-    std::unique_ptr<QNetworkReply> reply(
-        manager.post(request, QJsonDocument(body).toJson(QJsonDocument::Compact)));
+    std::unique_ptr<QNetworkReply> reply(manager.post(request, QJsonDocument(body).toJson(QJsonDocument::Compact)));
 
     // The whole request, not only each pause in the transfer, is bounded.
     QEventLoop loop;
@@ -121,8 +120,7 @@ ApiResponse ApiClient::post(const QString &path, const QJsonObject &body) const
             m_preferences->remove(QString::fromLatin1(kAccessTokenKey));
         }
         qDebug().noquote() << "Requête" << path << "refusée, statut" << response.statusCode;
-        throw ApiError(QStringLiteral("Statut HTTP %1").arg(response.statusCode), response.statusCode,
-                       response.data);
+        throw ApiError(QStringLiteral("Statut HTTP %1").arg(response.statusCode), response.statusCode, response.data);
     }
     return response;
 }

@@ -27,7 +27,6 @@ public:
     bool remove(const QString &key) override;
 };
 
-
 namespace {
 const QString kService = QStringLiteral("tarvola");
 constexpr int kJobTimeoutMs = 5000;

@@ -77,8 +77,8 @@ protected:
                     if (reply.neverAnswer) {
                         return;
                     }
-                    QByteArray answer = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' +
-                                        reasonPhrase(reply.status) + "\r\n";
+                    QByteArray answer =
+                        "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
                     if (reply.status != 204) {
                         answer += "Content-Type: " + reply.contentType + "\r\n";
                         answer += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";

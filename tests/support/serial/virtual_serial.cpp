@@ -1,5 +1,6 @@
 #include "support/serial/virtual_serial.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -141,6 +143,7 @@ VirtualSerialPair::VirtualSerialPair()
         m_error = QStringLiteral("lien /sys/class/tty impossible");
         return;
     }
+    m_holdFd = ::open(m_portName.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
     m_peerFd = ::open(m_peerName.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
     if (m_peerFd < 0) {
         m_error = QStringLiteral("ouverture de ") + m_peerName + QStringLiteral(" impossible");
@@ -157,6 +160,9 @@ VirtualSerialPair::~VirtualSerialPair()
 {
     if (m_peerFd >= 0) {
         ::close(m_peerFd);
+    }
+    if (m_holdFd >= 0) {
+        ::close(m_holdFd);
     }
     kill();
 }
@@ -187,8 +193,16 @@ QByteArray VirtualSerialPair::readAvailable(int timeoutMs)
 {
     QByteArray out;
     pollfd descriptor{m_peerFd, POLLIN, 0};
-    if (::poll(&descriptor, 1, timeoutMs) <= 0) {
-        return out;
+    QDeadlineTimer deadline(timeoutMs);
+    for (;;) {
+        if (::poll(&descriptor, 1, 0) > 0) {
+            break;
+        }
+        if (deadline.hasExpired()) {
+            return out;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        ::poll(&descriptor, 1, 2);
     }
     char buffer[4096];
     for (;;) {
@@ -206,7 +220,9 @@ QByteArray VirtualSerialPair::readExactly(qsizetype count, int timeoutMs)
     QByteArray out;
     QDeadlineTimer deadline(timeoutMs);
     while (out.size() < count && !deadline.hasExpired()) {
-        out += readAvailable(int(std::max<qint64>(1, std::min<qint64>(100, deadline.remainingTime()))));
+        // The product writes from the event loop: keep it turning.
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        out += readAvailable(5);
     }
     return out;
 }
@@ -220,3 +236,4 @@ void VirtualSerialPair::kill()
 }
 
 } // namespace tarvola::testing
+

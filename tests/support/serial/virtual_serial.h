@@ -46,7 +46,8 @@ public:
     // Writes everything to the test side (the product's port reads it).
     bool write(const QByteArray &bytes);
     // Reads what is available on the test side (what the product wrote),
-    // waiting up to `timeoutMs` for the first byte.
+    // waiting up to `timeoutMs` for the first byte. Both reads keep the
+    // event loop turning while they wait.
     QByteArray readAvailable(int timeoutMs);
     // Reads until `count` bytes arrived or `timeoutMs` passed.
     QByteArray readExactly(qsizetype count, int timeoutMs);
@@ -59,6 +60,10 @@ private:
     QString m_portName;
     QString m_peerName;
     int m_peerFd = -1;
+    // Held open on the product side: a pty whose last descriptor closes hangs
+    // up its master, and socat would then end; holding it lets the product
+    // close and reopen its port as with a real line.
+    int m_holdFd = -1;
     QString m_error;
 };
 

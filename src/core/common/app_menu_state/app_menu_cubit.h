@@ -29,7 +29,8 @@ using AppMenuState = std::variant<AppMenuInitial, AppMenuChanging, AppMenuChange
 class AppMenuCubit : public Cubit<AppMenuState> {
     Q_OBJECT
 public:
-    explicit AppMenuCubit(QObject *parent = nullptr) : Cubit<AppMenuState>(AppMenuInitial{}, StateEquality::ByValue, parent)
+    explicit AppMenuCubit(QObject *parent = nullptr)
+        : Cubit<AppMenuState>(AppMenuInitial{}, StateEquality::ByValue, parent)
     {
     }
 

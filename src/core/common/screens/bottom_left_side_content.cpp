@@ -19,7 +19,7 @@ void BottomLeftSideContent::paintEvent(QPaintEvent *)
     struct Leaf {
         double x, y, angle, length;
     };
-    const Leaf leaves[] = {{40, 150, -60, 60}, {80, 120, -35, 70}, {120, 100, -15, 64},
+    const Leaf leaves[] = {{40, 150, -60, 60}, {80, 120, -35, 70},  {120, 100, -15, 64},
                            {165, 95, 10, 58},  {60, 165, -100, 50}, {200, 110, 35, 48}};
     QPainterPath stem;
     stem.moveTo(0, height());

@@ -16,8 +16,8 @@
 namespace tarvola {
 
 MainScreen::MainScreen(std::shared_ptr<AuthCubit> authCubit, std::shared_ptr<AppMenuCubit> menuCubit,
-                       ContentFactory contentFactory, std::function<void()> onSignedIn,
-                       std::function<void()> onCleanup, QWidget *parent)
+                       ContentFactory contentFactory, std::function<void()> onSignedIn, std::function<void()> onCleanup,
+                       QWidget *parent)
     : QWidget(parent), m_auth(std::move(authCubit)), m_menu(std::move(menuCubit)),
       m_contentFactory(std::move(contentFactory)), m_onSignedIn(std::move(onSignedIn)),
       m_onCleanup(std::move(onCleanup))
@@ -122,7 +122,8 @@ void MainScreen::showView(View view, const UserEntity *user)
         // reads the menu state.
         m_leftSide = new LeftSide(user ? std::optional(user->role) : std::nullopt, m_menu.get(), next);
         auto auth = m_auth;
-        m_rightSide = new RightSide(m_menu.get(), m_contentFactory, [auth] { auth->logout(); }, next);
+        m_rightSide = new RightSide(
+            m_menu.get(), m_contentFactory, [auth] { auth->logout(); }, next);
         m_rightSide->topBar()->setUser(user ? std::optional(*user) : std::nullopt);
         row->addWidget(m_leftSide);
         row->addWidget(m_rightSide, 1);

@@ -56,8 +56,10 @@ TopRightSideContent::TopRightSideContent(std::function<void()> onLogout, QWidget
     m_role->setObjectName(QStringLiteral("currentRoleLabel"));
     m_role->setAlignment(Qt::AlignRight);
     m_role->setStyleSheet(QStringLiteral("color: #757575; font-size: 11px;"));
+    names->addStretch();
     names->addWidget(m_username);
     names->addWidget(m_role);
+    names->addStretch();
     userLayout->addLayout(names);
     auto *avatar = new QLabel(m_userArea);
     avatar->setPixmap(avatarPixmap());

@@ -6,9 +6,8 @@ QJsonObject AuthRemoteDataSourceImpl::login(const QString &username, const QStri
 {
     ApiResponse response;
     try {
-        response = m_client->post(QStringLiteral("/auth/login"),
-                                  QJsonObject{{QStringLiteral("username"), username},
-                                              {QStringLiteral("password"), password}});
+        response = m_client->post(QStringLiteral("/auth/login"), QJsonObject{{QStringLiteral("username"), username},
+                                                                             {QStringLiteral("password"), password}});
     } catch (const ApiError &error) {
         const QJsonValue message = error.responseData().toObject().value(QStringLiteral("message"));
         if (error.hasResponse() && message.isString() && !message.toString().isEmpty()) {

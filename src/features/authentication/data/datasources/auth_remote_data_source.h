@@ -13,9 +13,7 @@ namespace tarvola {
 // them alike and falls back to the local check.
 class RemoteLoginError : public std::runtime_error {
 public:
-    explicit RemoteLoginError(const QString &message) : std::runtime_error(message.toStdString()), m_message(message)
-    {
-    }
+    explicit RemoteLoginError(const QString &message) : std::runtime_error(message.toStdString()), m_message(message) {}
     const QString &message() const { return m_message; }
 
 private:

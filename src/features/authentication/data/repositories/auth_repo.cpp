@@ -12,8 +12,8 @@ namespace tarvola {
 namespace {
 // Storage errors of the user operations: the exception's text, code 400.
 template <class Action>
-auto guarded(Action &&action) -> Result<std::conditional_t<std::is_void_v<decltype(action())>, Unit,
-                                                           decltype(action())>>
+auto guarded(Action &&action)
+    -> Result<std::conditional_t<std::is_void_v<decltype(action())>, Unit, decltype(action())>>
 {
     try {
         if constexpr (std::is_void_v<decltype(action())>) {

@@ -14,8 +14,7 @@
 
 namespace tarvola {
 
-AuthCardFrame::AuthCardFrame(int cardWidth, const QString &buttonText, const QString &buttonObjectName,
-                             QWidget *parent)
+AuthCardFrame::AuthCardFrame(int cardWidth, const QString &buttonText, const QString &buttonObjectName, QWidget *parent)
     : QWidget(parent), m_buttonText(buttonText)
 {
     auto *outer = new QVBoxLayout(this);

@@ -50,8 +50,7 @@ OperatorsTab::OperatorsTab(std::shared_ptr<GetUsersCubit> getUsersCubit,
                            std::shared_ptr<DeleteUserCubit> deleteUserCubit, std::shared_ptr<AuthCubit> authCubit,
                            QWidget *parent)
     : QWidget(parent), m_getUsers(std::move(getUsersCubit)), m_createUser(std::move(createUserCubit)),
-      m_updateUser(std::move(updateUserCubit)), m_deleteUser(std::move(deleteUserCubit)),
-      m_auth(std::move(authCubit))
+      m_updateUser(std::move(updateUserCubit)), m_deleteUser(std::move(deleteUserCubit)), m_auth(std::move(authCubit))
 {
     setObjectName(QStringLiteral("operatorsTab"));
     auto *layout = new QVBoxLayout(this);
@@ -63,8 +62,9 @@ OperatorsTab::OperatorsTab(std::shared_ptr<GetUsersCubit> getUsersCubit,
     title->setProperty("role", QStringLiteral("title"));
     header->addWidget(title);
     header->addStretch();
-    m_newButton = new AppPrimaryButton(QStringLiteral("Nouvel Opérateur"), appIcon(AppIconKind::Add, AppTheme::primary),
-                                       [this] { openForm(std::nullopt); }, this);
+    m_newButton = new AppPrimaryButton(
+        QStringLiteral("Nouvel Opérateur"), appIcon(AppIconKind::Add, AppTheme::primary),
+        [this] { openForm(std::nullopt); }, this);
     m_newButton->setObjectName(QStringLiteral("newOperatorButton"));
     header->addWidget(m_newButton);
     layout->addLayout(header);
@@ -144,15 +144,15 @@ void OperatorsTab::openForm(const std::optional<UserEntity> &user)
     m_form = new QFrame(this);
     m_form->setObjectName(QStringLiteral("operatorForm"));
     m_form->setProperty("editing", editing);
-    m_form->setStyleSheet(editing ? QStringLiteral("QFrame#operatorForm { background: #E3F2FD; border-radius: 10px; }")
-                                  : QStringLiteral("QFrame#operatorForm { background: #E8F5E9; border-radius: 10px; }"));
+    m_form->setStyleSheet(editing
+                              ? QStringLiteral("QFrame#operatorForm { background: #E3F2FD; border-radius: 10px; }")
+                              : QStringLiteral("QFrame#operatorForm { background: #E8F5E9; border-radius: 10px; }"));
     auto *form = new QVBoxLayout(m_form);
     form->setContentsMargins(16, 12, 16, 12);
 
     auto *titleRow = new QHBoxLayout;
-    auto *title = new QLabel(editing ? QStringLiteral("Modifier utilisateur")
-                                     : QStringLiteral("Créer un nouvel opérateur"),
-                             m_form);
+    auto *title = new QLabel(
+        editing ? QStringLiteral("Modifier utilisateur") : QStringLiteral("Créer un nouvel opérateur"), m_form);
     title->setObjectName(QStringLiteral("formTitleLabel"));
     title->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 15px;"));
     titleRow->addWidget(title);
@@ -210,8 +210,8 @@ void OperatorsTab::openForm(const std::optional<UserEntity> &user)
     login->addLayout(roleColumn);
     form->addLayout(login);
 
-    m_password = new AppTextInput(editing ? QStringLiteral("Nouveau mot de passe") : QStringLiteral("Mot de passe"), 0,
-                                  m_form);
+    m_password =
+        new AppTextInput(editing ? QStringLiteral("Nouveau mot de passe") : QStringLiteral("Mot de passe"), 0, m_form);
     m_password->setObjectName(QStringLiteral("passwordInput"));
     m_password->lineEdit()->setEchoMode(QLineEdit::Password);
     m_password->lineEdit()->setPlaceholderText(editing ? QStringLiteral("(Laisser vide pour garder)") : QString());
@@ -228,8 +228,8 @@ void OperatorsTab::openForm(const std::optional<UserEntity> &user)
     auto *cancel = new AppCancelButton([this] { closeForm(); }, QStringLiteral("Annuler"), m_form);
     cancel->setObjectName(QStringLiteral("cancelFormButton"));
     buttons->addWidget(cancel);
-    m_saveButton = new AppValidationButton(editing ? QStringLiteral("Mettre à jour") : QStringLiteral("Créer"),
-                                           [this] { save(); }, true, m_form);
+    m_saveButton = new AppValidationButton(
+        editing ? QStringLiteral("Mettre à jour") : QStringLiteral("Créer"), [this] { save(); }, true, m_form);
     m_saveButton->setObjectName(QStringLiteral("saveUserButton"));
     buttons->addWidget(m_saveButton);
     form->addLayout(buttons);
@@ -440,11 +440,11 @@ void OperatorsTab::askDelete(const UserEntity &user)
     if (!user.id) {
         return;
     }
-    const bool confirmed = ConfirmationDialog::ask(
-        this, QStringLiteral("Confirmer la suppression"),
-        QStringLiteral("Supprimer le compte de « %1 » (%2) ? Cette action est définitive.")
-            .arg(user.displayName().trimmed(), user.username),
-        QStringLiteral("Supprimer"), QStringLiteral("Annuler"), true);
+    const bool confirmed =
+        ConfirmationDialog::ask(this, QStringLiteral("Confirmer la suppression"),
+                                QStringLiteral("Supprimer le compte de « %1 » (%2) ? Cette action est définitive.")
+                                    .arg(user.displayName().trimmed(), user.username),
+                                QStringLiteral("Supprimer"), QStringLiteral("Annuler"), true);
     if (confirmed) {
         m_deleteUser->call(*user.id);
     }

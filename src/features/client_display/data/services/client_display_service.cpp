@@ -69,27 +69,31 @@ QString ClientDisplayService::windowId() const
     return m_window ? m_window->id : QString();
 }
 
+qint64 ClientDisplayService::windowProcessId() const
+{
+    return m_window && m_window->process ? m_window->process->processId() : 0;
+}
+
+namespace {
+// A JSON string literal for `text` (quotes included).
+QByteArray jsonString(const QString &text)
+{
+    return QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact).mid(1).chopped(1);
+}
+} // namespace
+
+// Payloads are written by hand to keep the members in their documented order
+// (QJsonObject sorts its keys).
 QByteArray ClientDisplayService::creationArguments(const std::optional<QString> &companyName)
 {
-    QJsonObject object;
-    object.insert(QStringLiteral("windowType"), QStringLiteral("clientDisplay"));
-    object.insert(QStringLiteral("companyName"), companyName.value_or(QString()));
-    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+    return "{\"windowType\":\"clientDisplay\",\"companyName\":" + jsonString(companyName.value_or(QString())) + '}';
 }
 
 QByteArray ClientDisplayService::readingPayload(const WeightData &reading)
 {
-    // Written by hand to keep the members in their documented order
-    // (QJsonObject sorts its keys).
     const QString weight = reading.weight ? QString::number(*reading.weight, 'f', 3) : reading.raw;
-    QByteArray out = "{\"weight\":";
-    out += QJsonDocument(QJsonArray{weight}).toJson(QJsonDocument::Compact).mid(1).chopped(1);
-    out += ",\"unit\":";
-    out += QJsonDocument(QJsonArray{reading.unit}).toJson(QJsonDocument::Compact).mid(1).chopped(1);
-    out += ",\"connected\":true,\"raw\":";
-    out += QJsonDocument(QJsonArray{reading.raw}).toJson(QJsonDocument::Compact).mid(1).chopped(1);
-    out += '}';
-    return out;
+    return "{\"weight\":" + jsonString(weight) + ",\"unit\":" + jsonString(reading.unit) +
+           ",\"connected\":true,\"raw\":" + jsonString(reading.raw) + '}';
 }
 
 QByteArray ClientDisplayService::disconnectedPayload()

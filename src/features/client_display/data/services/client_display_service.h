@@ -39,6 +39,8 @@ public:
     bool isWindowOpen() const { return m_isWindowOpen; }
     bool hasWindow() const { return m_window != nullptr; }
     QString windowId() const;
+    // Process id of the window's process, 0 without one.
+    qint64 windowProcessId() const;
     // Answers received from the display so far (one per delivered call).
     int answersReceived() const { return m_answersReceived; }
 
