@@ -102,7 +102,8 @@ private slots:
     {
         QTest::addColumn<QString>("query");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("empty matches all") << QString() << QStringList{"Awa Koné", "AMANI Yao", "Bakary_2", "100% Coop"};
+        QTest::newRow("empty matches all")
+            << QString() << QStringList{"Awa Koné", "AMANI Yao", "Bakary_2", "100% Coop"};
         QTest::newRow("ascii case-insensitive") << "ama" << QStringList{"AMANI Yao"};
         QTest::newRow("accent kept") << "koné" << QStringList{"Awa Koné"};
         QTest::newRow("percent is a wildcard") << "%" << QStringList{"Awa Koné", "AMANI Yao", "Bakary_2", "100% Coop"};
@@ -189,7 +190,8 @@ private slots:
 
         ProductEntity noId;
         noId.name = QStringLiteral("x");
-        QCOMPARE(m_products->updateProduct(noId).error(), LocalStorageFailure("Product ID is required for update", 400));
+        QCOMPARE(m_products->updateProduct(noId).error(),
+                 LocalStorageFailure("Product ID is required for update", 400));
         QVERIFY(m_products->deleteProduct(*stored.id).has_value());
         QCOMPARE(m_products->deleteProduct(*stored.id).error(), LocalStorageFailure("Product not found", 404));
         QCOMPARE(m_products->getProducts()->size(), 1);

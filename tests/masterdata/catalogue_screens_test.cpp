@@ -95,8 +95,7 @@ private:
         return label->isVisible() ? label->text() : QString();
     }
 
-    template <class Dialog>
-    static Dialog *openDialog(QWidget *screen)
+    template <class Dialog> static Dialog *openDialog(QWidget *screen)
     {
         Dialog *dialog = nullptr;
         (void)QTest::qWaitFor(
@@ -240,11 +239,16 @@ private slots:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("decimal comma") << "12,50" << "12.50";
-        QTest::newRow("decimal point") << "12.5" << "12.50";
-        QTest::newRow("spaces around") << " 7 " << "7.00";
-        QTest::newRow("negative") << "-3" << "-3.00";
-        QTest::newRow("empty") << "" << "-";
+        QTest::newRow("decimal comma") << "12,50"
+                                       << "12.50";
+        QTest::newRow("decimal point") << "12.5"
+                                       << "12.50";
+        QTest::newRow("spaces around") << " 7 "
+                                       << "7.00";
+        QTest::newRow("negative") << "-3"
+                                  << "-3.00";
+        QTest::newRow("empty") << ""
+                               << "-";
     }
     void productPriceIsRead()
     {
@@ -328,8 +332,8 @@ private slots:
         QCOMPARE(inputText(dialog, "unitPriceInput"), QStringLiteral("12.0"));
         QCOMPARE(inputText(dialog, "codeInput"), QStringLiteral("CF"));
         type(dialog, "unitInput", QStringLiteral("  tonne "));
-        QTest::mouseClick(child<QCheckBox>(dialog, "activeCheckBox"), Qt::LeftButton,
-                          {}, QPoint(4, child<QCheckBox>(dialog, "activeCheckBox")->height() / 2));
+        QTest::mouseClick(child<QCheckBox>(dialog, "activeCheckBox"), Qt::LeftButton, {},
+                          QPoint(4, child<QCheckBox>(dialog, "activeCheckBox")->height() / 2));
         click(dialog, "saveButton");
 
         QTRY_COMPARE(noticeText(screen.get()), QStringLiteral("Produit modifié avec succès"));
@@ -402,18 +406,49 @@ private slots:
         QTRY_COMPARE(emptyText(containers.get()), QStringLiteral("Aucun contenant enregistre"));
     }
 
+    void selectedRowAnswersTheKeyboard()
+    {
+        ProductEntity product;
+        product.name = QStringLiteral("Cacao");
+        QVERIFY(m_products->createProduct(product).has_value());
+        auto screen = productsTab();
+        QTRY_VERIFY(showsTable(screen.get()));
+        auto *productTable = table(screen.get());
+        productTable->setFocus();
+        productTable->setCurrentCell(0, 0);
+
+        ConfirmationDialog::setNextAnswer(false);
+        QTest::keyClick(productTable, Qt::Key_Delete);
+        QCOMPARE(ConfirmationDialog::lastQuestion(),
+                 QStringLiteral("Voulez-vous vraiment supprimer le produit \"Cacao\" ?"));
+
+        QTest::keyClick(productTable, Qt::Key_Return);
+        auto *dialog = openDialog<ProductFormDialog>(screen.get());
+        QVERIFY(dialog);
+        QCOMPARE(inputText(dialog, "nameInput"), QStringLiteral("Cacao"));
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        QTRY_VERIFY(!screen->findChild<ProductFormDialog *>());
+        QCOMPARE(m_products->getProducts()->size(), 1);
+    }
+
     // ---- containers ----------------------------------------------------
 
     void containerTareIsReadOrRefused_data()
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("shown"); // empty: refused
-        QTest::newRow("empty is zero") << "" << "0.00";
-        QTest::newRow("default") << "0.0" << "0.00";
-        QTest::newRow("decimal comma") << "12,5" << "12.50";
-        QTest::newRow("decimal point") << "12.5" << "12.50";
-        QTest::newRow("negative") << "-1.25" << "-1.25";
-        QTest::newRow("words") << "lourd" << "";
+        QTest::newRow("empty is zero") << ""
+                                       << "0.00";
+        QTest::newRow("default") << "0.0"
+                                 << "0.00";
+        QTest::newRow("decimal comma") << "12,5"
+                                       << "12.50";
+        QTest::newRow("decimal point") << "12.5"
+                                       << "12.50";
+        QTest::newRow("negative") << "-1.25"
+                                  << "-1.25";
+        QTest::newRow("words") << "lourd"
+                               << "";
     }
     void containerTareIsReadOrRefused()
     {

@@ -13,8 +13,7 @@
 
 namespace masterdata_testing {
 
-template <class T = QWidget>
-T *child(QObject *parent, const char *name)
+template <class T = QWidget> T *child(QObject *parent, const char *name)
 {
     return parent->findChild<T *>(QString::fromLatin1(name));
 }

@@ -6,14 +6,20 @@
 #include "core/dependencies/init_dependencies.h"
 #include "core/dependencies/service_locator.h"
 #include "features/clients/presentation/screens/clients_screen.h"
+#include "features/company_settings/data/datasources/i_company_settings_local_data_source.h"
 #include "features/company_settings/domain/repositories/i_company_settings_repository.h"
 #include "features/company_settings/presentation/widgets/company_settings_form.h"
+#include "features/farmers/data/datasources/i_farmer_local_data_source.h"
+#include "features/farmers/presentation/state/farmer_cubits.h"
+#include "features/parametrages/data/datasources/i_parametrages_local_data_source.h"
 #include "features/parametrages/domain/repositories/i_parametrages_repository.h"
 #include "features/parametrages/presentation/screens/master_data_screens.h"
 #include "features/parametrages/presentation/widgets/add_field_dialog.h"
 #include "features/parametrages/presentation/widgets/config_pesee_form.h"
 #include "features/parametrages/presentation/widgets/edit_label_dialog.h"
+#include "features/products/data/datasources/i_product_local_data_source.h"
 #include "features/products/presentation/widgets/product_infos_config.h"
+#include "features/weighing_containers/data/datasources/i_weighing_container_local_data_source.h"
 #include "features/weighing_containers/presentation/widgets/weighing_containers_config.h"
 #include "gui_helpers.h"
 #include "support/test_environment.h"
@@ -25,6 +31,8 @@
 #include <QLabel>
 #include <QTabWidget>
 #include <QTemporaryDir>
+
+#include <typeindex>
 
 using namespace tarvola;
 using namespace masterdata_testing;
@@ -105,8 +113,7 @@ private:
 
     static bool showsForm(QWidget *form) { return child<AppTextInput>(form, "nameInput")->isVisible(); }
 
-    template <class Dialog>
-    static Dialog *openDialog(QWidget *screen)
+    template <class Dialog> static Dialog *openDialog(QWidget *screen)
     {
         Dialog *dialog = nullptr;
         (void)QTest::qWaitFor(
@@ -132,6 +139,40 @@ private slots:
         m_dir.reset();
     }
 
+    void registrationsFollowTheFixedOrder()
+    {
+        const std::vector<std::type_index> expected = {
+            typeid(Clock), typeid(AppDatabase),
+            // parametrages
+            typeid(IParametragesLocalDataSource), typeid(IParametragesRepository), typeid(WeighingFormFieldsCubit),
+            // products
+            typeid(IProductLocalDataSource), typeid(IProductRepository), typeid(GetProductsUseCase),
+            typeid(CreateProductUseCase), typeid(UpdateProductUseCase), typeid(DeleteProductUseCase),
+            typeid(GetProductsCubit), typeid(CreateProductCubit), typeid(UpdateProductCubit),
+            typeid(DeleteProductCubit),
+            // farmers
+            typeid(IFarmerLocalDataSource), typeid(IFarmerRepository), typeid(GetFarmersUseCase),
+            typeid(SearchFarmersUseCase), typeid(CreateFarmerUseCase), typeid(UpdateFarmerUseCase),
+            typeid(DeleteFarmerUseCase), typeid(GetFarmersCubit), typeid(CreateFarmerCubit), typeid(UpdateFarmerCubit),
+            typeid(DeleteFarmerCubit),
+            // company settings
+            typeid(ICompanySettingsLocalDataSource), typeid(ICompanySettingsRepository),
+            typeid(GetCompanySettingsUseCase), typeid(UpdateCompanySettingsUseCase), typeid(GetCompanySettingsCubit),
+            typeid(UpdateCompanySettingsCubit),
+            // weighing containers
+            typeid(IWeighingContainerLocalDataSource), typeid(IWeighingContainerRepository),
+            typeid(GetWeighingContainersUseCase), typeid(CreateWeighingContainerUseCase),
+            typeid(UpdateWeighingContainerUseCase), typeid(DeleteWeighingContainerUseCase),
+            typeid(GetWeighingContainersCubit), typeid(CreateWeighingContainerCubit),
+            typeid(UpdateWeighingContainerCubit), typeid(DeleteWeighingContainerCubit)};
+        QVERIFY(sl.registrationOrder() == expected);
+        // Shared objects below the state holders; a new state holder each time.
+        QCOMPARE(sl.get<IFarmerRepository>(), sl.get<IFarmerRepository>());
+        QCOMPARE(sl.get<SearchFarmersUseCase>(), sl.get<SearchFarmersUseCase>());
+        QVERIFY(sl.get<GetProductsCubit>() != sl.get<GetProductsCubit>());
+        QVERIFY(sl.get<WeighingFormFieldsCubit>() != sl.get<WeighingFormFieldsCubit>());
+    }
+
     // ---- settings screen ------------------------------------------------
 
     void settingsScreenHostsSixTabsInOrder()
@@ -153,8 +194,8 @@ private slots:
         for (int index = 0; index < tabs->count(); ++index) {
             labels << tabs->tabText(index);
         }
-        QCOMPARE(labels, (QStringList{"Infos Entreprise", "CFP", "Produits", "Contenant Pesée", "Config Com",
-                                      "Opérateurs"}));
+        QCOMPARE(labels,
+                 (QStringList{"Infos Entreprise", "CFP", "Produits", "Contenant Pesée", "Config Com", "Opérateurs"}));
         QCOMPARE(tabs->currentIndex(), 0);
         QVERIFY(qobject_cast<CompanySettingsForm *>(tabs->widget(0)));
         QVERIFY(qobject_cast<ConfigPeseeForm *>(tabs->widget(1)));
@@ -227,10 +268,14 @@ private slots:
     {
         QTest::addColumn<QString>("phone");
         QTest::addColumn<QString>("message");
-        QTest::newRow("empty") << "" << "Le numéro de téléphone est obligatoire";
-        QTest::newRow("starts with 08") << "0801020304" << "Numéro de téléphone invalide";
-        QTest::newRow("nine digits") << "070102030" << "Numéro de téléphone invalide";
-        QTest::newRow("accepted 05") << "0501020304" << "";
+        QTest::newRow("empty") << ""
+                               << "Le numéro de téléphone est obligatoire";
+        QTest::newRow("starts with 08") << "0801020304"
+                                        << "Numéro de téléphone invalide";
+        QTest::newRow("nine digits") << "070102030"
+                                     << "Numéro de téléphone invalide";
+        QTest::newRow("accepted 05") << "0501020304"
+                                     << "";
     }
     void companyTelephoneIsChecked()
     {
@@ -287,6 +332,7 @@ private slots:
         auto form = companyForm();
         QTRY_VERIFY(child<QLabel>(form.get(), "errorLabel")->isVisible());
         QVERIFY(child<QLabel>(form.get(), "errorLabel")->text().startsWith(QStringLiteral("Erreur: ")));
+        QVERIFY(!child<QWidget>(form.get(), "editButton")->isVisible());
     }
 
     // ---- weighing-form fields tab ---------------------------------------

@@ -86,8 +86,8 @@ private slots:
         QTRY_VERIFY(isLoaded());
         QVERIFY(std::holds_alternative<WeighingFormFieldsLoading>(seen.first()));
         const auto fields = loadedFields();
-        QCOMPARE(labels(fields), (QStringList{"Provenance", "Transporteur", "Immatriculation", "Représentant",
-                                              "Contenant"}));
+        QCOMPARE(labels(fields),
+                 (QStringList{"Provenance", "Transporteur", "Immatriculation", "Représentant", "Contenant"}));
         QStringList names;
         for (const auto &field : fields) {
             names << field.fieldName;
@@ -132,7 +132,8 @@ private slots:
 
         m_cubit->updateLabel(loadedFields().last(), QString());
         QTRY_VERIFY(!errorMessage().isEmpty());
-        QVERIFY2(errorMessage().contains(QStringLiteral("Must at least be 1 characters long.")), qPrintable(errorMessage()));
+        QVERIFY2(errorMessage().contains(QStringLiteral("Must at least be 1 characters long.")),
+                 qPrintable(errorMessage()));
         QCOMPARE(m_repository->getWeighingFields()->last().label, QStringLiteral("  Taux d'humidité  "));
 
         m_cubit->deleteField(*added.id);
@@ -170,8 +171,9 @@ private slots:
         QVERIFY(exported.open(QIODevice::ReadOnly));
         const QByteArray bytes = exported.readAll();
         QVERIFY(bytes.startsWith(
-            QStringLiteral("[{\"fieldName\":\"origin\",\"label\":\"Provenance \\\"zone\\\" 100% é\",\"isVisible\":true,"
-                           "\"isRequired\":false,\"fieldType\":\"text\",\"displayOrder\":1},{\"fieldName\":\"transporter\"")
+            QStringLiteral(
+                "[{\"fieldName\":\"origin\",\"label\":\"Provenance \\\"zone\\\" 100% é\",\"isVisible\":true,"
+                "\"isRequired\":false,\"fieldType\":\"text\",\"displayOrder\":1},{\"fieldName\":\"transporter\"")
                 .toUtf8()));
         QVERIFY(!bytes.contains('\n'));
         QVERIFY(!bytes.contains("\"id\""));
@@ -260,28 +262,46 @@ private slots:
     {
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("expectedText");
-        const QByteArray good = R"({"fieldName":"a","label":"A","isVisible":true,"isRequired":false,"fieldType":"text","displayOrder":3})";
+        const QByteArray good =
+            R"({"fieldName":"a","label":"A","isVisible":true,"isRequired":false,"fieldType":"text","displayOrder":3})";
         QTest::newRow("not json") << QByteArray("config: oui") << QStringLiteral("JSON invalide");
         QTest::newRow("truncated") << QByteArray("[" + good) << QStringLiteral("JSON invalide");
         QTest::newRow("object at top") << good << QStringLiteral("liste");
         QTest::newRow("empty file") << QByteArray() << QStringLiteral("vide");
         QTest::newRow("element not object") << QByteArray("[" + good + ",3]") << QStringLiteral("élément 2");
-        QTest::newRow("missing key") << QByteArray(R"([{"fieldName":"a","label":"A","isVisible":true,"isRequired":false,"fieldType":"text"}])")
-                                     << QStringLiteral("\"displayOrder\" manquante");
-        QTest::newRow("decimal order") << QByteArray(R"([{"fieldName":"a","label":"A","isVisible":true,"isRequired":false,"fieldType":"text","displayOrder":2.0}])")
-                                       << QStringLiteral("\"displayOrder\" doit être un nombre entier");
-        QTest::newRow("string order") << QByteArray(R"([{"fieldName":"a","label":"A","isVisible":true,"isRequired":false,"fieldType":"text","displayOrder":"2"}])")
-                                      << QStringLiteral("\"displayOrder\"");
-        QTest::newRow("string flag") << QByteArray(R"([{"fieldName":"a","label":"A","isVisible":"true","isRequired":false,"fieldType":"text","displayOrder":2}])")
-                                     << QStringLiteral("\"isVisible\" doit être un booléen");
-        QTest::newRow("null label") << QByteArray(R"([{"fieldName":"a","label":null,"isVisible":true,"isRequired":false,"fieldType":"text","displayOrder":2}])")
-                                    << QStringLiteral("\"label\"");
+        QTest::newRow("missing key")
+            << QByteArray(R"([{"fieldName":"a","label":"A","isVisible":true,"isRequired":false,"fieldType":"text"}])")
+            << QStringLiteral("\"displayOrder\" manquante");
+        QTest::newRow("decimal order")
+            << QByteArray(
+                   R"([{"fieldName":"a","label":"A","isVisible":true,"isRequired":false,"fieldType":"text","displayOrder":2.0}])")
+            << QStringLiteral("\"displayOrder\" doit être un nombre entier");
+        QTest::newRow("string order")
+            << QByteArray(
+                   R"([{"fieldName":"a","label":"A","isVisible":true,"isRequired":false,"fieldType":"text","displayOrder":"2"}])")
+            << QStringLiteral("\"displayOrder\"");
+        QTest::newRow("string flag")
+            << QByteArray(
+                   R"([{"fieldName":"a","label":"A","isVisible":"true","isRequired":false,"fieldType":"text","displayOrder":2}])")
+            << QStringLiteral("\"isVisible\" doit être un booléen");
+        QTest::newRow("null label")
+            << QByteArray(
+                   R"([{"fieldName":"a","label":null,"isVisible":true,"isRequired":false,"fieldType":"text","displayOrder":2}])")
+            << QStringLiteral("\"label\"");
         QTest::newRow("deep nesting") << QByteArray(100000, '[') << QStringLiteral("imbrication");
-        QTest::newRow("huge") << QByteArray("[" + (good + ",").repeated(12000) + good + "]") << QStringLiteral("dépasse");
+        QTest::newRow("huge") << QByteArray("[" + (good + ",").repeated(12000) + good + "]")
+                              << QStringLiteral("dépasse");
+        QTest::newRow("label over 100 characters")
+            << QByteArray(R"([{"fieldName":"a","label":")" + QByteArray(101, 'e') +
+                          R"(","isVisible":true,"isRequired":false,"fieldType":"text","displayOrder":2}])")
+            << QStringLiteral("Must at most be 100 characters long.");
         // The second element breaks the table's length rule: the first one
         // must not stay behind either.
-        QTest::newRow("rolled back") << QByteArray("[" + good + R"(,{"fieldName":"b","label":"","isVisible":true,"isRequired":false,"fieldType":"text","displayOrder":4}])")
-                                     << QStringLiteral("Must at least be 1 characters long.");
+        QTest::newRow("rolled back")
+            << QByteArray(
+                   "[" + good +
+                   R"(,{"fieldName":"b","label":"","isVisible":true,"isRequired":false,"fieldType":"text","displayOrder":4}])")
+            << QStringLiteral("Must at least be 1 characters long.");
     }
     void badImportFilesStoreNothing()
     {
@@ -314,7 +334,9 @@ private slots:
         m_cubit->loadFields();
         QTRY_VERIFY(isLoaded());
         const QString file = path(QStringLiteral("types.json"));
-        writeFile(file, R"( [ {"label":"Lot","fieldName":"origin","isVisible":false,"isRequired":true,"fieldType":"standard","displayOrder":0,"extra":[1.5,{"a":null}]},
+        writeFile(
+            file,
+            R"( [ {"label":"Lot","fieldName":"origin","isVisible":false,"isRequired":true,"fieldType":"standard","displayOrder":0,"extra":[1.5,{"a":null}]},
                              {"fieldName":"grade","label":"Qualit\u00e9","isVisible":true,"isRequired":false,"fieldType":"select","displayOrder":-7},
                              {"fieldName":"x y","label":"Autre","isVisible":true,"isRequired":false,"fieldType":"date","displayOrder":99} ] )");
         m_cubit->importConfiguration([&] { return file; });
@@ -328,6 +350,23 @@ private slots:
         QVERIFY(fields.at(1).isRequired);
         QCOMPARE(fields.last().fieldName, QStringLiteral("x y"));
         QCOMPARE(fields.last().fieldType, FieldType::text);
+    }
+
+    void escapedCharactersSurviveExportAndImport()
+    {
+        // A surrogate pair is one character; a lone surrogate cannot be
+        // written as UTF-8 and is read as U+FFFD, so an export and a new
+        // import give back the same text.
+        // (No raw string here: moc misreads \" inside one.)
+        const QByteArray file = "[{\"fieldName\":\"c\\u00e9\",\"label\":\"\\ud83c\\udf3e \\ud800 \\\"q\\\" \\\\ \\n\","
+                                "\"isVisible\":true,\"isRequired\":false,\"fieldType\":\"text\",\"displayOrder\":1}]";
+        const auto decoded = form_configuration::decode(file);
+        QVERIFY2(decoded.ok(), qPrintable(decoded.error));
+        QCOMPARE(decoded.fields.first().fieldName, QStringLiteral("cé"));
+        QCOMPARE(decoded.fields.first().label, QStringLiteral("🌾 \uFFFD \"q\" \\ \n"));
+        const auto again = form_configuration::decode(form_configuration::encode(decoded.fields));
+        QVERIFY(again.ok());
+        QCOMPARE(again.fields, decoded.fields);
     }
 
     void storedOptionsThatAreNotAnArrayFailTheLoad()

@@ -26,19 +26,24 @@ struct Node {
     qint64 integer = 0;
     QString string;
     std::vector<Node> items;
-    std::vector<std::pair<QString, Node>> members;
+    // Object members, as two parallel lists (a pair holding Node would need
+    // Node complete here).
+    std::vector<QString> memberNames;
+    std::vector<Node> memberValues;
 
-    const Node *member(const QString &key) const
-    {
-        const Node *found = nullptr;
-        for (const auto &[name, value] : members) {
-            if (name == key) {
-                found = &value; // the last occurrence wins, as in most readers
-            }
-        }
-        return found;
-    }
+    const Node *member(const QString &key) const;
 };
+
+const Node *Node::member(const QString &key) const
+{
+    const Node *found = nullptr;
+    for (size_t index = 0; index < memberNames.size(); ++index) {
+        if (memberNames[index] == key) {
+            found = &memberValues[index]; // the last occurrence wins, as in most readers
+        }
+    }
+    return found;
+}
 
 // Strict RFC 8259 reader over UTF-16 text, with a nesting limit so hostile
 // files cannot exhaust the stack.
@@ -46,19 +51,23 @@ class Reader {
 public:
     explicit Reader(const QString &text) : m_text(text) {}
 
-    std::expected<Node, QString> document()
+    // Reads the whole text as one JSON value; false (see error()) when it
+    // is not exactly that.
+    bool document(Node &root)
     {
         skipSpace();
-        Node root;
         if (!value(root, 0)) {
-            return std::unexpected(m_error);
+            return false;
         }
         skipSpace();
         if (m_pos != m_text.size()) {
-            return std::unexpected(fail(QStringLiteral("contenu inattendu après la fin du document")));
+            fail(QStringLiteral("contenu inattendu après la fin du document"));
+            return false;
         }
-        return root;
+        return true;
     }
+
+    const QString &error() const { return m_error; }
 
 private:
     static constexpr int kMaxDepth = 64;
@@ -164,7 +173,8 @@ private:
             if (!value(member, depth + 1)) {
                 return false;
             }
-            node.members.emplace_back(std::move(key), std::move(member));
+            node.memberNames.push_back(std::move(key));
+            node.memberValues.push_back(std::move(member));
             skipSpace();
             if (m_pos < m_text.size() && m_text.at(m_pos) == u',') {
                 ++m_pos;
@@ -271,7 +281,23 @@ private:
                 if (!hex4(unit)) {
                     return false;
                 }
-                out.append(QChar(unit));
+                if (QChar::isHighSurrogate(unit) && QStringView(m_text).mid(m_pos, 2) == u"\\u") {
+                    const qsizetype afterHigh = m_pos;
+                    m_pos += 2;
+                    char16_t low = 0;
+                    if (!hex4(low)) {
+                        return false;
+                    }
+                    if (QChar::isLowSurrogate(low)) {
+                        out.append(QChar(unit));
+                        out.append(QChar(low));
+                        break;
+                    }
+                    m_pos = afterHigh; // the next escape is read on its own
+                }
+                // A surrogate without its partner is not a character: it is
+                // kept as U+FFFD, as a UTF-8 export would write it.
+                out.append(QChar::isSurrogate(unit) ? QChar(QChar::ReplacementCharacter) : QChar(unit));
                 break;
             }
             default:
@@ -376,78 +402,75 @@ QByteArray encode(const QList<WeighingFormFieldEntity> &fields)
     return (QLatin1Char('[') + objects.join(QLatin1Char(',')) + QLatin1Char(']')).toUtf8();
 }
 
-std::expected<QList<WeighingFormFieldEntity>, QString> decode(const QByteArray &bytes)
+Decoded decode(const QByteArray &bytes)
 {
+    Decoded result;
     if (bytes.size() > kMaxFileBytes) {
-        return std::unexpected(QStringLiteral("le fichier dépasse %1 Ko").arg(kMaxFileBytes / 1024));
+        result.error = QStringLiteral("le fichier dépasse %1 Ko").arg(kMaxFileBytes / 1024);
+        return result;
     }
     if (bytes.trimmed().isEmpty()) {
-        return std::unexpected(QStringLiteral("le fichier est vide"));
+        result.error = QStringLiteral("le fichier est vide");
+        return result;
     }
     const QString text = QString::fromUtf8(bytes);
-    auto root = Reader(text).document();
-    if (!root) {
-        return std::unexpected(root.error());
+    Reader reader(text);
+    Node root;
+    if (!reader.document(root)) {
+        result.error = reader.error();
+        return result;
     }
-    if (root->type != Node::Type::Array) {
-        return std::unexpected(QStringLiteral("le contenu doit être une liste JSON de champs"));
+    if (root.type != Node::Type::Array) {
+        result.error = QStringLiteral("le contenu doit être une liste JSON de champs");
+        return result;
     }
 
     QList<WeighingFormFieldEntity> fields;
-    fields.reserve(qsizetype(root->items.size()));
+    fields.reserve(qsizetype(root.items.size()));
     int position = 0;
-    for (const Node &item : root->items) {
+    for (const Node &item : root.items) {
         ++position;
         const QString where = QStringLiteral("élément %1: ").arg(position);
         if (item.type != Node::Type::Object) {
-            return std::unexpected(where + QStringLiteral("un objet est attendu, trouvé %1").arg(typeName(item.type)));
+            result.error = where + QStringLiteral("un objet est attendu, trouvé %1").arg(typeName(item.type));
+            return result;
         }
-        auto take = [&](const char *key, Node::Type wanted, const char *wantedName) -> std::expected<const Node *, QString> {
+        // The member `key` when it holds the wanted type; otherwise records
+        // why not in result.error and returns null.
+        auto take = [&](const char *key, Node::Type wanted, const char *wantedName) -> const Node * {
             const Node *found = item.member(QString::fromLatin1(key));
             if (!found) {
-                return std::unexpected(where + QStringLiteral("clé \"%1\" manquante").arg(QLatin1String(key)));
+                result.error = where + QStringLiteral("clé \"%1\" manquante").arg(QLatin1String(key));
+                return nullptr;
             }
             if (found->type != wanted) {
-                return std::unexpected(where + QStringLiteral("\"%1\" doit être %2, trouvé %3")
-                                                   .arg(QLatin1String(key), QString::fromUtf8(wantedName),
-                                                        typeName(found->type)));
+                result.error =
+                    where + QStringLiteral("\"%1\" doit être %2, trouvé %3")
+                                .arg(QLatin1String(key), QString::fromUtf8(wantedName), typeName(found->type));
+                return nullptr;
             }
             return found;
         };
-        const auto fieldName = take("fieldName", Node::Type::String, "un texte");
-        if (!fieldName) {
-            return std::unexpected(fieldName.error());
-        }
-        const auto label = take("label", Node::Type::String, "un texte");
-        if (!label) {
-            return std::unexpected(label.error());
-        }
-        const auto isVisible = take("isVisible", Node::Type::Boolean, "un booléen");
-        if (!isVisible) {
-            return std::unexpected(isVisible.error());
-        }
-        const auto isRequired = take("isRequired", Node::Type::Boolean, "un booléen");
-        if (!isRequired) {
-            return std::unexpected(isRequired.error());
-        }
-        const auto fieldType = take("fieldType", Node::Type::String, "un texte");
-        if (!fieldType) {
-            return std::unexpected(fieldType.error());
-        }
-        const auto displayOrder = take("displayOrder", Node::Type::Integer, "un nombre entier");
+        const Node *fieldName = take("fieldName", Node::Type::String, "un texte");
+        const Node *label = fieldName ? take("label", Node::Type::String, "un texte") : nullptr;
+        const Node *isVisible = label ? take("isVisible", Node::Type::Boolean, "un booléen") : nullptr;
+        const Node *isRequired = isVisible ? take("isRequired", Node::Type::Boolean, "un booléen") : nullptr;
+        const Node *fieldType = isRequired ? take("fieldType", Node::Type::String, "un texte") : nullptr;
+        const Node *displayOrder = fieldType ? take("displayOrder", Node::Type::Integer, "un nombre entier") : nullptr;
         if (!displayOrder) {
-            return std::unexpected(displayOrder.error());
+            return result;
         }
         WeighingFormFieldEntity field;
-        field.fieldName = (*fieldName)->string;
-        field.label = (*label)->string;
-        field.isVisible = (*isVisible)->boolean;
-        field.isRequired = (*isRequired)->boolean;
-        field.fieldType = fieldTypeFromText((*fieldType)->string);
-        field.displayOrder = (*displayOrder)->integer;
+        field.fieldName = fieldName->string;
+        field.label = label->string;
+        field.isVisible = isVisible->boolean;
+        field.isRequired = isRequired->boolean;
+        field.fieldType = fieldTypeFromText(fieldType->string);
+        field.displayOrder = displayOrder->integer;
         fields.push_back(std::move(field));
     }
-    return fields;
+    result.fields = std::move(fields);
+    return result;
 }
 
 } // namespace tarvola::form_configuration

@@ -5,8 +5,6 @@
 #include <QByteArray>
 #include <QList>
 
-#include <expected>
-
 namespace tarvola {
 
 // The weighing-form configuration file: a compact JSON array with one object
@@ -19,10 +17,16 @@ inline constexpr qsizetype kMaxFileBytes = 1024 * 1024;
 
 QByteArray encode(const QList<WeighingFormFieldEntity> &fields);
 
-// New fields (no id, options or remote id) in file order, or a French
-// message saying what is wrong. "displayOrder" must be an integer literal:
-// 2.0 or "2" is refused. Unknown keys are ignored.
-std::expected<QList<WeighingFormFieldEntity>, QString> decode(const QByteArray &bytes);
+struct Decoded {
+    QList<WeighingFormFieldEntity> fields; // new fields (no id, options or remote id), in file order
+    QString error;                         // empty on success, else a French text saying what is wrong
+    bool ok() const { return error.isEmpty(); }
+};
+
+// "displayOrder" must be an integer literal: 2.0 or "2" is refused. Unknown
+// keys are ignored. (Kept free of std::expected so the clang used for
+// fuzzing can build it.)
+Decoded decode(const QByteArray &bytes);
 
 } // namespace form_configuration
 

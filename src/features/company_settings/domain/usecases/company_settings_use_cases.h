@@ -8,8 +8,7 @@ namespace tarvola {
 using GetCompanySettingsUseCase =
     RepositoryQueryUseCase<ICompanySettingsRepository, std::optional<CompanySettingsEntity>,
                            &ICompanySettingsRepository::getCompanySettings>;
-using UpdateCompanySettingsUseCase =
-    RepositoryCommandUseCase<ICompanySettingsRepository, Unit, CompanySettingsEntity,
-                             &ICompanySettingsRepository::updateCompanySettings>;
+using UpdateCompanySettingsUseCase = RepositoryCommandUseCase<ICompanySettingsRepository, Unit, CompanySettingsEntity,
+                                                              &ICompanySettingsRepository::updateCompanySettings>;
 
 } // namespace tarvola

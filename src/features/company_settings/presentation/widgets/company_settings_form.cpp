@@ -16,8 +16,7 @@
 namespace tarvola {
 
 CompanySettingsForm::CompanySettingsForm(std::shared_ptr<GetCompanySettingsCubit> getSettings,
-                                         std::shared_ptr<UpdateCompanySettingsCubit> updateSettings,
-                                         QWidget *parent)
+                                         std::shared_ptr<UpdateCompanySettingsCubit> updateSettings, QWidget *parent)
     : QWidget(parent), m_get(std::move(getSettings)), m_update(std::move(updateSettings))
 {
     setObjectName(QStringLiteral("companySettingsForm"));
@@ -28,8 +27,8 @@ CompanySettingsForm::CompanySettingsForm(std::shared_ptr<GetCompanySettingsCubit
     title->setProperty("role", QStringLiteral("title"));
     header->addWidget(title);
     header->addStretch();
-    m_editButton = new AppPrimaryButton(QStringLiteral("Modifier"), appIcon(AppIconKind::Edit, AppTheme::primary),
-                                        [this] { setEditing(true); }, this);
+    m_editButton = new AppPrimaryButton(
+        QStringLiteral("Modifier"), appIcon(AppIconKind::Edit, AppTheme::primary), [this] { setEditing(true); }, this);
     m_editButton->setObjectName(QStringLiteral("editButton"));
     header->addWidget(m_editButton);
     layout->addLayout(header);
@@ -83,7 +82,8 @@ CompanySettingsForm::CompanySettingsForm(std::shared_ptr<GetCompanySettingsCubit
     buttons->addStretch();
     m_cancelButton = new AppCancelButton([this] { _resetFields(); }, QStringLiteral("Annuler"), m_form);
     m_cancelButton->setObjectName(QStringLiteral("cancelButton"));
-    m_saveButton = new AppValidationButton(QStringLiteral("Valider"), [this] { _saveSettings(); }, true, m_form);
+    m_saveButton = new AppValidationButton(
+        QStringLiteral("Valider"), [this] { _saveSettings(); }, true, m_form);
     m_saveButton->setObjectName(QStringLiteral("saveButton"));
     buttons->addWidget(m_cancelButton);
     buttons->addWidget(m_saveButton);
@@ -117,12 +117,14 @@ void CompanySettingsForm::onLoad(const GetCompanySettingsCubit::State &state)
     } else if (const auto *failed = std::get_if<GetCompanySettingsFailure>(&state)) {
         m_errorLabel->setText(QStringLiteral("Erreur: ") + failed->failure.message);
         m_body->setCurrentWidget(m_errorLabel);
+        m_editButton->hide(); // nothing to edit until a load succeeds
     } else if (const auto *success = std::get_if<GetCompanySettingsSuccess>(&state)) {
         if (success->value && success->value != m_loadedSettings) {
             m_loadedSettings = success->value;
             _populateFields();
         }
         m_body->setCurrentWidget(m_form);
+        m_editButton->setVisible(!m_isEditing);
     }
 }
 

@@ -8,8 +8,8 @@ namespace {
 
 FarmerEntity toEntity(const db::Farmer &row)
 {
-    return FarmerEntity{row.id, row.remoteId, row.name, row.phone, row.address,
-                        row.syncStatus, row.createdAt, row.updatedAt};
+    return FarmerEntity{row.id,      row.remoteId,   row.name,      row.phone,
+                        row.address, row.syncStatus, row.createdAt, row.updatedAt};
 }
 
 QList<FarmerEntity> toEntities(const QList<db::Farmer> &rows)

@@ -30,7 +30,7 @@ QList<CatalogueCell> FarmerCatalogueTraits::cells(const FarmerEntity &farmer)
 }
 
 void FarmerCatalogueTraits::openDialog(QWidget *parent, const std::optional<FarmerEntity> &farmer,
-                                      std::function<void(const FarmerEntity &)> save)
+                                       std::function<void(const FarmerEntity &)> save)
 {
     auto *dialog = new FarmerFormDialog(farmer, std::move(save), parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);

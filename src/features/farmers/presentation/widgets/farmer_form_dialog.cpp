@@ -19,8 +19,8 @@ std::optional<QString> optionalText(const QString &text)
 
 } // namespace
 
-FarmerFormDialog::FarmerFormDialog(std::optional<FarmerEntity> farmer,
-                                   std::function<void(const FarmerEntity &)> onSave, QWidget *parent)
+FarmerFormDialog::FarmerFormDialog(std::optional<FarmerEntity> farmer, std::function<void(const FarmerEntity &)> onSave,
+                                   QWidget *parent)
     : QDialog(parent), m_farmer(std::move(farmer)), m_onSave(std::move(onSave))
 {
     const bool editing = m_farmer.has_value();
@@ -48,8 +48,8 @@ FarmerFormDialog::FarmerFormDialog(std::optional<FarmerEntity> farmer,
     buttons->addStretch();
     auto *cancel = new AppCancelButton([this] { reject(); }, QStringLiteral("Annuler"), this);
     cancel->setObjectName(QStringLiteral("cancelButton"));
-    auto *save = new AppValidationButton(editing ? QStringLiteral("Modifier") : QStringLiteral("Créer"),
-                                         [this] { _save(); }, true, this);
+    auto *save = new AppValidationButton(
+        editing ? QStringLiteral("Modifier") : QStringLiteral("Créer"), [this] { _save(); }, true, this);
     save->setObjectName(QStringLiteral("saveButton"));
     save->setDefault(true);
     buttons->addWidget(cancel);

@@ -25,10 +25,9 @@ ParametragesScreen *createParametragesScreen(ParametragesScreen::TabFactory seri
                                       sl.get<UpdateProductCubit>(), sl.get<DeleteProductCubit>(), tabParent);
     };
     tabs.containers = [](QWidget *tabParent) -> QWidget * {
-        return new WeighingContainersConfig(sl.get<GetWeighingContainersCubit>(),
-                                            sl.get<CreateWeighingContainerCubit>(),
-                                            sl.get<UpdateWeighingContainerCubit>(),
-                                            sl.get<DeleteWeighingContainerCubit>(), tabParent);
+        return new WeighingContainersConfig(
+            sl.get<GetWeighingContainersCubit>(), sl.get<CreateWeighingContainerCubit>(),
+            sl.get<UpdateWeighingContainerCubit>(), sl.get<DeleteWeighingContainerCubit>(), tabParent);
     };
     tabs.serialPort = std::move(serialPortTab);
     tabs.operators = std::move(operatorsTab);

@@ -10,8 +10,7 @@
 
 namespace tarvola {
 
-WeighingFormFieldsCubit::WeighingFormFieldsCubit(std::shared_ptr<IParametragesRepository> repository,
-                                                 QObject *parent)
+WeighingFormFieldsCubit::WeighingFormFieldsCubit(std::shared_ptr<IParametragesRepository> repository, QObject *parent)
     : Cubit(WeighingFormFieldsInitial{}, StateEquality::ByValue, parent), m_repository(std::move(repository))
 {
 }
@@ -128,11 +127,11 @@ void WeighingFormFieldsCubit::importConfiguration(const PathChooser &chooseOpenP
             if (file.error() != QFileDevice::NoError) {
                 return std::unexpected(file.errorString());
             }
-            auto fields = form_configuration::decode(bytes);
-            if (!fields) {
-                return std::unexpected(fields.error());
+            const auto decoded = form_configuration::decode(bytes);
+            if (!decoded.ok()) {
+                return std::unexpected(decoded.error);
             }
-            if (auto saved = repository->saveWeighingFields(*fields); !saved) {
+            if (auto saved = repository->saveWeighingFields(decoded.fields); !saved) {
                 return std::unexpected(saved.error().message);
             }
             return Unit{};

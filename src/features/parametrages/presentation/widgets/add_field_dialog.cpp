@@ -43,7 +43,8 @@ AddFieldDialog::AddFieldDialog(std::function<void(const WeighingFormFieldEntity 
     buttons->addStretch();
     auto *cancel = new AppCancelButton([this] { reject(); }, QStringLiteral("Annuler"), this);
     cancel->setObjectName(QStringLiteral("cancelButton"));
-    auto *addButton = new AppValidationButton(QStringLiteral("Ajouter"), [this] { add(); }, true, this);
+    auto *addButton = new AppValidationButton(
+        QStringLiteral("Ajouter"), [this] { add(); }, true, this);
     addButton->setObjectName(QStringLiteral("addButton"));
     addButton->setDefault(true);
     buttons->addWidget(cancel);

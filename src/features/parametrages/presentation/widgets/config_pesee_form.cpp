@@ -20,8 +20,7 @@ namespace tarvola {
 
 namespace {
 
-QToolButton *iconButton(const QString &name, const QString &tip, AppIconKind icon, const QColor &color,
-                        QWidget *parent)
+QToolButton *iconButton(const QString &name, const QString &tip, AppIconKind icon, const QColor &color, QWidget *parent)
 {
     auto *button = new QToolButton(parent);
     button->setObjectName(name);
@@ -46,10 +45,10 @@ ConfigPeseeForm::ConfigPeseeForm(std::shared_ptr<WeighingFormFieldsCubit> cubit,
     title->setProperty("role", QStringLiteral("title"));
     header->addWidget(title);
     header->addStretch();
-    auto *importButton =
-        iconButton(QStringLiteral("importButton"), QStringLiteral("Importer JSON"), AppIconKind::Open, AppTheme::primary, this);
-    auto *exportButton =
-        iconButton(QStringLiteral("exportButton"), QStringLiteral("Exporter JSON"), AppIconKind::Save, AppTheme::primary, this);
+    auto *importButton = iconButton(QStringLiteral("importButton"), QStringLiteral("Importer JSON"), AppIconKind::Open,
+                                    AppTheme::primary, this);
+    auto *exportButton = iconButton(QStringLiteral("exportButton"), QStringLiteral("Exporter JSON"), AppIconKind::Save,
+                                    AppTheme::primary, this);
     connect(importButton, &QToolButton::clicked, this, [this] {
         m_cubit->importConfiguration([this] {
             return FileDialogs::getOpenFileName(this, QStringLiteral("Importer la configuration des champs"),
@@ -62,8 +61,9 @@ ConfigPeseeForm::ConfigPeseeForm(std::shared_ptr<WeighingFormFieldsCubit> cubit,
                                                 QStringLiteral("config_pesee.json"), QStringLiteral("JSON (*.json)"));
         });
     });
-    auto *newButton = new AppPrimaryButton(QStringLiteral("Nouveau champ"), appIcon(AppIconKind::Add, AppTheme::primary),
-                                           [this] { openAddDialog(); }, this);
+    auto *newButton = new AppPrimaryButton(
+        QStringLiteral("Nouveau champ"), appIcon(AppIconKind::Add, AppTheme::primary), [this] { openAddDialog(); },
+        this);
     newButton->setObjectName(QStringLiteral("newFieldButton"));
     header->addWidget(importButton);
     header->addWidget(exportButton);
@@ -154,8 +154,9 @@ QWidget *ConfigPeseeForm::fieldRow(const WeighingFormFieldEntity &field, QWidget
     auto *mark = new QLabel(row);
     mark->setObjectName(QStringLiteral("fieldMark"));
     const bool builtIn = field.fieldType == FieldType::standard;
-    mark->setPixmap(appIcon(builtIn ? AppIconKind::Check : AppIconKind::Edit, field.isVisible ? AppTheme::primary : grey)
-                        .pixmap(20, 20));
+    mark->setPixmap(
+        appIcon(builtIn ? AppIconKind::Check : AppIconKind::Edit, field.isVisible ? AppTheme::primary : grey)
+            .pixmap(20, 20));
     mark->setToolTip(builtIn ? QStringLiteral("Champ standard") : QStringLiteral("Champ ajouté"));
     layout->addWidget(mark);
 
@@ -164,9 +165,8 @@ QWidget *ConfigPeseeForm::fieldRow(const WeighingFormFieldEntity &field, QWidget
     label->setObjectName(QStringLiteral("fieldLabel"));
     label->setTextFormat(Qt::PlainText);
     label->setStyleSheet(QStringLiteral("color: %1;").arg(field.isVisible ? QStringLiteral("#000000") : grey.name()));
-    auto *details = new QLabel(QStringLiteral("Type: ") + fieldTypeText(field.fieldType) + QStringLiteral(" | Code: ") +
-                                   field.fieldName,
-                               row);
+    auto *details = new QLabel(
+        QStringLiteral("Type: ") + fieldTypeText(field.fieldType) + QStringLiteral(" | Code: ") + field.fieldName, row);
     details->setObjectName(QStringLiteral("fieldDetails"));
     details->setTextFormat(Qt::PlainText);
     details->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(grey.name()));
@@ -198,8 +198,7 @@ QWidget *ConfigPeseeForm::fieldRow(const WeighingFormFieldEntity &field, QWidget
 
 void ConfigPeseeForm::openAddDialog()
 {
-    auto *dialog =
-        new AddFieldDialog([this](const WeighingFormFieldEntity &field) { m_cubit->addField(field); }, this);
+    auto *dialog = new AddFieldDialog([this](const WeighingFormFieldEntity &field) { m_cubit->addField(field); }, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
 }
@@ -214,8 +213,8 @@ void ConfigPeseeForm::openLabelDialog(const WeighingFormFieldEntity &field)
 
 void ConfigPeseeForm::confirmDelete(const WeighingFormFieldEntity &field)
 {
-    const QString text = QStringLiteral("Êtes-vous sûr de vouloir supprimer le champ \"") + field.label +
-                         QStringLiteral("\" ?");
+    const QString text =
+        QStringLiteral("Êtes-vous sûr de vouloir supprimer le champ \"") + field.label + QStringLiteral("\" ?");
     if (!ConfirmationDialog::ask(this, QStringLiteral("Supprimer le champ"), text, QStringLiteral("Supprimer"),
                                  QStringLiteral("Annuler"), true)) {
         return;

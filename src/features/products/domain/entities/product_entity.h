@@ -9,10 +9,10 @@ namespace tarvola {
 
 // A product bought by weight. Compared by value over every field.
 struct ProductEntity {
-    std::optional<qint64> id;         // absent until stored
-    QString name;                     // stored trimmed
-    std::optional<QString> code;      // none when empty after trimming
-    std::optional<double> unitPrice;  // price per unit, in FCFA
+    std::optional<qint64> id;        // absent until stored
+    QString name;                    // stored trimmed
+    std::optional<QString> code;     // none when empty after trimming
+    std::optional<double> unitPrice; // price per unit, in FCFA
     QString unit = QStringLiteral("kg");
     bool isActive = true;
     std::optional<QDateTime> createdAt;

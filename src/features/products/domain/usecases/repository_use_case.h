@@ -29,9 +29,7 @@ private:
 template <class Repository, class Output, class Params, auto Operation>
 class RepositoryCommandUseCase final : public IUseCaseWithParamsForFutureResult<Output, Params> {
 public:
-    explicit RepositoryCommandUseCase(std::shared_ptr<Repository> repository) : m_repository(std::move(repository))
-    {
-    }
+    explicit RepositoryCommandUseCase(std::shared_ptr<Repository> repository) : m_repository(std::move(repository)) {}
 
     Result<Output> call(const Params &params) override { return std::invoke(Operation, *m_repository, params); }
 

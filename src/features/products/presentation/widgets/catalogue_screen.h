@@ -33,8 +33,7 @@ namespace tarvola {
 // list at once, shows each write's outcome as a four-second notice and loads
 // the list again after every successful write. It closes the holders when it
 // goes away, so late results are dropped.
-template <class Traits>
-class CatalogueScreen : public QWidget {
+template <class Traits> class CatalogueScreen : public QWidget {
 public:
     using Entity = typename Traits::Entity;
     using GetCubit = typename Traits::GetCubit;
@@ -46,7 +45,8 @@ public:
                     std::shared_ptr<UpdateCubit> updateCubit, std::shared_ptr<DeleteCubit> deleteCubit,
                     QWidget *parent = nullptr)
         : QWidget(parent), m_get(std::move(getCubit)), m_create(std::move(createCubit)),
-          m_update(std::move(updateCubit)), m_delete(std::move(deleteCubit)), m_view(new CatalogueView(Traits::texts(), this))
+          m_update(std::move(updateCubit)), m_delete(std::move(deleteCubit)),
+          m_view(new CatalogueView(Traits::texts(), this))
     {
         auto *layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -100,8 +100,7 @@ private:
         }
     }
 
-    template <class WriteCubit>
-    void watchWrite(WriteCubit &cubit, const QString &successText)
+    template <class WriteCubit> void watchWrite(WriteCubit &cubit, const QString &successText)
     {
         cubit.listen([this, successText](const typename WriteCubit::State &state) {
             if (std::holds_alternative<typename WriteCubit::Success>(state)) {
@@ -132,8 +131,8 @@ private:
             return;
         }
         const Entity entity = m_entities.at(row);
-        const QString text = m_view->texts().confirmPrefix + QLatin1Char('"') + Traits::name(entity) +
-                             QStringLiteral("\" ?");
+        const QString text =
+            m_view->texts().confirmPrefix + QLatin1Char('"') + Traits::name(entity) + QStringLiteral("\" ?");
         if (!ConfirmationDialog::ask(this, QStringLiteral("Confirmer la suppression"), text,
                                      QStringLiteral("Supprimer"), QStringLiteral("Annuler"), true)) {
             return;

@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QToolButton>
@@ -42,8 +43,8 @@ CatalogueView::CatalogueView(CatalogueTexts texts, QWidget *parent)
     title->setProperty("role", QStringLiteral("title"));
     header->addWidget(title);
     header->addStretch();
-    auto *newButton = new AppPrimaryButton(m_texts.newLabel, appIcon(AppIconKind::Add, AppTheme::primary),
-                                           [this] { emit createRequested(); }, this);
+    auto *newButton = new AppPrimaryButton(
+        m_texts.newLabel, appIcon(AppIconKind::Add, AppTheme::primary), [this] { emit createRequested(); }, this);
     newButton->setObjectName(QStringLiteral("newButton"));
     header->addWidget(newButton);
     layout->addLayout(header);
@@ -66,8 +67,9 @@ CatalogueView::CatalogueView(CatalogueTexts texts, QWidget *parent)
     m_errorLabel->setAlignment(Qt::AlignCenter);
     m_errorLabel->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::error.name()));
     errorLayout->addWidget(m_errorLabel);
-    auto *retry = new AppPrimaryButton(m_texts.retryLabel, appIcon(AppIconKind::Refresh, AppTheme::primary),
-                                       [this] { emit retryRequested(); }, m_errorPage);
+    auto *retry = new AppPrimaryButton(
+        m_texts.retryLabel, appIcon(AppIconKind::Refresh, AppTheme::primary), [this] { emit retryRequested(); },
+        m_errorPage);
     retry->setObjectName(QStringLiteral("retryButton"));
     errorLayout->addWidget(retry, 0, Qt::AlignCenter);
     errorLayout->addStretch();
@@ -91,6 +93,22 @@ CatalogueView::CatalogueView(CatalogueTexts texts, QWidget *parent)
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     m_table->horizontalHeader()->setSectionResizeMode(int(headers.size()) - 1, QHeaderView::ResizeToContents);
     m_body->addWidget(m_table);
+
+    // The row actions sit in cell widgets that the table's own Tab handling
+    // skips, so the selected row also answers the keyboard: Enter edits it,
+    // Delete asks to delete it. A double click edits too.
+    auto rowShortcut = [this](QKeySequence keys, void (CatalogueView::*signal)(int)) {
+        auto *shortcut = new QShortcut(keys, m_table, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this, signal] {
+            if (m_table->currentRow() >= 0) {
+                emit(this->*signal)(m_table->currentRow());
+            }
+        });
+    };
+    rowShortcut(QKeySequence(Qt::Key_Return), &CatalogueView::editRequested);
+    rowShortcut(QKeySequence(Qt::Key_Enter), &CatalogueView::editRequested);
+    rowShortcut(QKeySequence(QKeySequence::Delete), &CatalogueView::deleteRequested);
+    connect(m_table, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { emit editRequested(row); });
 
     m_body->setCurrentWidget(m_nothing);
 }

@@ -30,7 +30,7 @@ ProductFormDialog::ProductFormDialog(std::optional<ProductEntity> product,
     m_unitPriceInput->lineEdit()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     m_unitPriceInput->setValidationRule([](const QString &text) {
         return text.trimmed().isEmpty() || parseDecimalText(text) ? QString()
-                                                                   : QStringLiteral("Veuillez entrer un nombre valide");
+                                                                  : QStringLiteral("Veuillez entrer un nombre valide");
     });
     m_unitInput = new AppTextInput(QStringLiteral("Unité (kg, tonne, etc.)"), 0, this);
     m_unitInput->setObjectName(QStringLiteral("unitInput"));
@@ -59,8 +59,8 @@ ProductFormDialog::ProductFormDialog(std::optional<ProductEntity> product,
     buttons->addStretch();
     auto *cancel = new AppCancelButton([this] { reject(); }, QStringLiteral("Annuler"), this);
     cancel->setObjectName(QStringLiteral("cancelButton"));
-    auto *save = new AppValidationButton(editing ? QStringLiteral("Modifier") : QStringLiteral("Créer"),
-                                         [this] { _handleSave(); }, true, this);
+    auto *save = new AppValidationButton(
+        editing ? QStringLiteral("Modifier") : QStringLiteral("Créer"), [this] { _handleSave(); }, true, this);
     save->setObjectName(QStringLiteral("saveButton"));
     save->setDefault(true);
     buttons->addWidget(cancel);

@@ -33,7 +33,7 @@ QList<CatalogueCell> ProductCatalogueTraits::cells(const ProductEntity &product)
 }
 
 void ProductCatalogueTraits::openDialog(QWidget *parent, const std::optional<ProductEntity> &product,
-                                       std::function<void(const ProductEntity &)> save)
+                                        std::function<void(const ProductEntity &)> save)
 {
     auto *dialog = new ProductFormDialog(product, std::move(save), parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);

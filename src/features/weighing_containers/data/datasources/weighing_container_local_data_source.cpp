@@ -35,8 +35,8 @@ QList<WeighingContainerEntity> WeighingContainerLocalDataSource::getWeighingCont
     return containers;
 }
 
-WeighingContainerEntity WeighingContainerLocalDataSource::createWeighingContainer(
-    const WeighingContainerEntity &container)
+WeighingContainerEntity
+WeighingContainerLocalDataSource::createWeighingContainer(const WeighingContainerEntity &container)
 {
     const qint64 id = m_database->insertWeighingContainer(toCompanion(container));
     return container.copyWith(id);

@@ -4,8 +4,7 @@
 
 namespace tarvola {
 
-WeighingContainerRepository::WeighingContainerRepository(
-    std::shared_ptr<IWeighingContainerLocalDataSource> dataSource)
+WeighingContainerRepository::WeighingContainerRepository(std::shared_ptr<IWeighingContainerLocalDataSource> dataSource)
     : m_dataSource(std::move(dataSource))
 {
 }
@@ -15,8 +14,8 @@ Result<QList<WeighingContainerEntity>> WeighingContainerRepository::getWeighingC
     return BaseRepoMixin::handler([&] { return m_dataSource->getWeighingContainers(); });
 }
 
-Result<WeighingContainerEntity> WeighingContainerRepository::createWeighingContainer(
-    const WeighingContainerEntity &container)
+Result<WeighingContainerEntity>
+WeighingContainerRepository::createWeighingContainer(const WeighingContainerEntity &container)
 {
     return BaseRepoMixin::handler([&] { return m_dataSource->createWeighingContainer(container); });
 }

@@ -11,10 +11,10 @@ namespace tarvola {
 // over every field.
 struct WeighingContainerEntity {
     std::optional<qint64> id;
-    std::optional<QString> remoteId;   // never set by this system, kept on edit
-    QString name;                      // stored trimmed
+    std::optional<QString> remoteId; // never set by this system, kept on edit
+    QString name;                    // stored trimmed
     std::optional<QString> description;
-    double tareWeight = 0.0;           // kilograms
+    double tareWeight = 0.0; // kilograms
     bool isActive = true;
     QString syncStatus = QStringLiteral("pending");
     std::optional<QDateTime> createdAt;

@@ -14,8 +14,7 @@ using CreateWeighingContainerUseCase =
 using UpdateWeighingContainerUseCase =
     RepositoryCommandUseCase<IWeighingContainerRepository, Unit, WeighingContainerEntity,
                              &IWeighingContainerRepository::updateWeighingContainer>;
-using DeleteWeighingContainerUseCase =
-    RepositoryCommandUseCase<IWeighingContainerRepository, Unit, qint64,
-                             &IWeighingContainerRepository::deleteWeighingContainer>;
+using DeleteWeighingContainerUseCase = RepositoryCommandUseCase<IWeighingContainerRepository, Unit, qint64,
+                                                                &IWeighingContainerRepository::deleteWeighingContainer>;
 
 } // namespace tarvola

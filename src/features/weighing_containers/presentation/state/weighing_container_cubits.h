@@ -12,8 +12,8 @@ struct CreateWeighingContainerTag {};
 struct UpdateWeighingContainerTag {};
 struct DeleteWeighingContainerTag {};
 
-using GetWeighingContainersCubit = OperationCubit<GetWeighingContainersTag, QList<WeighingContainerEntity>, Unit,
-                                                  GetWeighingContainersUseCase>;
+using GetWeighingContainersCubit =
+    OperationCubit<GetWeighingContainersTag, QList<WeighingContainerEntity>, Unit, GetWeighingContainersUseCase>;
 using GetWeighingContainersInitial = GetWeighingContainersCubit::Initial;
 using GetWeighingContainersLoading = GetWeighingContainersCubit::Loading;
 using GetWeighingContainersSuccess = GetWeighingContainersCubit::Success;

@@ -23,9 +23,8 @@ WeighingContainerFormDialog::WeighingContainerFormDialog(std::optional<WeighingC
     auto *layout = new QVBoxLayout(this);
     m_nameInput = new AppTextInput(QStringLiteral("Nom *"), 400, this);
     m_nameInput->setObjectName(QStringLiteral("nameInput"));
-    m_nameInput->setValidationRule([](const QString &text) {
-        return text.trimmed().isEmpty() ? QStringLiteral("Le nom est requis") : QString();
-    });
+    m_nameInput->setValidationRule(
+        [](const QString &text) { return text.trimmed().isEmpty() ? QStringLiteral("Le nom est requis") : QString(); });
     m_descriptionInput = new AppTextInput(QStringLiteral("Description"), 400, this);
     m_descriptionInput->setObjectName(QStringLiteral("descriptionInput"));
     m_tareInput = new AppTextInput(QStringLiteral("Tare (kg)"), 400, this);
@@ -33,7 +32,7 @@ WeighingContainerFormDialog::WeighingContainerFormDialog(std::optional<WeighingC
     m_tareInput->lineEdit()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     m_tareInput->setValidationRule([](const QString &text) {
         return text.trimmed().isEmpty() || parseDecimalText(text) ? QString()
-                                                                   : QStringLiteral("Veuillez entrer un nombre valide");
+                                                                  : QStringLiteral("Veuillez entrer un nombre valide");
     });
 
     auto *activeRow = new QHBoxLayout;
@@ -65,8 +64,8 @@ WeighingContainerFormDialog::WeighingContainerFormDialog(std::optional<WeighingC
     buttons->addStretch();
     auto *cancel = new AppCancelButton([this] { reject(); }, QStringLiteral("Annuler"), this);
     cancel->setObjectName(QStringLiteral("cancelButton"));
-    auto *save = new AppValidationButton(editing ? QStringLiteral("Modifier") : QStringLiteral("Creer"),
-                                         [this] { _save(); }, true, this);
+    auto *save = new AppValidationButton(
+        editing ? QStringLiteral("Modifier") : QStringLiteral("Creer"), [this] { _save(); }, true, this);
     save->setObjectName(QStringLiteral("saveButton"));
     save->setDefault(true);
     buttons->addWidget(cancel);

@@ -21,8 +21,7 @@ class WeighingContainerFormDialog : public QDialog {
     Q_OBJECT
 public:
     WeighingContainerFormDialog(std::optional<WeighingContainerEntity> container,
-                                std::function<void(const WeighingContainerEntity &)> onSave,
-                                QWidget *parent = nullptr);
+                                std::function<void(const WeighingContainerEntity &)> onSave, QWidget *parent = nullptr);
 
 private:
     void _save();
