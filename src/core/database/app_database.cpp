@@ -1,7 +1,11 @@
 #include "core/database/app_database.h"
 
 #include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Exception.h>
 #include <SQLiteCpp/Statement.h>
+#include <SQLiteCpp/Transaction.h>
+
+#include <sqlite3.h>
 
 namespace tarvola {
 
@@ -52,6 +56,65 @@ QString quoted(const char *name)
     return QStringLiteral("\"%1\"").arg(QLatin1String(name));
 }
 
+// A prepared statement of the C API, finalized on scope exit.
+class RawStatement {
+public:
+    RawStatement(SQLite::Database &database, const QString &sql) : m_database(database)
+    {
+        const QByteArray text = sql.toUtf8();
+        const int status = sqlite3_prepare_v2(database.getHandle(), text.constData(), int(text.size()), &m_statement,
+                                              nullptr);
+        if (status != SQLITE_OK) {
+            throw SQLite::Exception(database.getHandle(), status);
+        }
+    }
+    ~RawStatement() { sqlite3_finalize(m_statement); }
+    RawStatement(const RawStatement &) = delete;
+    RawStatement &operator=(const RawStatement &) = delete;
+
+    void bind(int index, const SqlValue &value)
+    {
+        int status = SQLITE_OK;
+        std::visit(
+            [&](const auto &held) {
+                using T = std::decay_t<decltype(held)>;
+                if constexpr (std::is_same_v<T, std::monostate>) {
+                    status = sqlite3_bind_null(m_statement, index);
+                } else if constexpr (std::is_same_v<T, qint64>) {
+                    status = sqlite3_bind_int64(m_statement, index, held);
+                } else if constexpr (std::is_same_v<T, double>) {
+                    status = sqlite3_bind_double(m_statement, index, held);
+                } else {
+                    const QByteArray utf8 = held.toUtf8();
+                    status = sqlite3_bind_text(m_statement, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+                }
+            },
+            value);
+        if (status != SQLITE_OK) {
+            throw SQLite::Exception(m_database.getHandle(), status);
+        }
+    }
+
+    // True while a row is available; throws the engine's error otherwise.
+    bool step()
+    {
+        const int status = sqlite3_step(m_statement);
+        if (status == SQLITE_ROW) {
+            return true;
+        }
+        if (status == SQLITE_DONE) {
+            return false;
+        }
+        throw SQLite::Exception(m_database.getHandle(), status);
+    }
+
+    sqlite3_stmt *handle() const { return m_statement; }
+
+private:
+    SQLite::Database &m_database;
+    sqlite3_stmt *m_statement = nullptr;
+};
+
 template <class Row>
 QList<Row> selectRows(SQLite::Database &database, const QString &condition, const std::vector<SqlValue> &binds)
 {
@@ -60,13 +123,13 @@ QList<Row> selectRows(SQLite::Database &database, const QString &condition, cons
     if (!condition.isEmpty()) {
         sql += QLatin1Char(' ') + condition;
     }
-    SQLite::Statement statement(database, sql.toStdString());
+    RawStatement statement(database, sql);
     for (std::size_t i = 0; i < binds.size(); ++i) {
-        bindValue(statement, int(i) + 1, binds[i]);
+        statement.bind(int(i) + 1, binds[i]);
     }
     QList<Row> rows;
-    while (statement.executeStep()) {
-        rows.push_back(readRow(static_cast<const Row *>(nullptr), statement));
+    while (statement.step()) {
+        rows.push_back(readRow(static_cast<const Row *>(nullptr), statement.handle()));
     }
     return rows;
 }
@@ -350,6 +413,49 @@ std::pair<qint64, QString> AppDatabase::insertWeighingWithNewCode(WeighingsCompa
     });
 }
 
+QList<AppDatabase::WeighingWithNames> AppDatabase::getWeighingsWithNames(std::optional<qint64> userId, bool pendingOnly)
+{
+    return m_connection->run([userId, pendingOnly](SQLite::Database &db) {
+        const auto &table = infoOf<Weighing>();
+        QStringList columns;
+        for (const auto &column : table.columns) {
+            columns << QStringLiteral("w.") + quoted(column.name);
+        }
+        QString sql = QStringLiteral("SELECT %1, f.\"name\", p.\"name\", u.\"username\" FROM \"weighings\" w "
+                                     "LEFT JOIN \"farmers\" f ON f.\"id\" = w.\"farmer_id\" "
+                                     "LEFT JOIN \"products\" p ON p.\"id\" = w.\"product_id\" "
+                                     "LEFT JOIN \"users\" u ON u.\"id\" = w.\"user_id\"")
+                          .arg(columns.join(QStringLiteral(", ")));
+        QStringList conditions;
+        if (pendingOnly) {
+            conditions << QStringLiteral("w.\"status\" = 'in_progress'") << QStringLiteral("w.\"weight1\" IS NOT NULL");
+        }
+        if (userId) {
+            conditions << QStringLiteral("w.\"user_id\" = ?");
+        }
+        if (!conditions.isEmpty()) {
+            sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+        }
+        // Table order, as the plain reads give it.
+        sql += QStringLiteral(" ORDER BY w.\"id\"");
+        RawStatement statement(db, sql);
+        if (userId) {
+            statement.bind(1, SqlValue(*userId));
+        }
+        const int names = int(table.columns.size());
+        QList<WeighingWithNames> rows;
+        while (statement.step()) {
+            WeighingWithNames row;
+            row.weighing = readRow(static_cast<const Weighing *>(nullptr), statement.handle());
+            row.farmerName = readField<std::optional<QString>>(statement.handle(), names);
+            row.productName = readField<std::optional<QString>>(statement.handle(), names + 1);
+            row.userName = readField<std::optional<QString>>(statement.handle(), names + 2);
+            rows.push_back(std::move(row));
+        }
+        return rows;
+    });
+}
+
 void AppDatabase::updateWeighing(const WeighingsCompanion &row)
 {
     m_connection->run([write = toRowWrite(row)](SQLite::Database &db) { updateById(db, infoOf<Weighing>(), write); });
@@ -433,6 +539,26 @@ void AppDatabase::updateWeighingFormField(const WeighingFormFieldsCompanion &row
 int AppDatabase::deleteWeighingFormField(qint64 id)
 {
     return m_connection->run([id](SQLite::Database &db) { return deleteById(db, infoOf<WeighingFormField>(), id); });
+}
+
+void AppDatabase::saveWeighingFormFields(const QList<WeighingFormFieldsCompanion> &rows)
+{
+    std::vector<RowWrite> writes;
+    writes.reserve(rows.size());
+    for (const auto &row : rows) {
+        writes.push_back(toRowWrite(row));
+    }
+    m_connection->run([writes = std::move(writes)](SQLite::Database &db) {
+        SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
+        for (const auto &write : writes) {
+            if (write.find("id")) {
+                updateById(db, infoOf<WeighingFormField>(), write);
+            } else {
+                insertRow(db, infoOf<WeighingFormField>(), write);
+            }
+        }
+        transaction.commit();
+    });
 }
 
 } // namespace tarvola

@@ -80,6 +80,20 @@ public:
     std::pair<qint64, QString> insertWeighingWithNewCode(db::WeighingsCompanion row);
     void updateWeighing(const db::WeighingsCompanion &row);
 
+    // A weighing row with the names its ids point at (none when the farmer,
+    // product or user no longer exists), read with one join rather than one
+    // look-up per row and name.
+    struct WeighingWithNames {
+        db::Weighing weighing;
+        std::optional<QString> farmerName;
+        std::optional<QString> productName;
+        std::optional<QString> userName;
+        bool operator==(const WeighingWithNames &) const = default;
+    };
+    // All weighings (or those of `userId`) in table order; with `pendingOnly`
+    // only rows in progress that have a first weight.
+    QList<WeighingWithNames> getWeighingsWithNames(std::optional<qint64> userId, bool pendingOnly);
+
     // weighing containers
     QList<db::WeighingContainer> getAllWeighingContainers();
     qint64 insertWeighingContainer(const db::WeighingContainersCompanion &row);
@@ -97,6 +111,10 @@ public:
     qint64 insertWeighingFormField(const db::WeighingFormFieldsCompanion &row);
     void updateWeighingFormField(const db::WeighingFormFieldsCompanion &row);
     int deleteWeighingFormField(qint64 id);
+    // Writes every row in list order as one transaction: a row without `id`
+    // is inserted, a row with one is rewritten by id. Any error rolls the
+    // whole list back and is raised.
+    void saveWeighingFormFields(const QList<db::WeighingFormFieldsCompanion> &rows);
 
     // Runs `job` on the database thread with the open connection, for the few
     // callers that need several statements as one unit (a transaction).

@@ -5,6 +5,8 @@
 #include <QDir>
 
 #include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Exception.h>
+#include <sqlite3.h>
 
 #include <stdexcept>
 
@@ -77,6 +79,12 @@ SQLite::Database &DatabaseConnection::openedDatabase()
     }
     const std::string path = QDir(directory).filePath(QString::fromLatin1(kFileName)).toStdString();
     auto database = std::make_unique<SQLite::Database>(path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    // SQLite silently falls back to read-only when the file cannot be
+    // written; the station would then lose every weighing it records. Refuse
+    // at once, with the engine's own text for that condition.
+    if (sqlite3_db_readonly(database->getHandle(), "main") == 1) {
+        throw SQLite::Exception(sqlite3_errstr(SQLITE_READONLY), SQLITE_READONLY);
+    }
     prepareSchema(*database);
     m_database = std::move(database);
     return *m_database;

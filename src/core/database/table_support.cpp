@@ -1,6 +1,8 @@
 #include "core/database/table_support.h"
 
+#include <array>
 #include <cstring>
+#include <limits>
 
 namespace tarvola::db {
 
@@ -47,7 +49,29 @@ qint64 toEpochSeconds(const QDateTime &dateTime)
 
 QDateTime fromEpochSeconds(qint64 seconds)
 {
-    return QDateTime::fromSecsSinceEpoch(seconds, Qt::LocalTime);
+    // A local date-time at that instant. Building a Qt::LocalTime value costs
+    // a time-zone look-up each time (microseconds when TZ is unset, which
+    // dominated reading large lists), so the local offset of each hour is
+    // looked up once and kept in a small direct-mapped cache, and the value
+    // carries it as a fixed offset: same instant, same local wall-clock
+    // fields; equality compares instants.
+    struct Slot {
+        qint64 hour = std::numeric_limits<qint64>::min();
+        int offset = 0;
+    };
+    thread_local std::array<Slot, 1024> cache;
+    const qint64 hour = seconds >= 0 ? seconds / 3600 : (seconds - 3599) / 3600;
+    Slot &slot = cache[std::size_t(hour) % cache.size()];
+    if (slot.hour != hour) {
+        const int offset = QDateTime::fromSecsSinceEpoch(hour * 3600, Qt::LocalTime).offsetFromUtc();
+        // An offset change inside the hour (a zone switching at :30) is not
+        // cached: that hour always takes the exact look-up.
+        if (QDateTime::fromSecsSinceEpoch(hour * 3600 + 3599, Qt::LocalTime).offsetFromUtc() != offset) {
+            return QDateTime::fromSecsSinceEpoch(seconds, Qt::LocalTime);
+        }
+        slot = {hour, offset};
+    }
+    return QDateTime::fromSecsSinceEpoch(seconds, Qt::OffsetFromUTC, slot.offset);
 }
 
 void bindValue(SQLite::Statement &statement, int index, const SqlValue &value)

@@ -10,8 +10,8 @@
 #include <QList>
 #include <QString>
 
-#include <SQLiteCpp/Column.h>
 #include <SQLiteCpp/Statement.h>
+#include <sqlite3.h>
 
 #include <cstdint>
 #include <string_view>
@@ -112,34 +112,37 @@ struct RowWrite {
 template <class T, bool Nullable>
 using ColumnType = std::conditional_t<Nullable, std::optional<T>, T>;
 
-// Reads one result column into a row-record field.
+// Reads one result column of the current row into a row-record field.
+// Reads go straight to the C API: the result loops of large lists are the
+// hot path of the data layer.
 template <class T>
-T readColumn(const SQLite::Column &column);
+T readColumn(sqlite3_stmt *statement, int index);
 
 template <>
-inline qint64 readColumn<qint64>(const SQLite::Column &column)
+inline qint64 readColumn<qint64>(sqlite3_stmt *statement, int index)
 {
-    return column.getInt64();
+    return sqlite3_column_int64(statement, index);
 }
 template <>
-inline double readColumn<double>(const SQLite::Column &column)
+inline double readColumn<double>(sqlite3_stmt *statement, int index)
 {
-    return column.getDouble();
+    return sqlite3_column_double(statement, index);
 }
 template <>
-inline QString readColumn<QString>(const SQLite::Column &column)
+inline QString readColumn<QString>(sqlite3_stmt *statement, int index)
 {
-    return QString::fromUtf8(static_cast<const char *>(column.getBlob()), column.getBytes());
+    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, index));
+    return QString::fromUtf8(text, sqlite3_column_bytes(statement, index));
 }
 template <>
-inline bool readColumn<bool>(const SQLite::Column &column)
+inline bool readColumn<bool>(sqlite3_stmt *statement, int index)
 {
-    return column.getInt64() != 0;
+    return sqlite3_column_int64(statement, index) != 0;
 }
 template <>
-inline QDateTime readColumn<QDateTime>(const SQLite::Column &column)
+inline QDateTime readColumn<QDateTime>(sqlite3_stmt *statement, int index)
 {
-    return fromEpochSeconds(column.getInt64());
+    return fromEpochSeconds(sqlite3_column_int64(statement, index));
 }
 
 template <class T>
@@ -148,15 +151,15 @@ template <class T>
 struct IsOptional<std::optional<T>> : std::true_type {};
 
 template <class Field>
-Field readField(const SQLite::Column &column)
+Field readField(sqlite3_stmt *statement, int index)
 {
     if constexpr (IsOptional<Field>::value) {
-        if (column.isNull()) {
+        if (sqlite3_column_type(statement, index) == SQLITE_NULL) {
             return std::nullopt;
         }
-        return readColumn<typename Field::value_type>(column);
+        return readColumn<typename Field::value_type>(statement, index);
     } else {
-        return readColumn<Field>(column);
+        return readColumn<Field>(statement, index);
     }
 }
 
@@ -192,7 +195,7 @@ constexpr ColumnKind kindOf()
     ::tarvola::db::ColumnInfo{sqlName_, ::tarvola::db::kindOf<type_>(), nullable_, hasDefault_, minLength_, \
                               maxLength_, std::string_view(sqlName_) == "id"},
 #define TARVOLA_READ_FIELD(field_, sqlName_, type_, nullable_, hasDefault_, minLength_, maxLength_)              \
-    row.field_ = ::tarvola::db::readField<::tarvola::db::ColumnType<type_, nullable_>>(statement.getColumn(index++));
+    row.field_ = ::tarvola::db::readField<::tarvola::db::ColumnType<type_, nullable_>>(statement, index++);
 #define TARVOLA_WRITE_FIELD(field_, sqlName_, type_, nullable_, hasDefault_, minLength_, maxLength_)             \
     if (companion.field_.isPresent()) {                                                                  \
         write.entries.push_back({info.column(QStringLiteral(sqlName_)), companion.field_.isNull(),         \
@@ -211,7 +214,7 @@ constexpr ColumnKind kindOf()
         bool operator==(const Companion &) const = default;                                              \
     };                                                                                                   \
     const ::tarvola::db::TableInfo &tableInfo(const Row *);                                              \
-    Row readRow(const Row *, SQLite::Statement &statement);                                              \
+    Row readRow(const Row *, sqlite3_stmt *statement);                                              \
     ::tarvola::db::RowWrite toRowWrite(const Companion &companion);
 
 #define TARVOLA_DEFINE_TABLE(Row, Companion, COLUMNS, sqlName)                                           \
@@ -220,7 +223,7 @@ constexpr ColumnKind kindOf()
         static const ::tarvola::db::TableInfo info{sqlName, {COLUMNS(TARVOLA_COLUMN_INFO)}};             \
         return info;                                                                                     \
     }                                                                                                    \
-    Row readRow(const Row *, SQLite::Statement &statement)                                               \
+    Row readRow(const Row *, sqlite3_stmt *statement)                                                     \
     {                                                                                                    \
         Row row;                                                                                         \
         int index = 0;                                                                                   \

@@ -1,6 +1,10 @@
 #include "core/common/screens/app_windows.h"
 
+#include "core/common/app_menu_state/app_menu_cubit.h"
+#include "core/common/screens/main_screen.h"
 #include "core/common/widgets/app_theme.h"
+#include "core/dependencies/service_locator.h"
+#include "features/authentication/presentation/state/auth_cubit.h"
 #include "features/client_display/data/services/client_display_window_channel.h"
 #include "features/client_display/presentation/screens/client_display_screen.h"
 
@@ -34,7 +38,9 @@ std::unique_ptr<QWidget> createMainApp()
     window->setObjectName(QStringLiteral("mainApp"));
     window->setWindowTitle(QStringLiteral("Tarvola"));
     window->resize(1280, 800);
-    new QVBoxLayout(window.get());
+    auto *layout = new QVBoxLayout(window.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new MainScreen(sl.get<AuthCubit>(), sl.get<AppMenuCubit>(), {}, {}, {}, window.get()));
     return window;
 }
 

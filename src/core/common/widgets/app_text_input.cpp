@@ -61,7 +61,7 @@ void AppTextInput::setErrorText(const QString &message)
 
 QString AppTextInput::errorText() const
 {
-    return m_error->isVisible() ? m_error->text() : QString();
+    return m_error->isHidden() ? QString() : m_error->text();
 }
 
 } // namespace tarvola

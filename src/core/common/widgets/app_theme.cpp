@@ -4,6 +4,15 @@
 #include <QFile>
 #include <QPalette>
 
+// The resources are compiled into the static GUI library, whose
+// registration object the linker drops unless something refers to it:
+// registered here, before the first read. Q_INIT_RESOURCE must be used
+// outside any namespace.
+static void registerThemeResources()
+{
+    Q_INIT_RESOURCE(resources);
+}
+
 namespace tarvola {
 
 void AppTheme::apply(QApplication &application)
@@ -17,6 +26,7 @@ void AppTheme::apply(QApplication &application)
     palette.setColor(QPalette::Link, primary);
     application.setPalette(palette);
 
+    registerThemeResources();
     QFile styleSheet(QStringLiteral(":/theme/theme.qss"));
     if (styleSheet.open(QIODevice::ReadOnly)) {
         application.setStyleSheet(QString::fromUtf8(styleSheet.readAll()));

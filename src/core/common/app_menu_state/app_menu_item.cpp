@@ -1,0 +1,31 @@
+#include "core/common/app_menu_state/app_menu_item.h"
+
+namespace tarvola {
+
+const QList<AppMenuItem> &appMenuItems()
+{
+    static const QList<UserRole> everyone{UserRole::Operator, UserRole::Admin, UserRole::SuperAdmin};
+    static const QList<UserRole> administrators{UserRole::Admin, UserRole::SuperAdmin};
+    static const QList<AppMenuItem> items{
+        {AppMenuIcon::Home, QStringLiteral("Accueil"), AppMenuIndex::Home, everyone},
+        {AppMenuIcon::Scale, QStringLiteral("Effectuer pesée"), AppMenuIndex::Weighing, everyone},
+        {AppMenuIcon::People, QStringLiteral("Clients"), AppMenuIndex::Clients, administrators},
+        {AppMenuIcon::LineChart, QStringLiteral("Statistiques"), AppMenuIndex::Statistics, everyone},
+        {AppMenuIcon::Settings, QStringLiteral("Paramétrages"), AppMenuIndex::Settings, administrators},
+        {AppMenuIcon::Information, QStringLiteral("A Propos"), AppMenuIndex::About, everyone},
+    };
+    return items;
+}
+
+QList<AppMenuItem> getMenuItemsForRole(UserRole role)
+{
+    QList<AppMenuItem> allowed;
+    for (const AppMenuItem &item : appMenuItems()) {
+        if (item.roles.contains(role)) {
+            allowed.append(item);
+        }
+    }
+    return allowed;
+}
+
+} // namespace tarvola

@@ -1,0 +1,86 @@
+#include "core/common/screens/main_left_side_content.h"
+
+#include "core/common/app_menu_state/app_menu_cubit.h"
+#include "core/common/screens/menu_icons.h"
+#include "core/common/widgets/app_theme.h"
+
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace tarvola {
+
+namespace {
+const QString kSelectedStyle = QStringLiteral(
+    "QPushButton { background: white; color: #0D490F; font-weight: 600; text-align: left; padding: 10px 18px;"
+    " border: none; border-top-left-radius: 24px; border-bottom-left-radius: 24px;"
+    " border-top-right-radius: 0; border-bottom-right-radius: 0; }");
+const QString kNormalStyle = QStringLiteral(
+    "QPushButton { background: transparent; color: rgba(255,255,255,0.85); font-weight: 300; text-align: left;"
+    " padding: 10px 18px; border: none; }"
+    "QPushButton:hover { background: rgba(255,255,255,0.12); }"
+    "QPushButton:focus { border: 1px solid rgba(255,255,255,0.7); }");
+} // namespace
+
+MainLeftSideContent::MainLeftSideContent(std::optional<UserRole> role, AppMenuCubit *menuCubit, QWidget *parent)
+    : QWidget(parent), m_menuCubit(menuCubit)
+{
+    setObjectName(QStringLiteral("mainLeftSideContent"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 0, 0, 0);
+    m_entries = new QVBoxLayout;
+    m_entries->setSpacing(6);
+    layout->addLayout(m_entries);
+    layout->addStretch();
+
+    m_menuItems = role ? getMenuItemsForRole(*role) : QList<AppMenuItem>();
+    rebuild();
+    if (!m_menuItems.isEmpty()) {
+        m_menuCubit->changeAppMenu(m_menuItems.first());
+    }
+}
+
+void MainLeftSideContent::setRole(std::optional<UserRole> role)
+{
+    m_menuItems = role ? getMenuItemsForRole(*role) : QList<AppMenuItem>();
+    rebuild();
+}
+
+void MainLeftSideContent::select(const AppMenuItem &item)
+{
+    m_selectedIndex = item.index;
+    restyle();
+    m_menuCubit->changeAppMenu(item);
+}
+
+void MainLeftSideContent::rebuild()
+{
+    // Never called from an entry's own click, so the old entries can go now.
+    qDeleteAll(m_buttons);
+    m_buttons.clear();
+    for (const AppMenuItem &item : std::as_const(m_menuItems)) {
+        auto *button = new QPushButton(item.title, this);
+        button->setObjectName(QStringLiteral("menuEntry%1").arg(item.index));
+        button->setAccessibleName(item.title);
+        button->setIconSize(QSize(22, 22));
+        button->setCursor(Qt::PointingHandCursor);
+        button->setFixedHeight(48);
+        connect(button, &QPushButton::clicked, this, [this, item] { select(item); });
+        m_entries->addWidget(button);
+        m_buttons.append(button);
+    }
+    restyle();
+}
+
+void MainLeftSideContent::restyle()
+{
+    for (qsizetype i = 0; i < m_buttons.size(); ++i) {
+        const AppMenuItem &item = m_menuItems.at(i);
+        const bool selected = item.index == m_selectedIndex;
+        QPushButton *button = m_buttons.at(i);
+        button->setIcon(menuIcon(item.icon, selected ? AppTheme::primary : QColor(Qt::white)));
+        button->setProperty("selected", selected);
+        button->setStyleSheet(selected ? kSelectedStyle : kNormalStyle);
+    }
+}
+
+} // namespace tarvola

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "core/common/app_menu_state/app_menu_item.h"
+
+#include <QList>
+#include <QWidget>
+
+#include <optional>
+
+class QPushButton;
+class QVBoxLayout;
+
+namespace tarvola {
+
+class AppMenuCubit;
+
+// The menu entries allowed to the signed-in user's role, one line each, the
+// selected one marked. Created with the role (none: nobody signed in, no
+// entry); when the list is not empty it selects its first entry at once.
+// Clicking an entry selects it (again, when it already is).
+class MainLeftSideContent : public QWidget {
+    Q_OBJECT
+public:
+    MainLeftSideContent(std::optional<UserRole> role, AppMenuCubit *menuCubit, QWidget *parent = nullptr);
+
+    // Derives the entries again from `role`; the selected index is kept.
+    void setRole(std::optional<UserRole> role);
+
+    const QList<AppMenuItem> &menuItems() const { return m_menuItems; }
+    int selectedIndex() const { return m_selectedIndex; }
+
+private:
+    void rebuild();
+    void restyle();
+    void select(const AppMenuItem &item);
+
+    AppMenuCubit *m_menuCubit;
+    QList<AppMenuItem> m_menuItems;
+    int m_selectedIndex = 0;
+    QVBoxLayout *m_entries;
+    QList<QPushButton *> m_buttons;
+};
+
+} // namespace tarvola

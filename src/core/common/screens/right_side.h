@@ -1,0 +1,41 @@
+#pragma once
+
+#include "features/authentication/domain/entities/user_entity.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+namespace tarvola {
+
+class AppMenuCubit;
+class TopRightSideContent;
+
+// The working pane: the top bar above the content of the selected menu
+// entry. The content is rebuilt by `contentFactory` at every selection (an
+// empty widget when the factory is empty or gives none); a menu error shows
+// an empty title and an empty content.
+class RightSide : public QWidget {
+    Q_OBJECT
+public:
+    using ContentFactory = std::function<QWidget *(int menuIndex, QWidget *parent)>;
+
+    RightSide(AppMenuCubit *menuCubit, ContentFactory contentFactory, std::function<void()> onLogout,
+              QWidget *parent = nullptr);
+    ~RightSide() override;
+
+    TopRightSideContent *topBar() const { return m_topBar; }
+    QWidget *content() const { return m_content; }
+
+private:
+    void showContent(QWidget *content, int menuIndex = -1);
+
+    AppMenuCubit *m_menuCubit;
+    ContentFactory m_contentFactory;
+    int m_listener = 0;
+    TopRightSideContent *m_topBar;
+    QWidget *m_content = nullptr;
+};
+
+} // namespace tarvola

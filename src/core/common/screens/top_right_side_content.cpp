@@ -1,0 +1,113 @@
+#include "core/common/screens/top_right_side_content.h"
+
+#include "core/common/screens/logout_dialog.h"
+#include "core/common/widgets/app_buttons.h"
+#include "core/common/widgets/app_theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace tarvola {
+
+namespace {
+QPixmap avatarPixmap()
+{
+    QPixmap pixmap(40, 40);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0xE8, 0xF5, 0xE9));
+    painter.drawEllipse(QRectF(0, 0, 40, 40));
+    painter.setBrush(AppTheme::primary);
+    painter.drawEllipse(QRectF(14, 8, 12, 12));
+    painter.drawChord(QRectF(9, 22, 22, 20), 0, 180 * 16);
+    return pixmap;
+}
+} // namespace
+
+TopRightSideContent::TopRightSideContent(std::function<void()> onLogout, QWidget *parent)
+    : QWidget(parent), m_onLogout(std::move(onLogout))
+{
+    setObjectName(QStringLiteral("topRightSideContent"));
+    setFixedHeight(60);
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(24, 0, 16, 1);
+
+    m_title = new QLabel(this);
+    m_title->setObjectName(QStringLiteral("menuTitleLabel"));
+    m_title->setStyleSheet(QStringLiteral("color: #0D490F; font-size: 20px; font-weight: bold;"));
+    layout->addWidget(m_title);
+    layout->addStretch();
+
+    m_userArea = new QWidget(this);
+    auto *userLayout = new QHBoxLayout(m_userArea);
+    userLayout->setContentsMargins(0, 0, 0, 0);
+    auto *names = new QVBoxLayout;
+    names->setSpacing(0);
+    m_username = new QLabel(m_userArea);
+    m_username->setObjectName(QStringLiteral("currentUsernameLabel"));
+    m_username->setAlignment(Qt::AlignRight);
+    m_username->setStyleSheet(QStringLiteral("font-weight: 600;"));
+    m_role = new QLabel(m_userArea);
+    m_role->setObjectName(QStringLiteral("currentRoleLabel"));
+    m_role->setAlignment(Qt::AlignRight);
+    m_role->setStyleSheet(QStringLiteral("color: #757575; font-size: 11px;"));
+    names->addStretch();
+    names->addWidget(m_username);
+    names->addWidget(m_role);
+    names->addStretch();
+    userLayout->addLayout(names);
+    auto *avatar = new QLabel(m_userArea);
+    avatar->setPixmap(avatarPixmap());
+    userLayout->addWidget(avatar);
+    m_logout = new QToolButton(m_userArea);
+    m_logout->setObjectName(QStringLiteral("logoutButton"));
+    m_logout->setIcon(appIcon(AppIconKind::Logout, AppTheme::error));
+    m_logout->setIconSize(QSize(24, 24));
+    m_logout->setToolTip(QStringLiteral("Déconnexion"));
+    m_logout->setAccessibleName(QStringLiteral("Déconnexion"));
+    m_logout->setAutoRaise(true);
+    m_logout->setCursor(Qt::PointingHandCursor);
+    userLayout->addWidget(m_logout);
+    layout->addWidget(m_userArea);
+    m_userArea->hide();
+
+    connect(m_logout, &QToolButton::clicked, this, &TopRightSideContent::askLogout);
+}
+
+void TopRightSideContent::setTitle(const QString &title)
+{
+    m_title->setText(title);
+}
+
+void TopRightSideContent::setUser(const std::optional<UserEntity> &user)
+{
+    m_userArea->setVisible(user.has_value());
+    m_username->setText(user ? user->username : QString());
+    m_role->setText(user ? UserRoleExtension::label(user->role) : QString());
+}
+
+void TopRightSideContent::askLogout()
+{
+    auto *dialog = new LogoutDialog(this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::accepted, this, [this] {
+        if (m_onLogout) {
+            m_onLogout();
+        }
+    });
+    dialog->open();
+}
+
+void TopRightSideContent::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setPen(QColor(0xE0, 0xE0, 0xE0));
+    painter.drawLine(0, height() - 1, width(), height() - 1);
+}
+
+} // namespace tarvola

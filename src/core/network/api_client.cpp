@@ -1,0 +1,128 @@
+#include "core/network/api_client.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include <memory>
+
+namespace tarvola {
+
+namespace {
+QJsonValue decodeBody(const QByteArray &body)
+{
+    if (body.trimmed().isEmpty()) {
+        return QJsonValue(QJsonValue::Undefined);
+    }
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
+    if (error.error != QJsonParseError::NoError) {
+        return QJsonValue(QJsonValue::Undefined);
+    }
+    if (document.isObject()) {
+        return document.object();
+    }
+    if (document.isArray()) {
+        return document.array();
+    }
+    return QJsonValue(QJsonValue::Undefined);
+}
+} // namespace
+
+ApiClient::ApiClient(QUrl baseUrl, std::shared_ptr<PreferencesStore> preferences, std::chrono::milliseconds timeout)
+    : m_baseUrl(std::move(baseUrl)), m_preferences(std::move(preferences)), m_timeout(timeout)
+{
+}
+
+QUrl ApiClient::configuredBaseUrl()
+{
+    const QString fromEnvironment = qEnvironmentVariable(kBaseUrlEnvironmentVariable).trimmed();
+    if (!fromEnvironment.isEmpty()) {
+        return QUrl(fromEnvironment);
+    }
+    const QString configFile = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
+                                   .filePath(QStringLiteral("tarvola/tarvola.conf"));
+    const QSettings settings(configFile, QSettings::IniFormat);
+    const QString fromFile = settings.value(QStringLiteral("api/base_url")).toString().trimmed();
+    if (!fromFile.isEmpty()) {
+        return QUrl(fromFile);
+    }
+    return QUrl(QString::fromLatin1(kDefaultBaseUrl));
+}
+
+QUrl ApiClient::resolve(const QString &path) const
+{
+    QString base = m_baseUrl.toString();
+    while (base.endsWith(QLatin1Char('/'))) {
+        base.chop(1);
+    }
+    return QUrl(base + (path.startsWith(QLatin1Char('/')) ? path : QLatin1Char('/') + path));
+}
+
+ApiResponse ApiClient::post(const QString &path, const QJsonObject &body) const
+{
+    QNetworkRequest request(resolve(path));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    request.setRawHeader("Accept", "application/json");
+    // Request interceptor: the bearer token of the last remote login.
+    if (m_preferences) {
+        if (const auto token = m_preferences->getString(QString::fromLatin1(kAccessTokenKey));
+            token && !token->isEmpty()) {
+            request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
+        }
+    }
+    // Connection set-up is bounded too (a route that drops packets).
+    request.setTransferTimeout(int(m_timeout.count()));
+
+    QNetworkAccessManager manager;
+    manager.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    std::unique_ptr<QNetworkReply> reply(manager.post(request, QJsonDocument(body).toJson(QJsonDocument::Compact)));
+
+    // The whole request, not only each pause in the transfer, is bounded.
+    QEventLoop loop;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    bool timedOut = false;
+    QObject::connect(&deadline, &QTimer::timeout, &loop, [&] {
+        timedOut = true;
+        reply->abort();
+    });
+    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    deadline.start(m_timeout);
+    if (!reply->isFinished()) {
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    deadline.stop();
+
+    const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (timedOut || !statusAttribute.isValid()) {
+        const QString reason = timedOut ? QStringLiteral("délai dépassé") : reply->errorString();
+        qDebug().noquote() << "Requête" << path << "sans réponse:" << reason;
+        throw ApiError(QStringLiteral("Pas de réponse du serveur: ") + reason);
+    }
+
+    ApiResponse response;
+    response.statusCode = statusAttribute.toInt();
+    response.body = reply->readAll();
+    response.data = decodeBody(response.body);
+
+    if (response.statusCode < 200 || response.statusCode > 299) {
+        // Error interceptor: a refused token is forgotten.
+        if (response.statusCode == 401 && m_preferences) {
+            m_preferences->remove(QString::fromLatin1(kAccessTokenKey));
+        }
+        qDebug().noquote() << "Requête" << path << "refusée, statut" << response.statusCode;
+        throw ApiError(QStringLiteral("Statut HTTP %1").arg(response.statusCode), response.statusCode, response.data);
+    }
+    return response;
+}
+
+} // namespace tarvola

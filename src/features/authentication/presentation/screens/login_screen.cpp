@@ -1,0 +1,99 @@
+#include "features/authentication/presentation/screens/login_screen.h"
+
+#include "core/common/widgets/app_notice.h"
+#include "core/common/widgets/app_text_input.h"
+#include "core/common/widgets/app_theme.h"
+#include "features/authentication/presentation/state/auth_cubit.h"
+#include "features/authentication/presentation/widgets/auth_card_frame.h"
+#include "features/authentication/presentation/widgets/auth_icons.h"
+#include "features/authentication/presentation/widgets/password_visibility.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace tarvola {
+
+LoginScreen::LoginScreen(std::shared_ptr<AuthCubit> authCubit, QWidget *parent)
+    : QWidget(parent), m_auth(std::move(authCubit))
+{
+    setObjectName(QStringLiteral("loginScreen"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_frame = new AuthCardFrame(400, QStringLiteral("Se connecter"), QStringLiteral("loginButton"), this);
+    layout->addWidget(m_frame);
+
+    auto *subtitle = new QLabel(QStringLiteral("Système de gestion des pesées"));
+    subtitle->setAlignment(Qt::AlignCenter);
+    subtitle->setStyleSheet(QStringLiteral("color: #757575;"));
+    m_frame->content()->addWidget(subtitle);
+    m_frame->content()->addSpacing(12);
+
+    m_username = new AppTextInput(QStringLiteral("Nom d'utilisateur"));
+    m_username->setObjectName(QStringLiteral("usernameInput"));
+    m_username->lineEdit()->setObjectName(QStringLiteral("usernameEdit"));
+    m_username->lineEdit()->addAction(authIcon(AuthIconKind::Person, AppTheme::primary), QLineEdit::LeadingPosition);
+    m_username->setValidationRule([](const QString &text) {
+        return text.trimmed().isEmpty() ? QStringLiteral("Veuillez entrer votre nom d'utilisateur") : QString();
+    });
+    m_frame->content()->addWidget(m_username);
+
+    m_password = new AppTextInput(QStringLiteral("Mot de passe"));
+    m_password->setObjectName(QStringLiteral("passwordInput"));
+    m_password->lineEdit()->setObjectName(QStringLiteral("passwordEdit"));
+    m_password->lineEdit()->addAction(authIcon(AuthIconKind::Lock, AppTheme::primary), QLineEdit::LeadingPosition);
+    addPasswordVisibilityToggle(m_password->lineEdit(), QStringLiteral("passwordVisibilityToggle"));
+    m_password->setValidationRule([](const QString &text) {
+        return text.isEmpty() ? QStringLiteral("Veuillez entrer votre mot de passe") : QString();
+    });
+    m_frame->content()->addWidget(m_password);
+
+    connect(m_username->lineEdit(), &QLineEdit::returnPressed, this,
+            [this] { m_password->lineEdit()->setFocus(Qt::TabFocusReason); });
+    connect(m_password->lineEdit(), &QLineEdit::returnPressed, this, &LoginScreen::submit);
+    connect(m_frame->submitButton(), &QPushButton::clicked, this, &LoginScreen::submit);
+    setTabOrder(m_username->lineEdit(), m_password->lineEdit());
+    setTabOrder(m_password->lineEdit(), m_frame->submitButton());
+
+    const auto follow = [this](const AuthState &state) {
+        m_frame->setBusy(std::holds_alternative<AuthLoading>(state));
+        if (const auto *failure = std::get_if<AuthFailureState>(&state)) {
+            AppNotice::show(this, failure->failure.message, AppNotice::Kind::Error);
+            // After the current publication has reached every listener.
+            QTimer::singleShot(0, m_auth.get(), [auth = m_auth.get()] { auth->clearError(); });
+        }
+    };
+    m_frame->setBusy(std::holds_alternative<AuthLoading>(m_auth->state()));
+    m_listener = m_auth->listen(follow);
+    setFocusProxy(m_username->lineEdit());
+}
+
+LoginScreen::~LoginScreen()
+{
+    m_auth->unlisten(m_listener);
+}
+
+void LoginScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_focusPlaced) {
+        m_focusPlaced = true;
+        m_username->lineEdit()->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void LoginScreen::submit()
+{
+    if (!m_frame->submitButton()->isEnabled()) {
+        return;
+    }
+    const bool usernameValid = m_username->validate();
+    const bool passwordValid = m_password->validate();
+    if (!usernameValid || !passwordValid) {
+        return;
+    }
+    m_auth->login(m_username->text().trimmed(), m_password->text());
+}
+
+} // namespace tarvola

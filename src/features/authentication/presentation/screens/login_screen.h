@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QWidget>
+
+#include <memory>
+
+namespace tarvola {
+
+class AppTextInput;
+class AuthCardFrame;
+class AuthCubit;
+
+// Signs in an existing user. The fields are checked only when the form is
+// submitted (the button, or Enter in the password field); the user name is
+// sent trimmed and the password exactly as typed. While a sign-in runs the
+// button is disabled and shows a progress ring; a failure shows its message
+// as a red notice and the fields keep their text. The cursor starts in the
+// user name field. The screen never navigates: the main screen follows
+// AuthCubit's state.
+class LoginScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit LoginScreen(std::shared_ptr<AuthCubit> authCubit, QWidget *parent = nullptr);
+    ~LoginScreen() override;
+
+    void submit();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    std::shared_ptr<AuthCubit> m_auth;
+    int m_listener = 0;
+    AuthCardFrame *m_frame;
+    AppTextInput *m_username;
+    AppTextInput *m_password;
+    bool m_focusPlaced = false;
+};
+
+} // namespace tarvola

@@ -1,0 +1,153 @@
+#include "features/authentication/presentation/screens/setup_screen.h"
+
+#include "core/common/widgets/app_notice.h"
+#include "core/common/widgets/app_text_input.h"
+#include "core/common/widgets/app_theme.h"
+#include "features/authentication/presentation/state/auth_cubit.h"
+#include "features/authentication/presentation/widgets/auth_card_frame.h"
+#include "features/authentication/presentation/widgets/auth_icons.h"
+#include "features/authentication/presentation/widgets/password_visibility.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace tarvola {
+
+SetupScreen::SetupScreen(std::shared_ptr<AuthCubit> authCubit, QWidget *parent)
+    : QWidget(parent), m_auth(std::move(authCubit))
+{
+    setObjectName(QStringLiteral("setupScreen"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_frame = new AuthCardFrame(450, QStringLiteral("Créer le compte"), QStringLiteral("createAccountButton"), this);
+    layout->addWidget(m_frame);
+
+    auto *subtitle = new QLabel(QStringLiteral("Configuration initiale"));
+    subtitle->setAlignment(Qt::AlignCenter);
+    subtitle->setStyleSheet(QStringLiteral("color: #424242; font-weight: 600; font-size: 15px;"));
+    m_frame->content()->addWidget(subtitle);
+    auto *welcome =
+        new QLabel(QStringLiteral("Bienvenue ! Veuillez créer votre compte administrateur pour commencer."));
+    welcome->setAlignment(Qt::AlignCenter);
+    welcome->setWordWrap(true);
+    welcome->setStyleSheet(QStringLiteral("color: #757575;"));
+    m_frame->content()->addWidget(welcome);
+    m_frame->content()->addSpacing(8);
+
+    m_username = new AppTextInput(QStringLiteral("Nom d'utilisateur"));
+    m_username->setObjectName(QStringLiteral("usernameInput"));
+    m_username->lineEdit()->setObjectName(QStringLiteral("usernameEdit"));
+    m_username->lineEdit()->addAction(authIcon(AuthIconKind::Person, AppTheme::primary), QLineEdit::LeadingPosition);
+    m_username->setValidationRule([](const QString &text) {
+        const QString trimmed = text.trimmed();
+        if (trimmed.isEmpty()) {
+            return QStringLiteral("Veuillez entrer un nom d'utilisateur");
+        }
+        if (trimmed.size() < 3) {
+            return QStringLiteral("Le nom d'utilisateur doit contenir au moins 3 caractères");
+        }
+        return QString();
+    });
+    m_frame->content()->addWidget(m_username);
+
+    m_password = new AppTextInput(QStringLiteral("Mot de passe"));
+    m_password->setObjectName(QStringLiteral("passwordInput"));
+    m_password->lineEdit()->setObjectName(QStringLiteral("passwordEdit"));
+    m_password->lineEdit()->addAction(authIcon(AuthIconKind::Lock, AppTheme::primary), QLineEdit::LeadingPosition);
+    addPasswordVisibilityToggle(m_password->lineEdit(), QStringLiteral("passwordVisibilityToggle"));
+    m_password->setValidationRule([](const QString &text) {
+        if (text.isEmpty()) {
+            return QStringLiteral("Veuillez entrer un mot de passe");
+        }
+        if (text.size() < 4) {
+            return QStringLiteral("Le mot de passe doit contenir au moins 4 caractères");
+        }
+        return QString();
+    });
+    m_frame->content()->addWidget(m_password);
+
+    m_confirmation = new AppTextInput(QStringLiteral("Confirmer le mot de passe"));
+    m_confirmation->setObjectName(QStringLiteral("confirmationInput"));
+    m_confirmation->lineEdit()->setObjectName(QStringLiteral("confirmationEdit"));
+    m_confirmation->lineEdit()->addAction(authIcon(AuthIconKind::LockOutline, AppTheme::primary),
+                                          QLineEdit::LeadingPosition);
+    addPasswordVisibilityToggle(m_confirmation->lineEdit(), QStringLiteral("confirmationVisibilityToggle"));
+    m_confirmation->setValidationRule([this](const QString &text) {
+        if (text.isEmpty()) {
+            return QStringLiteral("Veuillez confirmer le mot de passe");
+        }
+        if (text != m_password->text()) {
+            return QStringLiteral("Les mots de passe ne correspondent pas");
+        }
+        return QString();
+    });
+    m_frame->content()->addWidget(m_confirmation);
+
+    auto *note = new QFrame;
+    note->setObjectName(QStringLiteral("setupNote"));
+    note->setStyleSheet(QStringLiteral("QFrame#setupNote { background: #E8F5E9; border-radius: 8px; }"));
+    auto *noteLayout = new QHBoxLayout(note);
+    auto *noteIcon = new QLabel;
+    noteIcon->setPixmap(authIcon(AuthIconKind::Info, AppTheme::primary).pixmap(20, 20));
+    noteLayout->addWidget(noteIcon, 0, Qt::AlignTop);
+    auto *noteText = new QLabel(QStringLiteral("Ce compte sera le compte administrateur principal. Vous pourrez "
+                                               "ensuite créer d'autres utilisateurs."));
+    noteText->setWordWrap(true);
+    noteText->setStyleSheet(QStringLiteral("color: #0D490F;"));
+    noteLayout->addWidget(noteText, 1);
+    m_frame->content()->addWidget(note);
+
+    connect(m_username->lineEdit(), &QLineEdit::returnPressed, this,
+            [this] { m_password->lineEdit()->setFocus(Qt::TabFocusReason); });
+    connect(m_password->lineEdit(), &QLineEdit::returnPressed, this,
+            [this] { m_confirmation->lineEdit()->setFocus(Qt::TabFocusReason); });
+    connect(m_confirmation->lineEdit(), &QLineEdit::returnPressed, this, &SetupScreen::submit);
+    connect(m_frame->submitButton(), &QPushButton::clicked, this, &SetupScreen::submit);
+    setTabOrder(m_username->lineEdit(), m_password->lineEdit());
+    setTabOrder(m_password->lineEdit(), m_confirmation->lineEdit());
+    setTabOrder(m_confirmation->lineEdit(), m_frame->submitButton());
+
+    m_frame->setBusy(std::holds_alternative<AuthLoading>(m_auth->state()));
+    m_listener = m_auth->listen([this](const AuthState &state) {
+        m_frame->setBusy(std::holds_alternative<AuthLoading>(state));
+        if (const auto *failure = std::get_if<AuthFailureState>(&state)) {
+            AppNotice::show(this, failure->failure.message, AppNotice::Kind::Error);
+            QTimer::singleShot(0, m_auth.get(), [auth = m_auth.get()] { auth->clearError(); });
+        }
+    });
+    setFocusProxy(m_username->lineEdit());
+}
+
+SetupScreen::~SetupScreen()
+{
+    m_auth->unlisten(m_listener);
+}
+
+void SetupScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_focusPlaced) {
+        m_focusPlaced = true;
+        m_username->lineEdit()->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void SetupScreen::submit()
+{
+    if (!m_frame->submitButton()->isEnabled()) {
+        return;
+    }
+    const bool usernameValid = m_username->validate();
+    const bool passwordValid = m_password->validate();
+    const bool confirmationValid = m_confirmation->validate();
+    if (!usernameValid || !passwordValid || !confirmationValid) {
+        return;
+    }
+    m_auth->createFirstAdmin(m_username->text().trimmed(), m_password->text());
+}
+
+} // namespace tarvola

@@ -1,0 +1,99 @@
+#include "features/authentication/presentation/widgets/auth_card_frame.h"
+
+#include "core/common/widgets/app_theme.h"
+#include "core/common/widgets/loading_widget.h"
+#include "features/authentication/presentation/widgets/auth_icons.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace tarvola {
+
+AuthCardFrame::AuthCardFrame(int cardWidth, const QString &buttonText, const QString &buttonObjectName, QWidget *parent)
+    : QWidget(parent), m_buttonText(buttonText)
+{
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    outer->addWidget(scroll);
+
+    auto *centring = new QWidget;
+    auto *centringLayout = new QVBoxLayout(centring);
+    centringLayout->addStretch();
+    auto *card = new QFrame(centring);
+    card->setObjectName(QStringLiteral("authCard"));
+    card->setFixedWidth(cardWidth);
+    card->setStyleSheet(QStringLiteral("QFrame#authCard { background: white; border-radius: 16px; }"));
+    centringLayout->addWidget(card, 0, Qt::AlignHCenter);
+    centringLayout->addStretch();
+    scroll->setWidget(centring);
+
+    auto *column = new QVBoxLayout(card);
+    column->setContentsMargins(32, 32, 32, 24);
+    column->setSpacing(12);
+
+    auto *badge = new QLabel(card);
+    badge->setFixedSize(72, 72);
+    badge->setAlignment(Qt::AlignCenter);
+    badge->setStyleSheet(QStringLiteral("background: #0D490F; border-radius: 14px;"));
+    badge->setPixmap(authIcon(AuthIconKind::Balance, Qt::white).pixmap(44, 44));
+    column->addWidget(badge, 0, Qt::AlignHCenter);
+
+    auto *title = new QLabel(QStringLiteral("TARVOLA"), card);
+    title->setObjectName(QStringLiteral("appTitleLabel"));
+    title->setAlignment(Qt::AlignCenter);
+    title->setStyleSheet(QStringLiteral("color: #0D490F; font-size: 30px; font-weight: bold;"));
+    column->addWidget(title);
+
+    m_content = new QVBoxLayout;
+    m_content->setSpacing(10);
+    column->addLayout(m_content);
+
+    m_button = new QPushButton(buttonText, card);
+    m_button->setObjectName(buttonObjectName);
+    m_button->setAccessibleName(buttonText);
+    m_button->setFixedHeight(48);
+    m_button->setProperty("variant", QStringLiteral("validation"));
+    m_button->setCursor(Qt::PointingHandCursor);
+    column->addSpacing(8);
+    column->addWidget(m_button);
+
+    auto *ringLayout = new QVBoxLayout(m_button);
+    ringLayout->setContentsMargins(0, 0, 0, 0);
+    m_ring = new LoadingWidget(Qt::white, m_button);
+    m_ring->setObjectName(QStringLiteral("submitProgress"));
+    m_ring->setFixedSize(28, 28);
+    m_ring->hide();
+    ringLayout->addWidget(m_ring, 0, Qt::AlignCenter);
+
+    auto *version = new QLabel(QStringLiteral("Version 0.1.0"), card);
+    version->setAlignment(Qt::AlignCenter);
+    version->setStyleSheet(QStringLiteral("color: #9E9E9E; font-size: 11px;"));
+    column->addWidget(version);
+}
+
+void AuthCardFrame::setBusy(bool busy)
+{
+    m_button->setEnabled(!busy);
+    m_button->setText(busy ? QString() : m_buttonText);
+    m_ring->setVisible(busy);
+}
+
+void AuthCardFrame::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    QLinearGradient gradient(rect().topLeft(), rect().bottomRight());
+    gradient.setColorAt(0, AppTheme::primary);
+    gradient.setColorAt(1, AppTheme::primaryLight);
+    painter.fillRect(rect(), gradient);
+}
+
+} // namespace tarvola

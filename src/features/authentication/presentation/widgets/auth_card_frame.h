@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QWidget>
+
+class QVBoxLayout;
+class QPushButton;
+
+namespace tarvola {
+
+class LoadingWidget;
+
+// The common frame of the sign-in screens: a green gradient over the whole
+// area and, in its centre, a white card of `cardWidth` (scrollable when the
+// window is small) with the badge, "TARVOLA", a subtitle area, the fields
+// area, a full-width submit button and the version line.
+class AuthCardFrame : public QWidget {
+    Q_OBJECT
+public:
+    AuthCardFrame(int cardWidth, const QString &buttonText, const QString &buttonObjectName, QWidget *parent = nullptr);
+
+    // Where a screen adds its subtitle, fields and notes, in order.
+    QVBoxLayout *content() const { return m_content; }
+    QPushButton *submitButton() const { return m_button; }
+    // Disabled with a small white progress ring in place of the text.
+    void setBusy(bool busy);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QVBoxLayout *m_content;
+    QPushButton *m_button;
+    LoadingWidget *m_ring;
+    QString m_buttonText;
+};
+
+} // namespace tarvola

@@ -1,0 +1,453 @@
+#include "features/authentication/presentation/widgets/operators_tab.h"
+
+#include "core/common/widgets/app_buttons.h"
+#include "core/common/widgets/app_notice.h"
+#include "core/common/widgets/app_text_input.h"
+#include "core/common/widgets/app_theme.h"
+#include "core/common/widgets/dialogs.h"
+#include "core/common/widgets/loading_widget.h"
+#include "features/authentication/domain/password_hash.h"
+#include "features/authentication/presentation/state/auth_cubit.h"
+#include "features/authentication/presentation/widgets/auth_icons.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace tarvola {
+
+namespace {
+const QColor kAdminBlue(0x15, 0x65, 0xC0);
+const QColor kInactiveGrey(0x9E, 0x9E, 0x9E);
+
+QString requiredRule(const QString &text)
+{
+    return text.trimmed().isEmpty() ? QStringLiteral("Requis") : QString();
+}
+
+QToolButton *iconButton(const QIcon &icon, const QString &tooltip, const QString &objectName, QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setIcon(icon);
+    button->setIconSize(QSize(20, 20));
+    button->setToolTip(tooltip);
+    button->setAccessibleName(tooltip);
+    button->setObjectName(objectName);
+    button->setAutoRaise(true);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+} // namespace
+
+OperatorsTab::OperatorsTab(std::shared_ptr<GetUsersCubit> getUsersCubit,
+                           std::shared_ptr<CreateUserCubit> createUserCubit,
+                           std::shared_ptr<UpdateUserCubit> updateUserCubit,
+                           std::shared_ptr<DeleteUserCubit> deleteUserCubit, std::shared_ptr<AuthCubit> authCubit,
+                           QWidget *parent)
+    : QWidget(parent), m_getUsers(std::move(getUsersCubit)), m_createUser(std::move(createUserCubit)),
+      m_updateUser(std::move(updateUserCubit)), m_deleteUser(std::move(deleteUserCubit)), m_auth(std::move(authCubit))
+{
+    setObjectName(QStringLiteral("operatorsTab"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 16, 24, 16);
+    layout->setSpacing(10);
+
+    auto *header = new QHBoxLayout;
+    auto *title = new QLabel(QStringLiteral("Gestion des Utilisateurs"), this);
+    title->setProperty("role", QStringLiteral("title"));
+    header->addWidget(title);
+    header->addStretch();
+    m_newButton = new AppPrimaryButton(
+        QStringLiteral("Nouvel Opérateur"), appIcon(AppIconKind::Add, AppTheme::primary),
+        [this] { openForm(std::nullopt); }, this);
+    m_newButton->setObjectName(QStringLiteral("newOperatorButton"));
+    header->addWidget(m_newButton);
+    layout->addLayout(header);
+
+    auto *line = new QLabel(QStringLiteral("Gérez les accès des opérateurs et les informations administrateur."), this);
+    line->setStyleSheet(QStringLiteral("color: #757575;"));
+    layout->addWidget(line);
+
+    m_formSlot = new QVBoxLayout;
+    layout->addLayout(m_formSlot);
+    m_listSlot = new QVBoxLayout;
+    layout->addLayout(m_listSlot, 1);
+
+    m_getListener = m_getUsers->listen([this](const GetUsersCubit::State &) { showUsers(); });
+    m_createListener = m_createUser->listen([this](const CreateUserCubit::State &state) {
+        if (std::holds_alternative<CreateUserSuccess>(state)) {
+            AppNotice::show(this, QStringLiteral("Opérateur créé avec succès"), AppNotice::Kind::Success);
+            closeForm();
+            m_getUsers->call();
+        } else if (const auto *failed = std::get_if<CreateUserFailed>(&state)) {
+            AppNotice::show(this, QStringLiteral("Erreur: ") + failed->failure.message, AppNotice::Kind::Error);
+        }
+        updateBusy();
+    });
+    m_updateListener = m_updateUser->listen([this](const UpdateUserCubit::State &state) {
+        if (std::holds_alternative<UpdateUserSuccess>(state)) {
+            const std::optional<UserEntity> edited = m_editing;
+            AppNotice::show(this, edited ? QStringLiteral("Compte mis à jour") : QStringLiteral("Statut mis à jour"),
+                            AppNotice::Kind::Success);
+            closeForm();
+            m_getUsers->call();
+            const auto &signedIn = m_auth->signedInUser();
+            if (edited && signedIn && signedIn->id && signedIn->id == edited->id) {
+                m_auth->refreshSession();
+            }
+        } else if (const auto *failed = std::get_if<UpdateUserFailed>(&state)) {
+            AppNotice::show(this, QStringLiteral("Erreur: ") + failed->failure.message, AppNotice::Kind::Error);
+        }
+        updateBusy();
+    });
+    m_deleteListener = m_deleteUser->listen([this](const DeleteUserCubit::State &state) {
+        if (std::holds_alternative<DeleteUserSuccess>(state)) {
+            AppNotice::show(this, QStringLiteral("Utilisateur supprimé"), AppNotice::Kind::Success);
+            m_getUsers->call();
+        } else if (const auto *failed = std::get_if<DeleteUserFailed>(&state)) {
+            AppNotice::show(this, QStringLiteral("Erreur: ") + failed->failure.message, AppNotice::Kind::Error);
+        }
+        updateBusy();
+    });
+
+    showUsers();
+    m_getUsers->call();
+}
+
+OperatorsTab::~OperatorsTab()
+{
+    m_getUsers->unlisten(m_getListener);
+    m_createUser->unlisten(m_createListener);
+    m_updateUser->unlisten(m_updateListener);
+    m_deleteUser->unlisten(m_deleteListener);
+    m_getUsers->close();
+    m_createUser->close();
+    m_updateUser->close();
+    m_deleteUser->close();
+}
+
+void OperatorsTab::openForm(const std::optional<UserEntity> &user)
+{
+    if (m_form) {
+        delete m_form;
+        m_form = nullptr;
+    }
+    m_editing = user;
+    m_formRole = user ? user->role : UserRole::Operator;
+    const bool editing = user.has_value();
+
+    m_form = new QFrame(this);
+    m_form->setObjectName(QStringLiteral("operatorForm"));
+    m_form->setProperty("editing", editing);
+    m_form->setStyleSheet(editing
+                              ? QStringLiteral("QFrame#operatorForm { background: #E3F2FD; border-radius: 10px; }")
+                              : QStringLiteral("QFrame#operatorForm { background: #E8F5E9; border-radius: 10px; }"));
+    auto *form = new QVBoxLayout(m_form);
+    form->setContentsMargins(16, 12, 16, 12);
+
+    auto *titleRow = new QHBoxLayout;
+    auto *title = new QLabel(
+        editing ? QStringLiteral("Modifier utilisateur") : QStringLiteral("Créer un nouvel opérateur"), m_form);
+    title->setObjectName(QStringLiteral("formTitleLabel"));
+    title->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 15px;"));
+    titleRow->addWidget(title);
+    titleRow->addStretch();
+    auto *close = iconButton(authIcon(AuthIconKind::Close, QColor(0x61, 0x61, 0x61)), QStringLiteral("Fermer"),
+                             QStringLiteral("closeFormButton"), m_form);
+    connect(close, &QToolButton::clicked, this, &OperatorsTab::closeForm);
+    titleRow->addWidget(close);
+    form->addLayout(titleRow);
+
+    auto *names = new QHBoxLayout;
+    m_nom = new AppTextInput(QStringLiteral("Nom"), 0, m_form);
+    m_nom->setObjectName(QStringLiteral("nomInput"));
+    m_nom->lineEdit()->setPlaceholderText(QStringLiteral("Ex: DIRAM"));
+    m_nom->setValidationRule(requiredRule);
+    m_prenoms = new AppTextInput(QStringLiteral("Prénoms"), 0, m_form);
+    m_prenoms->setObjectName(QStringLiteral("prenomsInput"));
+    m_prenoms->lineEdit()->setPlaceholderText(QStringLiteral("Ex: Jean-Marc"));
+    m_prenoms->setValidationRule(requiredRule);
+    names->addWidget(m_nom);
+    names->addWidget(m_prenoms);
+    form->addLayout(names);
+
+    auto *login = new QHBoxLayout;
+    m_identifiant = new AppTextInput(QStringLiteral("Identifiant"), 0, m_form);
+    m_identifiant->setObjectName(QStringLiteral("identifiantInput"));
+    m_identifiant->lineEdit()->setPlaceholderText(QStringLiteral("Ex: diram_jm"));
+    m_identifiant->setValidationRule([](const QString &text) {
+        const QString trimmed = text.trimmed();
+        if (trimmed.isEmpty()) {
+            return QStringLiteral("Requis");
+        }
+        return trimmed.size() < 3 ? QStringLiteral("Min 3 char") : QString();
+    });
+    login->addWidget(m_identifiant);
+    auto *roleColumn = new QVBoxLayout;
+    roleColumn->setSpacing(2);
+    auto *roleLabel = new QLabel(QStringLiteral("Rôle"), m_form);
+    roleLabel->setProperty("role", QStringLiteral("fieldLabel"));
+    m_roleCombo = new QComboBox(m_form);
+    m_roleCombo->setObjectName(QStringLiteral("roleCombo"));
+    m_roleCombo->setAccessibleName(QStringLiteral("Rôle"));
+    m_roleCombo->addItem(UserRoleExtension::label(UserRole::Operator), int(UserRole::Operator));
+    m_roleCombo->addItem(UserRoleExtension::label(UserRole::Admin), int(UserRole::Admin));
+    const int roleIndex = m_roleCombo->findData(int(m_formRole));
+    if (roleIndex >= 0) {
+        m_roleCombo->setCurrentIndex(roleIndex);
+    }
+    roleLabel->setBuddy(m_roleCombo);
+    connect(m_roleCombo, &QComboBox::currentIndexChanged, this,
+            [this](int) { m_formRole = UserRole(m_roleCombo->currentData().toInt()); });
+    roleColumn->addWidget(roleLabel);
+    roleColumn->addWidget(m_roleCombo);
+    roleColumn->addStretch();
+    login->addLayout(roleColumn);
+    form->addLayout(login);
+
+    m_password =
+        new AppTextInput(editing ? QStringLiteral("Nouveau mot de passe") : QStringLiteral("Mot de passe"), 0, m_form);
+    m_password->setObjectName(QStringLiteral("passwordInput"));
+    m_password->lineEdit()->setEchoMode(QLineEdit::Password);
+    m_password->lineEdit()->setPlaceholderText(editing ? QStringLiteral("(Laisser vide pour garder)") : QString());
+    m_password->setValidationRule([editing](const QString &text) {
+        if (text.isEmpty()) {
+            return editing ? QString() : QStringLiteral("Requis");
+        }
+        return text.size() < 4 ? QStringLiteral("Min 4 char") : QString();
+    });
+    form->addWidget(m_password);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto *cancel = new AppCancelButton([this] { closeForm(); }, QStringLiteral("Annuler"), m_form);
+    cancel->setObjectName(QStringLiteral("cancelFormButton"));
+    buttons->addWidget(cancel);
+    m_saveButton = new AppValidationButton(
+        editing ? QStringLiteral("Mettre à jour") : QStringLiteral("Créer"), [this] { save(); }, true, m_form);
+    m_saveButton->setObjectName(QStringLiteral("saveUserButton"));
+    buttons->addWidget(m_saveButton);
+    form->addLayout(buttons);
+
+    if (user) {
+        m_nom->setText(user->firstName.value_or(QString()));
+        m_prenoms->setText(user->lastName.value_or(QString()));
+        m_identifiant->setText(user->username);
+    }
+    connect(m_password->lineEdit(), &QLineEdit::returnPressed, this, &OperatorsTab::save);
+
+    m_formSlot->addWidget(m_form);
+    m_form->show();
+    m_newButton->hide();
+    updateBusy();
+    m_nom->lineEdit()->setFocus();
+}
+
+void OperatorsTab::closeForm()
+{
+    if (m_form) {
+        // May run inside a click of one of the form's own buttons.
+        m_form->hide();
+        m_form->deleteLater();
+        m_form = nullptr;
+    }
+    m_editing.reset();
+    m_nom = m_prenoms = m_identifiant = m_password = nullptr;
+    m_roleCombo = nullptr;
+    m_saveButton = nullptr;
+    m_newButton->show();
+}
+
+void OperatorsTab::save()
+{
+    if (!m_form || (m_saveButton && !m_saveButton->isEnabled())) {
+        return;
+    }
+    const bool nomValid = m_nom->validate();
+    const bool prenomsValid = m_prenoms->validate();
+    const bool identifiantValid = m_identifiant->validate();
+    const bool passwordValid = m_password->validate();
+    if (!nomValid || !prenomsValid || !identifiantValid || !passwordValid) {
+        return;
+    }
+    const QString password = m_password->text();
+    if (!m_editing) {
+        UserEntity user;
+        user.firstName = m_nom->text().trimmed();
+        user.lastName = m_prenoms->text().trimmed();
+        user.username = m_identifiant->text().trimmed();
+        user.passwordHash = password; // clear here; stored hashed
+        user.role = m_formRole;
+        user.isActive = true;
+        m_createUser->createLocalOperator(user);
+    } else {
+        UserEntityChanges changes;
+        changes.firstName = m_nom->text().trimmed();
+        changes.lastName = m_prenoms->text().trimmed();
+        changes.username = m_identifiant->text().trimmed();
+        changes.role = m_formRole;
+        if (!password.isEmpty()) {
+            changes.passwordHash = hashPassword(password);
+        }
+        m_updateUser->call(m_editing->copyWith(changes));
+    }
+}
+
+void OperatorsTab::updateBusy()
+{
+    const bool writing = std::holds_alternative<CreateUserLoading>(m_createUser->state()) ||
+                         std::holds_alternative<UpdateUserLoading>(m_updateUser->state()) ||
+                         std::holds_alternative<DeleteUserLoading>(m_deleteUser->state());
+    if (m_saveButton) {
+        m_saveButton->setButtonEnabled(!writing);
+    }
+    if (m_listContent) {
+        for (QCheckBox *toggle : m_listContent->findChildren<QCheckBox *>(QStringLiteral("activeSwitch"))) {
+            toggle->setEnabled(!writing);
+        }
+        for (QToolButton *button : m_listContent->findChildren<QToolButton *>(QStringLiteral("deleteUserButton"))) {
+            button->setEnabled(!writing);
+        }
+    }
+}
+
+void OperatorsTab::showUsers()
+{
+    if (m_listContent) {
+        m_listContent->hide();
+        m_listContent->deleteLater();
+        m_listContent = nullptr;
+    }
+    const GetUsersCubit::State &state = m_getUsers->state();
+    if (std::holds_alternative<GetUsersLoading>(state)) {
+        m_listContent = new QWidget(this);
+        m_listContent->setObjectName(QStringLiteral("usersLoading"));
+        auto *centre = new QVBoxLayout(m_listContent);
+        centre->addWidget(new LoadingWidget(AppTheme::primary, m_listContent), 0, Qt::AlignCenter);
+    } else if (const auto *success = std::get_if<GetUsersSuccess>(&state)) {
+        QList<UserEntity> shown;
+        for (const UserEntity &user : success->value) {
+            if (user.role != UserRole::SuperAdmin) {
+                shown.append(user);
+            }
+        }
+        if (shown.isEmpty()) {
+            auto *none = new QLabel(QStringLiteral("Aucun utilisateur"), this);
+            none->setObjectName(QStringLiteral("noUsersLabel"));
+            none->setAlignment(Qt::AlignCenter);
+            m_listContent = none;
+        } else {
+            auto *scroll = new QScrollArea(this);
+            scroll->setObjectName(QStringLiteral("usersList"));
+            scroll->setWidgetResizable(true);
+            scroll->setFrameShape(QFrame::NoFrame);
+            auto *cards = new QWidget;
+            auto *column = new QVBoxLayout(cards);
+            for (const UserEntity &user : shown) {
+                column->addWidget(makeCard(user));
+            }
+            column->addStretch();
+            scroll->setWidget(cards);
+            m_listContent = scroll;
+        }
+    } else {
+        m_listContent = new QWidget(this);
+        m_listContent->setObjectName(QStringLiteral("usersEmptyArea"));
+    }
+    m_listSlot->addWidget(m_listContent);
+    m_listContent->show();
+    updateBusy();
+}
+
+QWidget *OperatorsTab::makeCard(const UserEntity &user)
+{
+    const bool admin = user.role == UserRole::Admin;
+    auto *card = new QFrame;
+    card->setObjectName(QStringLiteral("userCard_%1").arg(user.id.value_or(0)));
+    card->setProperty("username", user.username);
+    card->setStyleSheet(admin ? QStringLiteral("QFrame#%1 { background: white; border: 1px solid #1565C0;"
+                                               " border-radius: 10px; }")
+                                    .arg(card->objectName())
+                              : QStringLiteral("QFrame#%1 { background: white; border: 1px solid #EEEEEE;"
+                                               " border-radius: 10px; }")
+                                    .arg(card->objectName()));
+    auto *row = new QHBoxLayout(card);
+
+    auto *avatar = new QLabel(card);
+    avatar->setObjectName(QStringLiteral("userAvatar"));
+    const QColor avatarColor = !user.isActive ? kInactiveGrey : admin ? kAdminBlue : AppTheme::success;
+    avatar->setProperty("avatarColor", avatarColor.name());
+    avatar->setPixmap(authIcon(admin ? AuthIconKind::Shield : AuthIconKind::Person, avatarColor).pixmap(32, 32));
+    row->addWidget(avatar);
+
+    auto *texts = new QVBoxLayout;
+    auto *titleRow = new QHBoxLayout;
+    auto *title = new QLabel(user.displayName(), card);
+    title->setObjectName(QStringLiteral("userCardTitle"));
+    title->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    titleRow->addWidget(title);
+    if (admin) {
+        auto *badge = new QLabel(QStringLiteral("ADMIN"), card);
+        badge->setObjectName(QStringLiteral("adminBadge"));
+        badge->setStyleSheet(QStringLiteral("background: #1565C0; color: white; font-size: 10px;"
+                                            " border-radius: 4px; padding: 1px 6px;"));
+        titleRow->addWidget(badge);
+    }
+    titleRow->addStretch();
+    texts->addLayout(titleRow);
+    auto *subtitle = new QLabel(QStringLiteral("Identifiant: ") + user.username, card);
+    subtitle->setObjectName(QStringLiteral("userCardSubtitle"));
+    subtitle->setStyleSheet(QStringLiteral("color: #757575;"));
+    texts->addWidget(subtitle);
+    row->addLayout(texts, 1);
+
+    if (!admin) {
+        auto *toggle = new QCheckBox(card);
+        toggle->setObjectName(QStringLiteral("activeSwitch"));
+        toggle->setChecked(user.isActive);
+        toggle->setToolTip(QStringLiteral("Compte actif"));
+        toggle->setAccessibleName(QStringLiteral("Compte actif"));
+        toggle->setStyleSheet(QStringLiteral(
+            "QCheckBox::indicator { width: 36px; height: 18px; border-radius: 9px; background: #BDBDBD; }"
+            "QCheckBox::indicator:checked { background: #2E7D32; }"));
+        connect(toggle, &QCheckBox::clicked, this, [this, toggle, user] {
+            // The switch shows the stored flag until the list is read again.
+            toggle->setChecked(user.isActive);
+            m_updateUser->toggleActivation(user);
+        });
+        row->addWidget(toggle);
+    }
+    auto *edit = iconButton(appIcon(AppIconKind::Edit, admin ? kAdminBlue : AppTheme::primary),
+                            QStringLiteral("Modifier"), QStringLiteral("editUserButton"), card);
+    connect(edit, &QToolButton::clicked, this, [this, user] { openForm(user); });
+    row->addWidget(edit);
+    if (!admin) {
+        auto *remove = iconButton(appIcon(AppIconKind::Delete, AppTheme::error), QStringLiteral("Supprimer"),
+                                  QStringLiteral("deleteUserButton"), card);
+        connect(remove, &QToolButton::clicked, this, [this, user] { askDelete(user); });
+        row->addWidget(remove);
+    }
+    return card;
+}
+
+void OperatorsTab::askDelete(const UserEntity &user)
+{
+    if (!user.id) {
+        return;
+    }
+    const bool confirmed =
+        ConfirmationDialog::ask(this, QStringLiteral("Confirmer la suppression"),
+                                QStringLiteral("Supprimer le compte de « %1 » (%2) ? Cette action est définitive.")
+                                    .arg(user.displayName().trimmed(), user.username),
+                                QStringLiteral("Supprimer"), QStringLiteral("Annuler"), true);
+    if (confirmed) {
+        m_deleteUser->call(*user.id);
+    }
+}
+
+} // namespace tarvola

@@ -1,0 +1,40 @@
+#include "features/farmers/presentation/screens/farmers_list.h"
+
+#include "features/farmers/presentation/widgets/farmer_form_dialog.h"
+
+namespace tarvola {
+
+CatalogueTexts FarmerCatalogueTraits::texts()
+{
+    CatalogueTexts texts;
+    texts.title = QStringLiteral("Producteurs");
+    texts.newLabel = QStringLiteral("Nouveau producteur");
+    texts.emptyText = QStringLiteral("Aucun producteur enregistré");
+    texts.retryLabel = QStringLiteral("Réessayer");
+    texts.columns = {QStringLiteral("Nom"), QStringLiteral("Téléphone"), QStringLiteral("Adresse")};
+    texts.createdNotice = QStringLiteral("Producteur créé avec succès");
+    texts.updatedNotice = QStringLiteral("Producteur modifié avec succès");
+    texts.deletedNotice = QStringLiteral("Producteur supprimé avec succès");
+    texts.confirmPrefix = QStringLiteral("Voulez-vous vraiment supprimer ");
+    return texts;
+}
+
+QList<CatalogueCell> FarmerCatalogueTraits::cells(const FarmerEntity &farmer)
+{
+    const QString dash = QStringLiteral("-");
+    return {
+        {farmer.name, {}},
+        {farmer.phone.value_or(dash), {}},
+        {farmer.address.value_or(dash), {}},
+    };
+}
+
+void FarmerCatalogueTraits::openDialog(QWidget *parent, const std::optional<FarmerEntity> &farmer,
+                                      std::function<void(const FarmerEntity &)> save)
+{
+    auto *dialog = new FarmerFormDialog(farmer, std::move(save), parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+}
+
+} // namespace tarvola

@@ -1,0 +1,30 @@
+#include "features/parametrages/domain/entities/weighing_form_field_entity.h"
+
+namespace tarvola {
+
+QString fieldTypeText(FieldType type)
+{
+    switch (type) {
+    case FieldType::standard:
+        return QStringLiteral("standard");
+    case FieldType::text:
+        return QStringLiteral("text");
+    case FieldType::number:
+        return QStringLiteral("number");
+    case FieldType::select:
+        return QStringLiteral("select");
+    }
+    return QStringLiteral("text");
+}
+
+FieldType fieldTypeFromText(const QString &text)
+{
+    for (FieldType type : {FieldType::standard, FieldType::text, FieldType::number, FieldType::select}) {
+        if (fieldTypeText(type) == text) {
+            return type;
+        }
+    }
+    return FieldType::text;
+}
+
+} // namespace tarvola

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace tarvola {
+
+// How a weighing form treats a field's value. The stored text is what the
+// `field_type` column and the configuration file hold.
+enum class FieldType { standard, text, number, select };
+
+QString fieldTypeText(FieldType type);
+// The first type whose stored text equals `text`; any other text reads as
+// FieldType::text.
+FieldType fieldTypeFromText(const QString &text);
+
+// One configurable field of the weighing forms. Compared by value over every
+// field.
+struct WeighingFormFieldEntity {
+    std::optional<qint64> id;
+    QString fieldName; // technical name, key in a weighing's custom fields
+    QString label;
+    bool isVisible = true;
+    bool isRequired = false;
+    FieldType fieldType = FieldType::text;
+    std::optional<QStringList> options;
+    qint64 displayOrder = 0;
+    std::optional<QString> remoteId;
+
+    bool operator==(const WeighingFormFieldEntity &) const = default;
+};
+
+} // namespace tarvola

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+
+class QTabWidget;
+
+namespace tarvola {
+
+// The settings screen: the title "Configurations" over six tabs, the first
+// one selected when the screen opens. Each tab's content is built by its
+// factory when the screen is built, parented to the tab area; a missing
+// factory leaves that tab empty.
+class ParametragesScreen : public QWidget {
+    Q_OBJECT
+public:
+    using TabFactory = std::function<QWidget *(QWidget *parent)>;
+
+    struct Tabs {
+        TabFactory companySettings; // "Infos Entreprise"
+        TabFactory formFields;      // "CFP"
+        TabFactory products;        // "Produits"
+        TabFactory containers;      // "Contenant Pesée"
+        TabFactory serialPort;      // "Config Com"
+        TabFactory operators;       // "Opérateurs"
+    };
+
+    explicit ParametragesScreen(const Tabs &tabs, QWidget *parent = nullptr);
+
+    QTabWidget *tabBar() const { return m_tabs; }
+
+private:
+    QTabWidget *m_tabs;
+};
+
+// The name the rest of the system knows the tabbed settings screen by.
+using ParametragesTabBar = ParametragesScreen;
+
+} // namespace tarvola

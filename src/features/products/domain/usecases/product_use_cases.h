@@ -1,0 +1,17 @@
+#pragma once
+
+#include "features/products/domain/repositories/i_product_repository.h"
+#include "features/products/domain/usecases/repository_use_case.h"
+
+namespace tarvola {
+
+using GetProductsUseCase =
+    RepositoryQueryUseCase<IProductRepository, QList<ProductEntity>, &IProductRepository::getProducts>;
+using CreateProductUseCase =
+    RepositoryCommandUseCase<IProductRepository, Unit, ProductEntity, &IProductRepository::createProduct>;
+using UpdateProductUseCase =
+    RepositoryCommandUseCase<IProductRepository, Unit, ProductEntity, &IProductRepository::updateProduct>;
+using DeleteProductUseCase =
+    RepositoryCommandUseCase<IProductRepository, Unit, qint64, &IProductRepository::deleteProduct>;
+
+} // namespace tarvola

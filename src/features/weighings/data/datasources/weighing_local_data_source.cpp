@@ -1,0 +1,130 @@
+#include "features/weighings/data/datasources/weighing_local_data_source.h"
+
+#include "core/errors/local_storage_exception.h"
+
+namespace tarvola {
+
+WeighingLocalDataSource::WeighingLocalDataSource(std::shared_ptr<AppDatabase> database)
+    : m_database(std::move(database))
+{
+}
+
+WeighingEntity WeighingLocalDataSource::mapToEntity(AppDatabase::WeighingWithNames row)
+{
+    db::Weighing &w = row.weighing;
+    WeighingEntity entity;
+    entity.id = w.id;
+    entity.remoteId = std::move(w.remoteId);
+    entity.weighingCode = std::move(w.weighingCode);
+    entity.weighingDate1 = w.weighingDate1;
+    entity.weight1 = w.weight1;
+    entity.weighingDate2 = w.weighingDate2;
+    entity.weight2 = w.weight2;
+    entity.netWeight = w.netWeight;
+    entity.refraction = w.refraction;
+    entity.refractedWeight = w.refractedWeight;
+    entity.movement = std::move(w.movement);
+    entity.origin = std::move(w.origin);
+    entity.representative = std::move(w.representative);
+    entity.transporter = std::move(w.transporter);
+    entity.container = std::move(w.container);
+    entity.licensePlate = std::move(w.licensePlate);
+    entity.documentReference = std::move(w.documentReference);
+    entity.farmerId = w.farmerId;
+    entity.farmerName = std::move(row.farmerName);
+    entity.userId = w.userId;
+    entity.userName = std::move(row.userName);
+    entity.productId = w.productId;
+    entity.productName = std::move(row.productName);
+    entity.productPrice = w.productPrice;
+    entity.status = weighingStatusFromText(w.status);
+    entity.cancellationReason = std::move(w.cancellationReason);
+    entity.customFields = customFieldsFromJson(w.customFields);
+    entity.syncStatus = std::move(w.syncStatus);
+    entity.createdAt = w.createdAt;
+    entity.updatedAt = w.updatedAt;
+    return entity;
+}
+
+db::WeighingsCompanion WeighingLocalDataSource::toCompanion(const WeighingEntity &weighing)
+{
+    db::WeighingsCompanion row;
+    row.weighingCode = weighing.weighingCode;
+    row.weighingDate1 = weighing.weighingDate1;
+    row.weight1 = weighing.weight1;
+    row.weighingDate2 = weighing.weighingDate2;
+    row.weight2 = weighing.weight2;
+    row.netWeight = weighing.netWeight;
+    row.refraction = weighing.refraction;
+    row.refractedWeight = weighing.refractedWeight;
+    row.movement = weighing.movement;
+    row.origin = weighing.origin;
+    row.representative = weighing.representative;
+    row.transporter = weighing.transporter;
+    row.container = weighing.container;
+    row.licensePlate = weighing.licensePlate;
+    row.documentReference = weighing.documentReference;
+    row.farmerId = weighing.farmerId;
+    row.userId = weighing.userId;
+    row.productId = weighing.productId;
+    row.productPrice = weighing.productPrice;
+    row.status = weighingStatusText(weighing.status);
+    row.cancellationReason = weighing.cancellationReason;
+    row.customFields = customFieldsToJson(weighing.customFields);
+    return row;
+}
+
+QList<WeighingEntity> WeighingLocalDataSource::mapAll(QList<AppDatabase::WeighingWithNames> rows)
+{
+    QList<WeighingEntity> result;
+    result.reserve(rows.size());
+    for (auto &row : rows) {
+        result.push_back(mapToEntity(std::move(row)));
+    }
+    return result;
+}
+
+QList<WeighingEntity> WeighingLocalDataSource::getAllWeighings(std::optional<qint64> userId)
+{
+    return guardLocalStorage([&] {
+        return mapAll(m_database->getWeighingsWithNames(userId, false));
+    });
+}
+
+QList<WeighingEntity> WeighingLocalDataSource::getPendingWeighings(std::optional<qint64> userId)
+{
+    return guardLocalStorage([&] {
+        return mapAll(m_database->getWeighingsWithNames(userId, true));
+    });
+}
+
+QString WeighingLocalDataSource::generateWeighingCode()
+{
+    return guardLocalStorage([&] { return m_database->generateWeighingCode(); });
+}
+
+CreatedWeighing WeighingLocalDataSource::createWeighing(const WeighingEntity &weighing)
+{
+    return guardLocalStorage([&] {
+        db::WeighingsCompanion row = toCompanion(weighing);
+        // The insert leaves cancellation_reason to its default, as sync_status.
+        row.cancellationReason = db::Value<QString>::absent();
+        const auto [id, code] = m_database->insertWeighingWithNewCode(row);
+        return CreatedWeighing{id, code};
+    });
+}
+
+void WeighingLocalDataSource::updateWeighing(const WeighingEntity &weighing)
+{
+    guardLocalStorage([&] {
+        if (!weighing.id) {
+            throw LocalStorageException(QStringLiteral("Weighing ID is required for update"), 400);
+        }
+        db::WeighingsCompanion row = toCompanion(weighing);
+        row.id = *weighing.id;
+        row.updatedAt = weighing.updatedAt;
+        m_database->updateWeighing(row);
+    });
+}
+
+} // namespace tarvola

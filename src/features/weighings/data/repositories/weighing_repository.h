@@ -1,0 +1,23 @@
+#pragma once
+
+#include "features/weighings/domain/repositories/i_weighing_repository.h"
+
+#include <memory>
+
+namespace tarvola {
+
+class WeighingRepository final : public IWeighingRepository {
+public:
+    explicit WeighingRepository(std::shared_ptr<IWeighingLocalDataSource> dataSource);
+
+    Result<QList<WeighingEntity>> getAllWeighings(std::optional<qint64> userId) override;
+    Result<QList<WeighingEntity>> getPendingWeighings(std::optional<qint64> userId) override;
+    Result<QString> generateWeighingCode() override;
+    Result<CreatedWeighing> createWeighing(const WeighingEntity &weighing) override;
+    Result<Unit> updateWeighing(const WeighingEntity &weighing) override;
+
+private:
+    std::shared_ptr<IWeighingLocalDataSource> m_dataSource;
+};
+
+} // namespace tarvola

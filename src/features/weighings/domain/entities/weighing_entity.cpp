@@ -1,0 +1,84 @@
+#include "features/weighings/domain/entities/weighing_entity.h"
+
+#include <QDebug>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace tarvola {
+
+QString weighingStatusText(WeighingStatus status)
+{
+    switch (status) {
+    case WeighingStatus::inProgress:
+        return QStringLiteral("in_progress");
+    case WeighingStatus::completed:
+        return QStringLiteral("completed");
+    case WeighingStatus::cancelled:
+        return QStringLiteral("cancelled");
+    }
+    return QStringLiteral("in_progress");
+}
+
+WeighingStatus weighingStatusFromText(const QString &text)
+{
+    for (auto status : {WeighingStatus::inProgress, WeighingStatus::completed, WeighingStatus::cancelled}) {
+        if (weighingStatusText(status) == text) {
+            return status;
+        }
+    }
+    return WeighingStatus::inProgress;
+}
+
+double calculateNetWeight(double weight1, double weight2)
+{
+    return std::fabs(weight1 - weight2) + 0.0; // + 0.0 turns -0.0 into 0.0
+}
+
+std::optional<double> calculateRefractedWeight(double netWeight, std::optional<double> refraction)
+{
+    if (!refraction || *refraction <= 0) {
+        return std::nullopt;
+    }
+    return netWeight * (1 - *refraction / 100);
+}
+
+std::optional<QVariant> customFieldValue(const QString &text, bool isNumberField)
+{
+    if (text.isEmpty()) {
+        return std::nullopt;
+    }
+    if (isNumberField) {
+        static const QRegularExpression decimal(QStringLiteral("^[+-]?(\\d+(\\.\\d*)?|\\.\\d+)$"));
+        if (decimal.match(text.trimmed()).hasMatch()) {
+            return QVariant(text.trimmed().toDouble());
+        }
+    }
+    return QVariant(text);
+}
+
+std::optional<QString> customFieldsToJson(const std::optional<QVariantMap> &fields)
+{
+    if (!fields || fields->isEmpty()) {
+        return std::nullopt;
+    }
+    return QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(*fields)).toJson(QJsonDocument::Compact));
+}
+
+std::optional<QVariantMap> customFieldsFromJson(const std::optional<QString> &text)
+{
+    if (!text) {
+        return std::nullopt;
+    }
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(text->toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject()) {
+        qWarning().noquote() << "Valeurs personnalisées illisibles ignorées:" << *text;
+        return std::nullopt;
+    }
+    return document.object().toVariantMap();
+}
+
+} // namespace tarvola

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QVariantMap>
+
+#include <optional>
+
+namespace tarvola {
+
+enum class WeighingStatus { inProgress, completed, cancelled };
+
+// "in_progress", "completed", "cancelled".
+QString weighingStatusText(WeighingStatus status);
+// The status whose stored text equals `text` exactly; anything else reads
+// as inProgress.
+WeighingStatus weighingStatusFromText(const QString &text);
+
+// One delivery weighed twice. Names (farmer, product, user) are looked up
+// when the record is read and never stored. `customFields` holds the values
+// of the configurable form fields by field name: QString, or double for a
+// number field whose text was a decimal written with a point.
+struct WeighingEntity {
+    std::optional<qint64> id;
+    std::optional<QString> remoteId;
+    QString weighingCode;
+    std::optional<QDateTime> weighingDate1;
+    std::optional<double> weight1;
+    std::optional<QDateTime> weighingDate2;
+    std::optional<double> weight2;
+    std::optional<double> netWeight;
+    std::optional<double> refraction;
+    std::optional<double> refractedWeight;
+    std::optional<QString> movement;
+    std::optional<QString> origin;
+    std::optional<QString> representative;
+    std::optional<QString> transporter;
+    std::optional<QString> container;
+    std::optional<QString> licensePlate;
+    std::optional<QString> documentReference;
+    std::optional<qint64> farmerId;
+    std::optional<QString> farmerName;
+    std::optional<qint64> userId;
+    std::optional<QString> userName;
+    std::optional<qint64> productId;
+    std::optional<QString> productName;
+    std::optional<double> productPrice;
+    WeighingStatus status = WeighingStatus::inProgress;
+    std::optional<QString> cancellationReason;
+    std::optional<QVariantMap> customFields;
+    std::optional<QString> syncStatus;
+    std::optional<QDateTime> createdAt;
+    std::optional<QDateTime> updatedAt;
+
+    bool operator==(const WeighingEntity &) const = default;
+};
+
+// Net weight: |weight1 - weight2| in kilograms, never a negative zero.
+double calculateNetWeight(double weight1, double weight2);
+// Net weight less the refraction percentage; none unless refraction > 0.
+std::optional<double> calculateRefractedWeight(double netWeight, std::optional<double> refraction);
+
+// The value stored for a custom field entered as `text`: for a number field,
+// a decimal written with a point ("12.5") becomes the number 12.5; anything
+// else stays text ("12,5" too). Empty text: no value.
+std::optional<QVariant> customFieldValue(const QString &text, bool isNumberField);
+
+// JSON object text of a custom-field map; an empty or absent map is NULL.
+std::optional<QString> customFieldsToJson(const std::optional<QVariantMap> &fields);
+// The map of a stored text; NULL gives none. A text that is not a JSON
+// object also gives none, with a diagnostic line, so one damaged record
+// never hides a whole list.
+std::optional<QVariantMap> customFieldsFromJson(const std::optional<QString> &text);
+
+} // namespace tarvola

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "core/errors/result.h"
+#include "features/weighings/data/datasources/weighing_local_data_source.h"
+#include "features/weighings/domain/entities/weighing_entity.h"
+
+namespace tarvola {
+
+// The weighing operations as two-way results: a LocalStorageException from
+// the data source becomes a LocalStorageFailure with its message and code.
+class IWeighingRepository {
+public:
+    virtual ~IWeighingRepository() = default;
+    virtual Result<QList<WeighingEntity>> getAllWeighings(std::optional<qint64> userId) = 0;
+    virtual Result<QList<WeighingEntity>> getPendingWeighings(std::optional<qint64> userId) = 0;
+    virtual Result<QString> generateWeighingCode() = 0;
+    virtual Result<CreatedWeighing> createWeighing(const WeighingEntity &weighing) = 0;
+    virtual Result<Unit> updateWeighing(const WeighingEntity &weighing) = 0;
+};
+
+} // namespace tarvola

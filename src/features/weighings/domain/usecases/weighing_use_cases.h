@@ -1,0 +1,82 @@
+#pragma once
+
+#include "core/platform/clock.h"
+#include "core/usecases/usecase.h"
+#include "features/weighings/domain/repositories/i_weighing_repository.h"
+
+#include <memory>
+
+namespace tarvola {
+
+class GenerateWeighingCodeUseCase : public IUseCaseNoParamsForFutureResult<QString> {
+public:
+    explicit GenerateWeighingCodeUseCase(std::shared_ptr<IWeighingRepository> repository)
+        : m_repository(std::move(repository))
+    {
+    }
+    Result<QString> call() override { return m_repository->generateWeighingCode(); }
+
+private:
+    std::shared_ptr<IWeighingRepository> m_repository;
+};
+
+// Stores a first weighing; the result carries the new id and the code the
+// row was stored under.
+class CreateWeighingUseCase : public IUseCaseWithParamsForFutureResult<CreatedWeighing, WeighingEntity> {
+public:
+    explicit CreateWeighingUseCase(std::shared_ptr<IWeighingRepository> repository)
+        : m_repository(std::move(repository))
+    {
+    }
+    Result<CreatedWeighing> call(const WeighingEntity &weighing) override
+    {
+        return m_repository->createWeighing(weighing);
+    }
+
+private:
+    std::shared_ptr<IWeighingRepository> m_repository;
+};
+
+class GetPendingWeighingsUseCase
+    : public IUseCaseWithParamsForFutureResult<QList<WeighingEntity>, std::optional<qint64>> {
+public:
+    explicit GetPendingWeighingsUseCase(std::shared_ptr<IWeighingRepository> repository)
+        : m_repository(std::move(repository))
+    {
+    }
+    Result<QList<WeighingEntity>> call(const std::optional<qint64> &userId) override
+    {
+        return m_repository->getPendingWeighings(userId);
+    }
+
+private:
+    std::shared_ptr<IWeighingRepository> m_repository;
+};
+
+struct CompleteWeighingParams {
+    WeighingEntity weighing;
+    double weight2 = 0;
+    std::optional<double> refraction;
+    std::optional<QVariantMap> customFields;
+};
+
+// Completes a pending weighing with its second weight: net and refracted
+// weights, second date, status completed. Every field of the first weighing
+// is kept.
+class CompleteWeighingUseCase : public IUseCaseWithParamsForFutureResult<Unit, CompleteWeighingParams> {
+public:
+    CompleteWeighingUseCase(std::shared_ptr<IWeighingRepository> repository, std::shared_ptr<const Clock> clock)
+        : m_repository(std::move(repository)), m_clock(std::move(clock))
+    {
+    }
+    Result<Unit> call(const CompleteWeighingParams &params) override;
+
+    // The record as it is stored by call(), for a given "now".
+    static WeighingEntity completed(const CompleteWeighingParams &params, const QDateTime &now);
+
+private:
+    std::shared_ptr<IWeighingRepository> m_repository;
+    std::shared_ptr<const Clock> m_clock;
+};
+
+} // namespace tarvola

@@ -1,0 +1,84 @@
+#pragma once
+
+// Small drivers for the master-data GUI tests: find a control by its
+// objectName, type into a labelled input, click, read a notice.
+#include "core/common/widgets/app_notice.h"
+#include "core/common/widgets/app_text_input.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTableWidget>
+#include <QtTest>
+
+namespace masterdata_testing {
+
+template <class T = QWidget>
+T *child(QObject *parent, const char *name)
+{
+    return parent->findChild<T *>(QString::fromLatin1(name));
+}
+
+// Replaces the input's text by typing, as a user would.
+inline void type(QObject *parent, const char *inputName, const QString &text)
+{
+    auto *input = child<tarvola::AppTextInput>(parent, inputName);
+    QVERIFY2(input, inputName);
+    input->lineEdit()->selectAll();
+    QTest::keyClick(input->lineEdit(), Qt::Key_Backspace);
+    for (const QChar c : text) {
+        if (c.unicode() < 128) {
+            QTest::keyClick(input->lineEdit(), char(c.unicode()));
+        } else {
+            // QTest only synthesises ASCII keys; other characters arrive as
+            // the text of a key event, as an input method delivers them.
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(input->lineEdit(), &press);
+        }
+    }
+}
+
+inline QString inputText(QObject *parent, const char *inputName)
+{
+    auto *input = child<tarvola::AppTextInput>(parent, inputName);
+    return input ? input->text() : QStringLiteral("<absent>");
+}
+
+inline QString inputError(QObject *parent, const char *inputName)
+{
+    auto *input = child<tarvola::AppTextInput>(parent, inputName);
+    return input ? input->errorText() : QStringLiteral("<absent>");
+}
+
+inline void click(QObject *parent, const char *buttonName)
+{
+    auto *button = child<QAbstractButton>(parent, buttonName);
+    QVERIFY2(button, buttonName);
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+inline QString noticeText(QWidget *anywhereInWindow)
+{
+    auto *notice = tarvola::AppNotice::of(anywhereInWindow);
+    return notice && notice->isVisible() ? notice->text() : QString();
+}
+
+inline QStringList rowTexts(QTableWidget *table, int row)
+{
+    QStringList texts;
+    for (int column = 0; column < table->columnCount(); ++column) {
+        auto *item = table->item(row, column);
+        texts << (item ? item->text() : QString());
+    }
+    return texts;
+}
+
+// Clicks the edit or delete action of a table row.
+inline void clickRowAction(QTableWidget *table, int row, const char *actionName)
+{
+    QWidget *actions = table->cellWidget(row, table->columnCount() - 1);
+    QVERIFY(actions);
+    click(actions, actionName);
+}
+
+} // namespace masterdata_testing
