@@ -61,6 +61,7 @@ private slots:
     void realPortShowsReceivedBlocksJoined();
     void openAndLookupFailuresAreShown_data();
     void openAndLookupFailuresAreShown();
+    void busyPortIsShown();
     void silentScaleClosesAfterTheTestDuration();
     void earlierTimerDoesNotEndALaterTest();
     void closingTheDialogClosesThePort();
@@ -227,6 +228,23 @@ void TestSerialPortTest::openAndLookupFailuresAreShown()
     QVERIFY2(dialog.statusText().startsWith(QStringLiteral("Erreur: ") + prefix), qPrintable(dialog.statusText()));
     QVERIFY(dialog.statusText().size() > QStringLiteral("Erreur: ").size() + prefix.size());
     QVERIFY(!service->hasOpenTestPort());
+}
+
+void TestSerialPortTest::busyPortIsShown()
+{
+    REQUIRE_SERIAL();
+    VirtualSerialPair scale;
+    REQUIRE_PAIR(scale);
+    auto service = std::make_shared<SerialPortService>();
+    SerialPortTestDialog dialog(testSettings(scale.portName()), std::make_shared<TestSerialPortCubit>(service));
+    auto *startStop = dialog.findChild<QPushButton *>(QStringLiteral("startStopTestButton"));
+    qputenv("TARVOLA_TEST_BUSY_PORT", scale.portName().toLocal8Bit());
+    QTest::mouseClick(startStop, Qt::LeftButton);
+    qunsetenv("TARVOLA_TEST_BUSY_PORT");
+    QCOMPARE(dialog.statusText(), QStringLiteral("Erreur: Impossible d'ouvrir le port: Device or resource busy"));
+    QCOMPARE(dialog.dataText(), dialog.statusText());
+    QTest::mouseClick(startStop, Qt::LeftButton); // "Demarrer" again once the port is free
+    QCOMPARE(dialog.statusText(), QStringLiteral("Connecte - En attente de donnees..."));
 }
 
 void TestSerialPortTest::silentScaleClosesAfterTheTestDuration()

@@ -78,6 +78,7 @@ private slots:
     void repeaterOutputThatCannotOpenStartsNothing();
     void inputPortFailuresReachTheErrorChannel_data();
     void inputPortFailuresReachTheErrorChannel();
+    void busyPortIsReportedAndALaterStartWorks();
     void vanishingPortEndsTheRunAndALaterStartWorks();
     void secondStartStopsTheFirstRun();
     void staleBytesBeforeOpenAreNotARreading();
@@ -290,6 +291,25 @@ void TestWeightStreamService::inputPortFailuresReachTheErrorChannel()
     REQUIRE_PAIR(scale);
     QVERIFY(service.start(inputSettings(scale.portName())));
     QTRY_COMPARE_WITH_TIMEOUT(recorder.statuses.last(), true, kWait);
+}
+
+void TestWeightStreamService::busyPortIsReportedAndALaterStartWorks()
+{
+    REQUIRE_SERIAL();
+    VirtualSerialPair scale;
+    REQUIRE_PAIR(scale);
+    WeightStreamService service;
+    Recorder recorder(service);
+    qputenv("TARVOLA_TEST_BUSY_PORT", scale.portName().toLocal8Bit()); // held by another program
+    QVERIFY(service.start(inputSettings(scale.portName())));
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.statuses, QList<bool>{false}, kWait);
+    qunsetenv("TARVOLA_TEST_BUSY_PORT");
+    QCOMPARE(recorder.errors, QStringList{QStringLiteral("Impossible d'ouvrir le port: Device or resource busy")});
+
+    QVERIFY(service.start(inputSettings(scale.portName()))); // freed meanwhile
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.statuses.last(), true, kWait);
+    QVERIFY(scale.write("ST,GS,+0005.00kg\r\n"));
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.readings.size(), 1, kWait);
 }
 
 void TestWeightStreamService::vanishingPortEndsTheRunAndALaterStartWorks()
