@@ -74,6 +74,7 @@ private slots:
     void stopWhenIdleStillReportsDisconnected();
     void publishesEachReceivedBlockAsOneReading();
     void repeaterCopiesEveryByteBlockByBlock();
+    void stuckOrVanishedOutputNeverHoldsReadings();
     void outputPortOnlyInRepeaterModeWithAName();
     void repeaterOutputThatCannotOpenStartsNothing();
     void inputPortFailuresReachTheErrorChannel_data();
@@ -213,6 +214,43 @@ void TestWeightStreamService::repeaterCopiesEveryByteBlockByBlock()
         }(),
         kWait);
     QCOMPARE(received, QString::fromLatin1(all));
+}
+
+void TestWeightStreamService::stuckOrVanishedOutputNeverHoldsReadings()
+{
+    REQUIRE_SERIAL();
+    VirtualSerialPair scale;
+    VirtualSerialPair display; // its far end never reads: the output line fills up
+    REQUIRE_PAIR(scale);
+    REQUIRE_PAIR(display);
+    WeightStreamService service;
+    Recorder recorder(service);
+    QVERIFY(service.start(repeaterSettings(scale.portName(), display.portName())));
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.statuses, QList<bool>{true}, kWait);
+    const QByteArray frame("ST,GS,+0012.50kg\r\n");
+    qsizetype sent = 0;
+    const auto receivedBytes = [&] {
+        qsizetype total = 0;
+        for (const WeightData &reading : recorder.readings) {
+            total += reading.raw.size();
+        }
+        return total;
+    };
+    // Far more than a pty buffers.
+    for (int i = 0; i < 40; ++i) {
+        const QByteArray block = frame.repeated(100);
+        QVERIFY(scale.write(block));
+        sent += block.size();
+        QTRY_COMPARE_WITH_TIMEOUT(receivedBytes(), sent, kWait);
+    }
+    display.kill(); // the output line vanishes
+    for (int i = 0; i < 5; ++i) {
+        QVERIFY(scale.write(frame));
+        sent += frame.size();
+        QTRY_COMPARE_WITH_TIMEOUT(receivedBytes(), sent, kWait);
+    }
+    QVERIFY(recorder.errors.isEmpty());
+    QCOMPARE(recorder.statuses, QList<bool>{true});
 }
 
 void TestWeightStreamService::outputPortOnlyInRepeaterModeWithAName()
