@@ -1,6 +1,10 @@
 #include "features/serial_port_settings/data/datasources/serial_port_settings_local_data_source.h"
 #include "features/serial_port_settings/data/repositories/serial_port_settings_repository.h"
 #include "features/serial_port_settings/presentation/state/serial_port_settings_cubits.h"
+#include "core/dependencies/init_dependencies.h"
+#include "core/dependencies/service_locator.h"
+#include "features/serial_port_settings/presentation/state/test_serial_port_cubit.h"
+#include "features/weight/presentation/state/weight_cubit.h"
 #include "support/test_environment.h"
 
 #include <QtTest>
@@ -59,6 +63,7 @@ private slots:
     void outputModesAreExactTexts();
     void databaseErrorBecomesInternalFailure();
     void cubitsPublishTheirStates();
+    void serviceLocatorSharesTheScaleObjects();
 };
 
 void TestSerialPortSettingsStore::emptyTableReadsAsNoRecord()
@@ -169,6 +174,28 @@ void TestSerialPortSettingsStore::cubitsPublishTheirStates()
     QVERIFY(std::holds_alternative<UpdateSerialPortSettingsFailed>(updates[1]));
     get.call();
     QTRY_VERIFY_WITH_TIMEOUT(std::holds_alternative<GetSerialPortSettingsFailure>(get.state()), 20000);
+}
+
+void TestSerialPortSettingsStore::serviceLocatorSharesTheScaleObjects()
+{
+    testing::TemporaryHome home;
+    _initCore();
+    _initDatabase();
+    _initSerialPortSettingsFeature();
+    _initWeightFeature();
+    // One live weight holder and one of each service for the whole window.
+    QCOMPARE(sl.get<WeightCubit>(), sl.get<WeightCubit>());
+    QCOMPARE(sl.get<WeightStreamService>(), sl.get<WeightStreamService>());
+    QCOMPARE(sl.get<ClientDisplayService>(), sl.get<ClientDisplayService>());
+    QCOMPARE(sl.get<ISerialPortService>(), sl.get<ISerialPortService>());
+    // A new state holder for each screen or dialog that asks.
+    QVERIFY(sl.get<GetSerialPortSettingsCubit>() != sl.get<GetSerialPortSettingsCubit>());
+    QVERIFY(sl.get<UpdateSerialPortSettingsCubit>() != sl.get<UpdateSerialPortSettingsCubit>());
+    QVERIFY(sl.get<TestSerialPortCubit>() != sl.get<TestSerialPortCubit>());
+    // The chain reaches the real database file.
+    const auto read = sl.get<GetSerialPortSettingsUseCase>()->call();
+    QVERIFY(read.has_value() && !read->has_value());
+    sl.reset();
 }
 
 QTEST_GUILESS_MAIN(TestSerialPortSettingsStore)

@@ -74,10 +74,12 @@ private slots:
     void stopWhenIdleStillReportsDisconnected();
     void publishesEachReceivedBlockAsOneReading();
     void repeaterCopiesEveryByteBlockByBlock();
+    void stuckOrVanishedOutputNeverHoldsReadings();
     void outputPortOnlyInRepeaterModeWithAName();
     void repeaterOutputThatCannotOpenStartsNothing();
     void inputPortFailuresReachTheErrorChannel_data();
     void inputPortFailuresReachTheErrorChannel();
+    void busyPortIsReportedAndALaterStartWorks();
     void vanishingPortEndsTheRunAndALaterStartWorks();
     void secondStartStopsTheFirstRun();
     void staleBytesBeforeOpenAreNotARreading();
@@ -214,6 +216,43 @@ void TestWeightStreamService::repeaterCopiesEveryByteBlockByBlock()
     QCOMPARE(received, QString::fromLatin1(all));
 }
 
+void TestWeightStreamService::stuckOrVanishedOutputNeverHoldsReadings()
+{
+    REQUIRE_SERIAL();
+    VirtualSerialPair scale;
+    VirtualSerialPair display; // its far end never reads: the output line fills up
+    REQUIRE_PAIR(scale);
+    REQUIRE_PAIR(display);
+    WeightStreamService service;
+    Recorder recorder(service);
+    QVERIFY(service.start(repeaterSettings(scale.portName(), display.portName())));
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.statuses, QList<bool>{true}, kWait);
+    const QByteArray frame("ST,GS,+0012.50kg\r\n");
+    qsizetype sent = 0;
+    const auto receivedBytes = [&] {
+        qsizetype total = 0;
+        for (const WeightData &reading : recorder.readings) {
+            total += reading.raw.size();
+        }
+        return total;
+    };
+    // Far more than a pty buffers.
+    for (int i = 0; i < 40; ++i) {
+        const QByteArray block = frame.repeated(100);
+        QVERIFY(scale.write(block));
+        sent += block.size();
+        QTRY_COMPARE_WITH_TIMEOUT(receivedBytes(), sent, kWait);
+    }
+    display.kill(); // the output line vanishes
+    for (int i = 0; i < 5; ++i) {
+        QVERIFY(scale.write(frame));
+        sent += frame.size();
+        QTRY_COMPARE_WITH_TIMEOUT(receivedBytes(), sent, kWait);
+    }
+    QVERIFY(recorder.errors.isEmpty());
+    QCOMPARE(recorder.statuses, QList<bool>{true});
+}
+
 void TestWeightStreamService::outputPortOnlyInRepeaterModeWithAName()
 {
     REQUIRE_SERIAL();
@@ -290,6 +329,25 @@ void TestWeightStreamService::inputPortFailuresReachTheErrorChannel()
     REQUIRE_PAIR(scale);
     QVERIFY(service.start(inputSettings(scale.portName())));
     QTRY_COMPARE_WITH_TIMEOUT(recorder.statuses.last(), true, kWait);
+}
+
+void TestWeightStreamService::busyPortIsReportedAndALaterStartWorks()
+{
+    REQUIRE_SERIAL();
+    VirtualSerialPair scale;
+    REQUIRE_PAIR(scale);
+    WeightStreamService service;
+    Recorder recorder(service);
+    qputenv("TARVOLA_TEST_BUSY_PORT", scale.portName().toLocal8Bit()); // held by another program
+    QVERIFY(service.start(inputSettings(scale.portName())));
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.statuses, QList<bool>{false}, kWait);
+    qunsetenv("TARVOLA_TEST_BUSY_PORT");
+    QCOMPARE(recorder.errors, QStringList{QStringLiteral("Impossible d'ouvrir le port: Device or resource busy")});
+
+    QVERIFY(service.start(inputSettings(scale.portName()))); // freed meanwhile
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.statuses.last(), true, kWait);
+    QVERIFY(scale.write("ST,GS,+0005.00kg\r\n"));
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.readings.size(), 1, kWait);
 }
 
 void TestWeightStreamService::vanishingPortEndsTheRunAndALaterStartWorks()

@@ -1,0 +1,465 @@
+#include "features/serial_port_settings/presentation/widgets/serial_port_config.h"
+
+#include "core/common/widgets/app_buttons.h"
+#include "core/common/widgets/app_notice.h"
+#include "core/common/widgets/app_theme.h"
+#include "core/common/widgets/loading_widget.h"
+#include "features/serial_port_settings/presentation/widgets/serial_port_test_dialog.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace tarvola {
+
+namespace {
+
+const QList<int> kBaudRates{4800, 7200, 9600, 14400, 19200, 38400, 57600, 115200};
+const QList<int> kDataBits{7, 8};
+const QList<int> kStopBits{1, 2};
+const QList<std::pair<QString, QString>> kParities{{QStringLiteral("none"), QStringLiteral("Aucune")},
+                                                   {QStringLiteral("even"), QStringLiteral("Paire")},
+                                                   {QStringLiteral("odd"), QStringLiteral("Impaire")}};
+const QString kHint = QStringLiteral("Selectionner");
+
+QComboBox *makeCombo(QWidget *parent, const QString &objectName, const QString &label)
+{
+    auto *combo = new QComboBox(parent);
+    combo->setObjectName(objectName);
+    combo->setPlaceholderText(kHint);
+    combo->setAccessibleName(label);
+    combo->setMinimumWidth(160);
+    return combo;
+}
+
+void fillNumbers(QComboBox *combo, const QList<int> &values)
+{
+    for (int value : values) {
+        combo->addItem(QString::number(value), value);
+    }
+}
+
+void selectData(QComboBox *combo, const QVariant &value)
+{
+    combo->setCurrentIndex(value.isValid() ? combo->findData(value) : -1);
+}
+
+template <class T>
+std::optional<T> chosen(const QComboBox *combo)
+{
+    if (combo->currentIndex() < 0) {
+        return std::nullopt;
+    }
+    return combo->currentData().value<T>();
+}
+
+QVariant variantOf(const std::optional<int> &value)
+{
+    return value ? QVariant(*value) : QVariant();
+}
+
+QVariant variantOf(const std::optional<QString> &value)
+{
+    return value ? QVariant(*value) : QVariant();
+}
+
+QLabel *fieldLabel(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    return label;
+}
+
+} // namespace
+
+SerialPortConfig::SerialPortConfig(std::shared_ptr<GetSerialPortSettingsCubit> getSettings,
+                                   std::shared_ptr<UpdateSerialPortSettingsCubit> updateSettings,
+                                   std::shared_ptr<ISerialPortService> serialPorts, TestCubitFactory testCubits,
+                                   QWidget *parent)
+    : QWidget(parent), m_getSettings(std::move(getSettings)), m_updateSettings(std::move(updateSettings)),
+      m_serialPorts(std::move(serialPorts)), m_testCubits(std::move(testCubits))
+{
+    setObjectName(QStringLiteral("serialPortConfig"));
+    if (!m_testCubits) {
+        auto service = m_serialPorts;
+        m_testCubits = [service] { return std::make_shared<TestSerialPortCubit>(service); };
+    }
+    m_availablePorts = m_serialPorts->getAvailablePorts();
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_pages = new QStackedWidget(this);
+    layout->addWidget(m_pages);
+
+    m_readLoading = new LoadingWidget(AppTheme::primary, m_pages);
+    m_readLoading->setObjectName(QStringLiteral("settingsLoading"));
+    m_pages->addWidget(m_readLoading);
+    m_readError = new QLabel(m_pages);
+    m_readError->setObjectName(QStringLiteral("settingsReadError"));
+    m_readError->setAlignment(Qt::AlignCenter);
+    m_readError->setWordWrap(true);
+    m_readError->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::error.name()));
+    m_pages->addWidget(m_readError);
+    m_formPage = _buildForm();
+    m_pages->addWidget(m_formPage);
+    m_pages->setCurrentWidget(m_formPage);
+
+    m_getHandle = m_getSettings->listen([this](const GetSerialPortSettingsState &state) { _onGetState(state); });
+    m_updateHandle =
+        m_updateSettings->listen([this](const UpdateSerialPortSettingsState &state) { _onUpdateState(state); });
+    _render();
+    m_getSettings->call();
+}
+
+SerialPortConfig::~SerialPortConfig()
+{
+    m_getSettings->unlisten(m_getHandle);
+    m_updateSettings->unlisten(m_updateHandle);
+}
+
+SerialPortConfig::SideControls SerialPortConfig::_buildSide(QWidget *parent, QGridLayout *grid, int row,
+                                                            const QString &prefix, QLabel **portLabel)
+{
+    SideControls side;
+    *portLabel = fieldLabel(QString(), parent);
+    side.port = makeCombo(parent, prefix + QStringLiteral("PortCombo"), QString());
+    side.baudRate = makeCombo(parent, prefix + QStringLiteral("BaudRateCombo"), QStringLiteral("Bits par seconde"));
+    fillNumbers(side.baudRate, kBaudRates);
+    side.dataBits = makeCombo(parent, prefix + QStringLiteral("DataBitsCombo"), QStringLiteral("Bits de donnees"));
+    fillNumbers(side.dataBits, kDataBits);
+    side.parity = makeCombo(parent, prefix + QStringLiteral("ParityCombo"), QStringLiteral("Parite"));
+    for (const auto &[value, label] : kParities) {
+        side.parity->addItem(label, value);
+    }
+    side.stopBits = makeCombo(parent, prefix + QStringLiteral("StopBitsCombo"), QStringLiteral("Bits d'arret"));
+    fillNumbers(side.stopBits, kStopBits);
+
+    grid->addWidget(*portLabel, row, 0);
+    grid->addWidget(fieldLabel(QStringLiteral("Bits par seconde"), parent), row, 1);
+    grid->addWidget(side.port, row + 1, 0);
+    grid->addWidget(side.baudRate, row + 1, 1);
+    grid->addWidget(fieldLabel(QStringLiteral("Bits de donnees"), parent), row + 3, 0);
+    grid->addWidget(fieldLabel(QStringLiteral("Parite"), parent), row + 3, 1);
+    grid->addWidget(side.dataBits, row + 4, 0);
+    grid->addWidget(side.parity, row + 4, 1);
+    grid->addWidget(fieldLabel(QStringLiteral("Bits d'arret"), parent), row + 5, 0);
+    grid->addWidget(side.stopBits, row + 6, 0);
+
+    for (QComboBox *combo : {side.port, side.baudRate, side.dataBits, side.parity, side.stopBits}) {
+        connect(combo, &QComboBox::currentIndexChanged, this, [this] {
+            if (!m_rendering) {
+                _readForm();
+                _render();
+            }
+        });
+    }
+    return side;
+}
+
+QWidget *SerialPortConfig::_buildForm()
+{
+    auto *page = new QWidget(m_pages);
+    auto *layout = new QVBoxLayout(page);
+
+    auto *header = new QHBoxLayout;
+    auto *title = new QLabel(QStringLiteral("Configuration du port serie"), page);
+    QFont titleFont = title->font();
+    titleFont.setBold(true);
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
+    title->setFont(titleFont);
+    header->addWidget(title, 1);
+    m_testButton = new AppPrimaryButton(QStringLiteral("Tester"), appIcon(AppIconKind::Test, AppTheme::primary),
+                                        [this] { _openTest(); }, page);
+    m_testButton->setObjectName(QStringLiteral("testPortButton"));
+    header->addWidget(m_testButton);
+    m_editButton = new AppPrimaryButton(QStringLiteral("Modifier"), appIcon(AppIconKind::Edit, AppTheme::primary),
+                                        [this] {
+                                            m_isEditing = true;
+                                            _render();
+                                        },
+                                        page);
+    m_editButton->setObjectName(QStringLiteral("editButton"));
+    header->addWidget(m_editButton);
+    layout->addLayout(header);
+
+    m_saveLoading = new LoadingWidget(AppTheme::primary, page);
+    m_saveLoading->setObjectName(QStringLiteral("saveLoading"));
+    layout->addWidget(m_saveLoading);
+
+    auto *input = new QGroupBox(QStringLiteral("Port d'entree (Balance)"), page);
+    input->setObjectName(QStringLiteral("inputSection"));
+    auto *inputGrid = new QGridLayout(input);
+    m_input = _buildSide(input, inputGrid, 0, QStringLiteral("input"), &m_inputPortLabel);
+    m_refreshButton = new QPushButton(QStringLiteral("Rafraichir"), input);
+    m_refreshButton->setObjectName(QStringLiteral("refreshPortsButton"));
+    m_refreshButton->setFlat(true);
+    m_refreshButton->setCursor(Qt::PointingHandCursor);
+    m_refreshButton->setStyleSheet(
+        QStringLiteral("QPushButton { color: %1; text-decoration: underline; border: none; text-align: left; }")
+            .arg(AppTheme::primary.name()));
+    connect(m_refreshButton, &QPushButton::clicked, this, &SerialPortConfig::_refreshPorts);
+    inputGrid->addWidget(m_refreshButton, 2, 0, Qt::AlignLeft);
+    inputGrid->addWidget(fieldLabel(QStringLiteral("Etat"), input), 5, 1);
+    m_activeSwitch = new QCheckBox(input);
+    m_activeSwitch->setObjectName(QStringLiteral("activeSwitch"));
+    m_activeSwitch->setAccessibleName(QStringLiteral("Etat"));
+    connect(m_activeSwitch, &QCheckBox::toggled, this, [this](bool on) {
+        if (!m_rendering) {
+            m_form.isActive = on;
+            _render();
+        }
+    });
+    inputGrid->addWidget(m_activeSwitch, 6, 1);
+    layout->addWidget(input);
+
+    auto *display = new QGroupBox(QStringLiteral("Affichage client"), page);
+    display->setObjectName(QStringLiteral("clientDisplaySection"));
+    auto *displayLayout = new QVBoxLayout(display);
+    displayLayout->addWidget(fieldLabel(QStringLiteral("Type de sortie"), display));
+    auto *options = new QHBoxLayout;
+    auto makeOption = [&](const QString &objectName, const QString &label, const QString &line,
+                          const QString &value) {
+        auto *option = new QPushButton(label + QLatin1Char('\n') + line, display);
+        option->setObjectName(objectName);
+        option->setAccessibleName(label);
+        option->setCheckable(true);
+        option->setMinimumHeight(56);
+        option->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid #BDBDBD; border-radius: 6px; }"
+                                             "QPushButton:checked { border: 2px solid %1; background: %2; }")
+                                  .arg(AppTheme::primary.name(), AppTheme::fieldFill.name()));
+        connect(option, &QPushButton::clicked, this, [this, value] {
+            if (!m_rendering && m_isEditing) {
+                m_form.outputType = value;
+            }
+            _render();
+        });
+        options->addWidget(option);
+        return option;
+    };
+    m_screenOption = makeOption(QStringLiteral("screenOutputOption"), QStringLiteral("Ecran"),
+                                QStringLiteral("Fenetre secondaire"), QStringLiteral("screen"));
+    m_repeaterOption = makeOption(QStringLiteral("repeaterOutputOption"), QStringLiteral("Repetiteur"),
+                                  QStringLiteral("Port serie"), QStringLiteral("repeater"));
+    displayLayout->addLayout(options);
+
+    m_outputSection = new QWidget(display);
+    m_outputSection->setObjectName(QStringLiteral("outputSection"));
+    auto *outputGrid = new QGridLayout(m_outputSection);
+    outputGrid->setContentsMargins(0, 0, 0, 0);
+    QLabel *outputPortLabel = nullptr;
+    m_output = _buildSide(m_outputSection, outputGrid, 0, QStringLiteral("output"), &outputPortLabel);
+    outputPortLabel->setText(QStringLiteral("Port de sortie"));
+    m_output.port->setAccessibleName(QStringLiteral("Port de sortie"));
+    displayLayout->addWidget(m_outputSection);
+    layout->addWidget(display);
+
+    m_editButtons = new QWidget(page);
+    auto *buttons = new QHBoxLayout(m_editButtons);
+    buttons->addStretch(1);
+    m_cancelButton = new AppCancelButton([this] { _resetFields(); }, QStringLiteral("Annuler"), m_editButtons);
+    m_cancelButton->setObjectName(QStringLiteral("cancelButton"));
+    buttons->addWidget(m_cancelButton);
+    m_saveButton = new AppValidationButton(QStringLiteral("Valider"), [this] { _saveSettings(); }, true, m_editButtons);
+    m_saveButton->setObjectName(QStringLiteral("saveButton"));
+    buttons->addWidget(m_saveButton);
+    layout->addWidget(m_editButtons);
+    layout->addStretch(1);
+    return page;
+}
+
+void SerialPortConfig::_onGetState(const GetSerialPortSettingsState &state)
+{
+    if (std::holds_alternative<GetSerialPortSettingsLoading>(state)) {
+        m_pages->setCurrentWidget(m_readLoading);
+    } else if (const auto *failure = std::get_if<GetSerialPortSettingsFailure>(&state)) {
+        m_readError->setText(QStringLiteral("Erreur: ") + failure->failure.message);
+        m_pages->setCurrentWidget(m_readError);
+    } else if (const auto *success = std::get_if<GetSerialPortSettingsSuccess>(&state)) {
+        m_pages->setCurrentWidget(m_formPage);
+        if (success->value != m_loadedSettings) {
+            m_loadedSettings = success->value;
+            _populateFields(m_loadedSettings);
+        }
+    }
+}
+
+void SerialPortConfig::_onUpdateState(const UpdateSerialPortSettingsState &state)
+{
+    if (std::holds_alternative<UpdateSerialPortSettingsLoading>(state)) {
+        m_isSaving = true;
+    } else if (std::holds_alternative<UpdateSerialPortSettingsSuccess>(state)) {
+        m_isSaving = false;
+        AppNotice::show(this, QStringLiteral("Configuration sauvegardee"), AppNotice::Kind::Success);
+        m_getSettings->call();
+        m_isEditing = false;
+    } else if (const auto *failed = std::get_if<UpdateSerialPortSettingsFailed>(&state)) {
+        m_isSaving = false;
+        AppNotice::show(this, QStringLiteral("Erreur: ") + failed->failure.message, AppNotice::Kind::Error);
+    }
+    _render();
+}
+
+void SerialPortConfig::_populateFields(const std::optional<SerialPortSettingsEntity> &settings)
+{
+    Form form;
+    const SerialPortSettingsEntity values = settings.value_or(SerialPortSettingsEntity{});
+    if (!values.portName.isEmpty()) {
+        form.portName = values.portName;
+    }
+    form.baudRate = values.baudRate;
+    form.dataBits = values.dataBits;
+    form.parity = values.parity;
+    form.stopBits = values.stopBits;
+    form.isActive = values.isActive;
+    form.outputType = values.outputType;
+    if (!values.outputPortName.isEmpty()) {
+        form.outputPortName = values.outputPortName;
+    }
+    form.outputBaudRate = values.outputBaudRate;
+    form.outputDataBits = values.outputDataBits;
+    form.outputParity = values.outputParity;
+    form.outputStopBits = values.outputStopBits;
+    m_form = form;
+    _render();
+}
+
+void SerialPortConfig::_resetFields()
+{
+    if (m_isSaving) {
+        return;
+    }
+    m_isEditing = false;
+    _populateFields(m_loadedSettings);
+}
+
+SerialPortSettingsEntity SerialPortConfig::settingsFromForm() const
+{
+    SerialPortSettingsEntity settings;
+    settings.id = m_loadedSettings ? m_loadedSettings->id : std::nullopt;
+    settings.portName = m_form.portName.value_or(QString());
+    settings.baudRate = m_form.baudRate.value_or(9600);
+    settings.dataBits = m_form.dataBits.value_or(8);
+    settings.parity = m_form.parity.value_or(QStringLiteral("none"));
+    settings.stopBits = m_form.stopBits.value_or(1);
+    settings.isActive = m_form.isActive;
+    settings.outputType = m_form.outputType;
+    settings.outputPortName = m_form.outputPortName.value_or(QString());
+    settings.outputBaudRate = m_form.outputBaudRate.value_or(9600);
+    settings.outputDataBits = m_form.outputDataBits.value_or(8);
+    settings.outputParity = m_form.outputParity.value_or(QStringLiteral("none"));
+    settings.outputStopBits = m_form.outputStopBits.value_or(1);
+    settings.updatedAt = std::nullopt;
+    return settings;
+}
+
+SerialPortSettingsEntity SerialPortConfig::testSettingsFromForm() const
+{
+    SerialPortSettingsEntity settings = settingsFromForm();
+    settings.outputType = QStringLiteral("screen");
+    settings.outputPortName.clear();
+    settings.outputBaudRate = 9600;
+    settings.outputDataBits = 8;
+    settings.outputParity = QStringLiteral("none");
+    settings.outputStopBits = 1;
+    return settings;
+}
+
+void SerialPortConfig::_saveSettings()
+{
+    if (m_isSaving) {
+        return;
+    }
+    m_updateSettings->call(settingsFromForm());
+}
+
+void SerialPortConfig::_openTest()
+{
+    auto *dialog = new SerialPortTestDialog(testSettingsFromForm(), m_testCubits(), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+}
+
+void SerialPortConfig::_refreshPorts()
+{
+    if (!m_isEditing) {
+        return;
+    }
+    m_availablePorts = m_serialPorts->getAvailablePorts();
+    _render();
+}
+
+void SerialPortConfig::_fillPortList(QComboBox *combo, const std::optional<QString> &chosenPort)
+{
+    QStringList names = m_availablePorts;
+    if (chosenPort && !names.contains(*chosenPort)) {
+        names.prepend(*chosenPort);
+    }
+    combo->clear();
+    for (const QString &name : std::as_const(names)) {
+        combo->addItem(name, name);
+    }
+    selectData(combo, variantOf(chosenPort));
+}
+
+void SerialPortConfig::_readForm()
+{
+    m_form.portName = chosen<QString>(m_input.port);
+    m_form.baudRate = chosen<int>(m_input.baudRate);
+    m_form.dataBits = chosen<int>(m_input.dataBits);
+    m_form.parity = chosen<QString>(m_input.parity);
+    m_form.stopBits = chosen<int>(m_input.stopBits);
+    m_form.outputPortName = chosen<QString>(m_output.port);
+    m_form.outputBaudRate = chosen<int>(m_output.baudRate);
+    m_form.outputDataBits = chosen<int>(m_output.dataBits);
+    m_form.outputParity = chosen<QString>(m_output.parity);
+    m_form.outputStopBits = chosen<int>(m_output.stopBits);
+}
+
+void SerialPortConfig::_render()
+{
+    m_rendering = true;
+    const qsizetype count = m_availablePorts.size();
+    m_inputPortLabel->setText(count == 0 ? QStringLiteral("Port (aucun detecte)")
+                                         : QStringLiteral("Port (%1 disponible%2)")
+                                               .arg(count)
+                                               .arg(count >= 2 ? QStringLiteral("s") : QString()));
+    m_input.port->setAccessibleName(m_inputPortLabel->text());
+    _fillPortList(m_input.port, m_form.portName);
+    selectData(m_input.baudRate, variantOf(m_form.baudRate));
+    selectData(m_input.dataBits, variantOf(m_form.dataBits));
+    selectData(m_input.parity, variantOf(m_form.parity));
+    selectData(m_input.stopBits, variantOf(m_form.stopBits));
+    _fillPortList(m_output.port, m_form.outputPortName);
+    selectData(m_output.baudRate, variantOf(m_form.outputBaudRate));
+    selectData(m_output.dataBits, variantOf(m_form.outputDataBits));
+    selectData(m_output.parity, variantOf(m_form.outputParity));
+    selectData(m_output.stopBits, variantOf(m_form.outputStopBits));
+    m_activeSwitch->setChecked(m_form.isActive);
+    m_activeSwitch->setText(m_form.isActive ? QStringLiteral("Active") : QStringLiteral("Inactive"));
+    m_screenOption->setChecked(m_form.outputType == QLatin1String("screen"));
+    m_repeaterOption->setChecked(m_form.outputType == QLatin1String("repeater"));
+
+    for (QWidget *control : std::initializer_list<QWidget *>{
+             m_input.port, m_input.baudRate, m_input.dataBits, m_input.parity, m_input.stopBits, m_output.port,
+             m_output.baudRate, m_output.dataBits, m_output.parity, m_output.stopBits, m_activeSwitch,
+             m_screenOption, m_repeaterOption}) {
+        control->setEnabled(m_isEditing);
+    }
+    m_refreshButton->setVisible(m_isEditing);
+    m_testButton->setVisible(m_form.portName.has_value());
+    m_editButton->setVisible(!m_isEditing);
+    m_saveLoading->setVisible(m_isSaving);
+    m_outputSection->setVisible(m_form.outputType == QLatin1String("repeater"));
+    m_editButtons->setVisible(m_isEditing);
+    m_saveButton->setButtonEnabled(!m_isSaving);
+    m_rendering = false;
+}
+
+} // namespace tarvola

@@ -1,0 +1,118 @@
+#pragma once
+
+#include "features/serial_port_settings/data/services/serial_port_service.h"
+#include "features/serial_port_settings/presentation/state/serial_port_settings_cubits.h"
+#include "features/serial_port_settings/presentation/state/test_serial_port_cubit.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QGridLayout;
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+
+namespace tarvola {
+
+class AppValidationButton;
+class LoadingWidget;
+
+// The settings screen's tab for the scale's serial port: input port and line
+// settings, acquisition switch, client display or repeater output, and the
+// connection test. Reads the record when created; "Modifier" to edit,
+// "Annuler" to refill from the stored record, "Valider" to save. Saving does
+// not restart acquisition (it takes effect at the next sign-in).
+class SerialPortConfig : public QWidget {
+    Q_OBJECT
+public:
+    using TestCubitFactory = std::function<std::shared_ptr<TestSerialPortCubit>()>;
+
+    // The two state holders are this tab's own (new ones from the service
+    // locator); `testCubits` makes a new holder for each test dialog (by
+    // default one over `serialPorts`).
+    SerialPortConfig(std::shared_ptr<GetSerialPortSettingsCubit> getSettings,
+                     std::shared_ptr<UpdateSerialPortSettingsCubit> updateSettings,
+                     std::shared_ptr<ISerialPortService> serialPorts, TestCubitFactory testCubits = {},
+                     QWidget *parent = nullptr);
+    ~SerialPortConfig() override;
+
+    bool isEditing() const { return m_isEditing; }
+    // The record the form would save now.
+    SerialPortSettingsEntity settingsFromForm() const;
+    // The record "Tester" would test now (input side only).
+    SerialPortSettingsEntity testSettingsFromForm() const;
+
+private:
+    struct Form {
+        std::optional<QString> portName;
+        std::optional<int> baudRate, dataBits, stopBits;
+        std::optional<QString> parity;
+        bool isActive = false;
+        QString outputType = QStringLiteral("screen");
+        std::optional<QString> outputPortName;
+        std::optional<int> outputBaudRate, outputDataBits, outputStopBits;
+        std::optional<QString> outputParity;
+    };
+    struct SideControls {
+        QComboBox *port = nullptr;
+        QComboBox *baudRate = nullptr;
+        QComboBox *dataBits = nullptr;
+        QComboBox *parity = nullptr;
+        QComboBox *stopBits = nullptr;
+    };
+
+    QWidget *_buildForm();
+    SideControls _buildSide(QWidget *parent, QGridLayout *grid, int row, const QString &prefix,
+                            QLabel **portLabel);
+    void _onGetState(const GetSerialPortSettingsState &state);
+    void _onUpdateState(const UpdateSerialPortSettingsState &state);
+    void _populateFields(const std::optional<SerialPortSettingsEntity> &settings);
+    void _resetFields();
+    void _saveSettings();
+    void _openTest();
+    void _refreshPorts();
+    void _render();
+    void _fillPortList(QComboBox *combo, const std::optional<QString> &chosen);
+    void _readForm();
+
+    std::shared_ptr<GetSerialPortSettingsCubit> m_getSettings;
+    std::shared_ptr<UpdateSerialPortSettingsCubit> m_updateSettings;
+    std::shared_ptr<ISerialPortService> m_serialPorts;
+    TestCubitFactory m_testCubits;
+    int m_getHandle = 0;
+    int m_updateHandle = 0;
+
+    bool m_isEditing = false;
+    bool m_isSaving = false;
+    bool m_rendering = false;
+    std::optional<SerialPortSettingsEntity> m_loadedSettings;
+    QStringList m_availablePorts;
+    Form m_form;
+
+    QStackedWidget *m_pages = nullptr;
+    LoadingWidget *m_readLoading = nullptr;
+    QLabel *m_readError = nullptr;
+    QWidget *m_formPage = nullptr;
+    QPushButton *m_testButton = nullptr;
+    QPushButton *m_editButton = nullptr;
+    LoadingWidget *m_saveLoading = nullptr;
+    QLabel *m_inputPortLabel = nullptr;
+    QPushButton *m_refreshButton = nullptr;
+    SideControls m_input;
+    QCheckBox *m_activeSwitch = nullptr;
+    QPushButton *m_screenOption = nullptr;
+    QPushButton *m_repeaterOption = nullptr;
+    QWidget *m_outputSection = nullptr;
+    SideControls m_output;
+    QWidget *m_editButtons = nullptr;
+    QPushButton *m_cancelButton = nullptr;
+    AppValidationButton *m_saveButton = nullptr;
+};
+
+} // namespace tarvola
