@@ -9,6 +9,8 @@ namespace tarvola {
 AppNotice::AppNotice(QWidget *window) : QLabel(window), m_timer(new QTimer(this))
 {
     setObjectName(QStringLiteral("appNotice"));
+    // Notices quote what users typed (names, messages): never read as markup.
+    setTextFormat(Qt::PlainText);
     setWordWrap(true);
     setAlignment(Qt::AlignCenter);
     setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -23,6 +23,7 @@ bool ConfirmationDialog::ask(QWidget *parent, const QString &title, const QStrin
     }
     QMessageBox box(parent);
     box.setWindowTitle(title);
+    box.setTextFormat(Qt::PlainText); // the question may quote a typed name
     box.setText(text);
     box.setIcon(QMessageBox::Question);
     auto *cancel = box.addButton(cancelLabel, QMessageBox::RejectRole);
