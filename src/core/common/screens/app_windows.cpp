@@ -4,6 +4,19 @@
 #include "core/common/screens/main_screen.h"
 #include "core/common/widgets/app_theme.h"
 #include "core/dependencies/service_locator.h"
+#include "core/common/app_menu_state/app_menu_item.h"
+#include "features/authentication/presentation/screens/auth_screens.h"
+#include "features/authentication/presentation/widgets/operators_tab.h"
+#include "features/clients/presentation/screens/clients_screen.h"
+#include "features/client_display/data/services/client_display_service.h"
+#include "features/company_settings/domain/usecases/company_settings_use_cases.h"
+#include "features/parametrages/presentation/screens/master_data_screens.h"
+#include "features/pesee/presentation/screens/pesee_screen.h"
+#include "features/serial_port_settings/presentation/state/serial_port_settings_cubits.h"
+#include "features/serial_port_settings/presentation/state/test_serial_port_cubit.h"
+#include "features/serial_port_settings/presentation/widgets/serial_port_config.h"
+#include "features/weight/data/services/weight_stream_service.h"
+#include "features/weight/presentation/state/scale_listening_starter.h"
 #include "features/authentication/presentation/state/auth_cubit.h"
 #include "features/client_display/data/services/client_display_window_channel.h"
 #include "features/client_display/presentation/screens/client_display_screen.h"
@@ -32,6 +45,42 @@ void applyApplicationLook()
     AppTheme::apply(*qApp);
 }
 
+PeseeDependencies peseeDependenciesFromLocator()
+{
+    return PeseeDependencies{
+        sl.get<AuthCubit>(),
+        sl.get<WeightCubit>(),
+        sl.get<SearchFarmersUseCase>(),
+        [] { return sl.get<GetPendingWeighingsCubit>(); },
+        [] { return sl.get<CreateWeighingCubit>(); },
+        [] { return sl.get<CompleteWeighingCubit>(); },
+        [] { return sl.get<WeighingFormFieldsCubit>(); },
+        [] { return sl.get<GetProductsCubit>(); },
+        [] { return sl.get<GetWeighingContainersCubit>(); },
+    };
+}
+
+QWidget *createMenuContent(int menuIndex, QWidget *parent)
+{
+    switch (menuIndex) {
+    case AppMenuIndex::Weighing:
+        return new PeseeScreen(peseeDependenciesFromLocator(), parent);
+    case AppMenuIndex::Clients:
+        return createClientsScreen(parent);
+    case AppMenuIndex::Settings:
+        return createParametragesScreen(
+            [](QWidget *tabParent) -> QWidget * {
+                return new SerialPortConfig(sl.get<GetSerialPortSettingsCubit>(),
+                                            sl.get<UpdateSerialPortSettingsCubit>(), sl.get<ISerialPortService>(),
+                                            [] { return sl.get<TestSerialPortCubit>(); }, tabParent);
+            },
+            [](QWidget *tabParent) -> QWidget * { return createOperatorsTab(tabParent); }, parent);
+    default:
+        // "Accueil", "Statistiques" and "A Propos" have no content yet.
+        return nullptr;
+    }
+}
+
 std::unique_ptr<QWidget> createMainApp()
 {
     auto window = std::make_unique<QWidget>();
@@ -40,7 +89,31 @@ std::unique_ptr<QWidget> createMainApp()
     window->resize(1280, 800);
     auto *layout = new QVBoxLayout(window.get());
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new MainScreen(sl.get<AuthCubit>(), sl.get<AppMenuCubit>(), {}, {}, {}, window.get()));
+
+    // Starts the scale after each sign-in; the company name (read off the UI
+    // thread) titles the customer display in screen mode.
+    auto companySettings = sl.get<GetCompanySettingsUseCase>();
+    auto *scaleStarter = new ScaleListeningStarter(
+        sl.get<GetSerialPortSettingsUseCase>(),
+        [companySettings]() -> std::optional<QString> {
+            const auto settings = companySettings->call();
+            if (!settings || !settings->has_value()) {
+                return std::nullopt;
+            }
+            return (*settings)->name;
+        },
+        sl.get<WeightCubit>(), sl.get<ClientDisplayService>(), window.get());
+
+    layout->addWidget(new MainScreen(
+        sl.get<AuthCubit>(), sl.get<AppMenuCubit>(), &createMenuContent,
+        [scaleStarter] { scaleStarter->startScaleListening(); },
+        [] {
+            // Closing the main window closes the customer display and ends
+            // the scale reader; neither is waited for.
+            sl.get<ClientDisplayService>()->closeWindow();
+            sl.get<WeightStreamService>()->dispose();
+        },
+        window.get()));
     return window;
 }
 
