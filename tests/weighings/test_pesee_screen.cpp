@@ -1,4 +1,7 @@
+#include "core/common/screens/app_windows.h"
+#include "core/common/screens/main_screen.h"
 #include "core/common/widgets/app_notice.h"
+#include "features/authentication/domain/usecases/create_local_user_usecase.h"
 #include "core/database/app_database.h"
 #include "core/dependencies/init_dependencies.h"
 #include "core/dependencies/service_locator.h"
@@ -14,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProcess>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -23,9 +27,10 @@
 
 using namespace tarvola;
 
-// A station's day at the scale: the weighing screen over the application's
-// own wiring (service locator), a real database file and readings arriving
-// on a virtual serial port.
+// A station's day at the scale, end to end: the application's own main
+// window over its real wiring, a real database file, sign-in through the
+// login screen, and readings from the scale simulator on a virtual serial
+// port.
 class PeseeScreenTest : public QObject {
     Q_OBJECT
 
@@ -36,30 +41,23 @@ class PeseeScreenTest : public QObject {
     qint64 m_farmerId = 0;
     qint64 m_productId = 0;
 
-    static PeseeDependencies dependenciesFromLocator()
-    {
-        return PeseeDependencies{
-            sl.get<AuthCubit>(),
-            sl.get<WeightCubit>(),
-            sl.get<SearchFarmersUseCase>(),
-            [] { return sl.get<GetPendingWeighingsCubit>(); },
-            [] { return sl.get<CreateWeighingCubit>(); },
-            [] { return sl.get<CompleteWeighingCubit>(); },
-            [] { return sl.get<WeighingFormFieldsCubit>(); },
-            [] { return sl.get<GetProductsCubit>(); },
-            [] { return sl.get<GetWeighingContainersCubit>(); },
-        };
-    }
-
     template <class T>
     T *find(const QString &name)
     {
         return m_window->findChild<T *>(name);
     }
 
-    void sendReading(const QByteArray &frame)
+    // The simulator writes a few stable frames of `weight` kg to the far end
+    // of the scale line.
+    void sendReading(const QString &weight)
     {
-        QVERIFY(m_scale->write(frame));
+        QProcess simulator;
+        simulator.start(QStringLiteral(TARVOLA_SCALE_SIM),
+                        {QStringLiteral("--port"), m_scale->peerName(), QStringLiteral("--weight"), weight,
+                         QStringLiteral("--count"), QStringLiteral("3"), QStringLiteral("--rate"),
+                         QStringLiteral("20")});
+        QVERIFY(simulator.waitForFinished(20000));
+        QCOMPARE(simulator.exitCode(), 0);
     }
 
     QString liveWeightText()
@@ -70,25 +68,21 @@ class PeseeScreenTest : public QObject {
 
     QString noticeText() { return AppNotice::of(m_window.get()) ? AppNotice::of(m_window.get())->text() : QString(); }
 
-    void signIn(const QString &username, const QString &password, bool create)
+    // Signs in through the login screen as a station's staff would.
+    void signInThroughLoginScreen(const QString &username, const QString &password)
     {
-        auto auth = sl.get<AuthCubit>();
-        if (create) {
-            auth->createFirstAdmin(username, password);
-        } else {
-            auth->login(username, password);
-        }
-        QTRY_VERIFY_WITH_TIMEOUT(std::holds_alternative<AuthAuthenticated>(auth->state()), 20000);
-    }
-
-    void openScreen()
-    {
-        m_window = std::make_unique<QWidget>();
-        m_window->resize(1400, 900);
-        auto *layout = new QVBoxLayout(m_window.get());
-        m_screen = new PeseeScreen(dependenciesFromLocator(), m_window.get());
-        layout->addWidget(m_screen);
-        m_window->show();
+        auto *main = m_window->findChild<MainScreen *>();
+        QTRY_COMPARE_WITH_TIMEOUT(main->currentView()->objectName(), QStringLiteral("loginScreen"), 20000);
+        auto *user = find<QLineEdit>("usernameEdit");
+        auto *secret = find<QLineEdit>("passwordEdit");
+        user->clear();
+        secret->clear();
+        QTest::keyClicks(user, username);
+        QTest::keyClicks(secret, password);
+        QTest::keyClick(secret, Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(main->currentView()->objectName(), QStringLiteral("workingLayout"), 20000);
+        QTest::mouseClick(find<QAbstractButton>("menuEntry1"), Qt::LeftButton);
+        QTRY_VERIFY(m_screen = m_window->findChild<PeseeScreen *>());
     }
 
     qint64 scalar(const std::string &sql)
@@ -119,17 +113,31 @@ private slots:
         container.tareWeight = 0.8;
         database->insertWeighingContainer(container);
 
-        signIn(QStringLiteral("admin"), QStringLiteral("motdepasse1"), true);
-
+        // The scale is configured before anybody signs in: the main window
+        // starts listening after the sign-in.
         m_scale = std::make_unique<testing::VirtualSerialPair>();
         QVERIFY2(m_scale->isReady(), qPrintable(m_scale->error()));
-        SerialPortSettingsEntity settings;
-        settings.portName = m_scale->portName();
-        settings.isActive = true;
-        settings.outputType = QStringLiteral("repeater"); // no customer window in this test
-        sl.get<WeightCubit>()->startListening(settings);
+        db::SerialPortSettingsCompanion port;
+        port.portName = m_scale->portName();
+        port.isActive = true;
+        port.outputType = QStringLiteral("repeater"); // no customer window in this test
+        database->updateSerialPortSettings(port);
+
+        // An administrator from the first run, and an operator.
+        auto auth = sl.get<AuthCubit>();
+        auth->createFirstAdmin(QStringLiteral("admin"), QStringLiteral("motdepasse1"));
+        QTRY_VERIFY_WITH_TIMEOUT(std::holds_alternative<AuthAuthenticated>(auth->state()), 20000);
+        UserEntity operatorUser;
+        operatorUser.username = QStringLiteral("awa");
+        operatorUser.passwordHash = QStringLiteral("motdepasse2");
+        QVERIFY(sl.get<CreateLocalUserUseCase>()->call(operatorUser).has_value());
+        auth->logout();
+
+        m_window = createMainApp();
+        m_window->resize(1500, 950);
+        m_window->show();
+        signInThroughLoginScreen(QStringLiteral("admin"), QStringLiteral("motdepasse1"));
         QTRY_VERIFY_WITH_TIMEOUT(sl.get<WeightStreamService>()->isRunning(), 10000);
-        openScreen();
     }
 
     void cleanupTestCase()
@@ -188,7 +196,7 @@ private slots:
         refraction->setCurrentIndex(4);
 
         // A stable reading arrives from the scale and is captured.
-        sendReading("ST,GS,+1500.00kg\r\n");
+        sendReading(QStringLiteral("1500"));
         QTRY_VERIFY_WITH_TIMEOUT(liveWeightText().contains(QStringLiteral("1500")), 10000);
         QTest::mouseClick(find<QPushButton>("captureWeightButton"), Qt::LeftButton);
         QTRY_VERIFY(find<QPushButton>("resetWeightButton")->isVisible());
@@ -214,7 +222,7 @@ private slots:
         QTRY_VERIFY(find<QLabel>("firstWeightValue"));
         QCOMPARE(find<QLabel>("firstWeightValue")->text(), QStringLiteral("1500.000 kg"));
         QCOMPARE(find<QLabel>("farmerValue")->text(), QStringLiteral("Kouamé Yao"));
-        sendReading("ST,GS,+0500.00kg\r\n");
+        sendReading(QStringLiteral("500"));
         QTRY_VERIFY_WITH_TIMEOUT(liveWeightText().contains(QStringLiteral("500")) &&
                                      !liveWeightText().contains(QStringLiteral("1500")),
                                  10000);
@@ -248,6 +256,24 @@ private slots:
         QVERIFY(row.weighingDate2.has_value());
         QVERIFY(row.updatedAt.has_value());
         QCOMPARE(row.syncStatus, QStringLiteral("pending"));
+    }
+
+    void operatorSeesOnlyTheirOwnPendingWeighings()
+    {
+        // The administrator leaves one delivery pending.
+        m_screen->showNewWeighing();
+        QTRY_VERIFY(find<QPushButton>("captureWeightButton"));
+        sendReading(QStringLiteral("820"));
+        QTRY_VERIFY_WITH_TIMEOUT(liveWeightText().contains(QStringLiteral("820")), 10000);
+        QTest::mouseClick(find<QPushButton>("captureWeightButton"), Qt::LeftButton);
+        QTest::mouseClick(find<QPushButton>("validateButton"), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(m_screen->mode(), WeighingViewMode::list, 10000);
+        QTRY_COMPARE(find<QTableWidget>("pendingTable")->rowCount(), 1);
+
+        sl.get<AuthCubit>()->logout();
+        signInThroughLoginScreen(QStringLiteral("awa"), QStringLiteral("motdepasse2"));
+        QTRY_VERIFY(find<QLabel>("pendingEmptyText") && find<QLabel>("pendingEmptyText")->isVisible());
+        QCOMPARE(scalar("SELECT COUNT(*) FROM weighings WHERE status = 'in_progress'"), 1);
     }
 };
 
