@@ -122,6 +122,39 @@ std::string text(sqlite3_stmt *statement, int column)
     return value ? std::string(value, sqlite3_column_bytes(statement, column)) : std::string();
 }
 
+RawWeighing readRawWeighing(sqlite3_stmt *statement)
+{
+    RawWeighing row;
+    row.id = sqlite3_column_int64(statement, 0);
+    row.remoteId = text(statement, 1);
+    row.code = text(statement, 2);
+    row.date1 = sqlite3_column_int64(statement, 3);
+    row.weight1 = sqlite3_column_double(statement, 4);
+    row.date2 = sqlite3_column_int64(statement, 5);
+    row.weight2 = sqlite3_column_double(statement, 6);
+    row.net = sqlite3_column_double(statement, 7);
+    row.refraction = sqlite3_column_double(statement, 8);
+    row.refracted = sqlite3_column_double(statement, 9);
+    row.movement = text(statement, 10);
+    row.origin = text(statement, 11);
+    row.representative = text(statement, 12);
+    row.transporter = text(statement, 13);
+    row.container = text(statement, 14);
+    row.plate = text(statement, 15);
+    row.reference = text(statement, 16);
+    row.farmerId = sqlite3_column_int64(statement, 17);
+    row.userId = sqlite3_column_int64(statement, 18);
+    row.productId = sqlite3_column_int64(statement, 19);
+    row.price = sqlite3_column_double(statement, 20);
+    row.status = text(statement, 21);
+    row.cancellation = text(statement, 22);
+    row.customFields = text(statement, 23);
+    row.syncStatus = text(statement, 24);
+    row.createdAt = sqlite3_column_int64(statement, 25);
+    row.updatedAt = sqlite3_column_int64(statement, 26);
+    return row;
+}
+
 void BM_GetAllWeighings(benchmark::State &state)
 {
     auto &db = *fixture().database;
@@ -144,34 +177,7 @@ void BM_GetAllWeighings_RawFloor(benchmark::State &state)
         sqlite3_prepare_v2(handle, sql.c_str(), -1, &statement, nullptr);
         std::vector<RawWeighing> rows;
         while (sqlite3_step(statement) == SQLITE_ROW) {
-            RawWeighing row;
-            row.id = sqlite3_column_int64(statement, 0);
-            row.remoteId = text(statement, 1);
-            row.code = text(statement, 2);
-            row.date1 = sqlite3_column_int64(statement, 3);
-            row.weight1 = sqlite3_column_double(statement, 4);
-            row.date2 = sqlite3_column_int64(statement, 5);
-            row.weight2 = sqlite3_column_double(statement, 6);
-            row.net = sqlite3_column_double(statement, 7);
-            row.refraction = sqlite3_column_double(statement, 8);
-            row.refracted = sqlite3_column_double(statement, 9);
-            row.movement = text(statement, 10);
-            row.origin = text(statement, 11);
-            row.representative = text(statement, 12);
-            row.transporter = text(statement, 13);
-            row.container = text(statement, 14);
-            row.plate = text(statement, 15);
-            row.reference = text(statement, 16);
-            row.farmerId = sqlite3_column_int64(statement, 17);
-            row.userId = sqlite3_column_int64(statement, 18);
-            row.productId = sqlite3_column_int64(statement, 19);
-            row.price = sqlite3_column_double(statement, 20);
-            row.status = text(statement, 21);
-            row.cancellation = text(statement, 22);
-            row.customFields = text(statement, 23);
-            row.syncStatus = text(statement, 24);
-            row.createdAt = sqlite3_column_int64(statement, 25);
-            row.updatedAt = sqlite3_column_int64(statement, 26);
+            RawWeighing row = readRawWeighing(statement);
             rows.push_back(std::move(row));
         }
         sqlite3_finalize(statement);
@@ -293,34 +299,7 @@ void BM_WeighingsWithNames_RawJoinFloor(benchmark::State &state)
         sqlite3_prepare_v2(handle, sql.c_str(), -1, &statement, nullptr);
         std::vector<std::pair<RawWeighing, std::array<std::string, 3>>> rows;
         while (sqlite3_step(statement) == SQLITE_ROW) {
-            RawWeighing row;
-            row.id = sqlite3_column_int64(statement, 0);
-            row.remoteId = text(statement, 1);
-            row.code = text(statement, 2);
-            row.date1 = sqlite3_column_int64(statement, 3);
-            row.weight1 = sqlite3_column_double(statement, 4);
-            row.date2 = sqlite3_column_int64(statement, 5);
-            row.weight2 = sqlite3_column_double(statement, 6);
-            row.net = sqlite3_column_double(statement, 7);
-            row.refraction = sqlite3_column_double(statement, 8);
-            row.refracted = sqlite3_column_double(statement, 9);
-            row.movement = text(statement, 10);
-            row.origin = text(statement, 11);
-            row.representative = text(statement, 12);
-            row.transporter = text(statement, 13);
-            row.container = text(statement, 14);
-            row.plate = text(statement, 15);
-            row.reference = text(statement, 16);
-            row.farmerId = sqlite3_column_int64(statement, 17);
-            row.userId = sqlite3_column_int64(statement, 18);
-            row.productId = sqlite3_column_int64(statement, 19);
-            row.price = sqlite3_column_double(statement, 20);
-            row.status = text(statement, 21);
-            row.cancellation = text(statement, 22);
-            row.customFields = text(statement, 23);
-            row.syncStatus = text(statement, 24);
-            row.createdAt = sqlite3_column_int64(statement, 25);
-            row.updatedAt = sqlite3_column_int64(statement, 26);
+            RawWeighing row = readRawWeighing(statement);
             rows.push_back({std::move(row), {text(statement, 27), text(statement, 28), text(statement, 29)}});
         }
         sqlite3_finalize(statement);
