@@ -548,22 +548,25 @@ private slots:
         QCOMPARE(inView<QLabel>(QStringLiteral("firstWeightValue"))->text(), QStringLiteral("1500.000 kg"));
     }
 
-    void secondFormWithoutRefractionShowsOnlyTheNetWeight_data()
+    void secondFormShowsOnlyTheNetWeightWithoutRefraction_data()
     {
         QTest::addColumn<QVariant>("refraction");
-        QTest::newRow("none") << QVariant();
-        QTest::newRow("zero") << QVariant(0.0);
+        QTest::addColumn<double>("secondWeight");
+        // The first weight is 1500 kg: either way the net weight is 1000 kg.
+        QTest::newRow("none, lighter second weight") << QVariant() << 500.0;
+        QTest::newRow("zero, heavier second weight") << QVariant(0.0) << 2500.0;
     }
 
-    void secondFormWithoutRefractionShowsOnlyTheNetWeight()
+    void secondFormShowsOnlyTheNetWeightWithoutRefraction()
     {
         QFETCH(QVariant, refraction);
+        QFETCH(double, secondWeight);
         const std::optional<double> stored =
             refraction.isValid() ? std::optional<double>(refraction.toDouble()) : std::nullopt;
         const QString code = insertPendingWeighing(stored, m_farmerId, m_productId);
 
         CHECKED(openSecondWeighingForm(code));
-        CHECKED(captureWeight(500));
+        CHECKED(captureWeight(secondWeight));
         QTRY_COMPARE(inView<QLabel>(QStringLiteral("netWeightValue"))->text(), QStringLiteral("1000.000 kg"));
         QVERIFY(inView<QLabel>(QStringLiteral("netWeightValue"))->isVisible());
         QVERIFY(!inView<QLabel>(QStringLiteral("refractedWeightValue"))->isVisible());
@@ -572,6 +575,7 @@ private slots:
 
         const db::Weighing row = weighingByCode(code);
         QCOMPARE(row.status, QStringLiteral("completed"));
+        QCOMPARE(row.weight2, std::optional<double>(secondWeight));
         QCOMPARE(row.netWeight, std::optional<double>(1000));
         QCOMPARE(row.refraction, stored);
         QCOMPARE(row.refractedWeight, std::nullopt);
