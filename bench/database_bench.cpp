@@ -233,41 +233,6 @@ void BM_GenerateWeighingCode_LikeScan(benchmark::State &state)
 }
 BENCHMARK(BM_GenerateWeighingCode_LikeScan)->Unit(benchmark::kMicrosecond);
 
-// One insert through the database thread, timed from the calling thread.
-void BM_InsertWeighing_RoundTrip(benchmark::State &state)
-{
-    auto &db = *fixture().database;
-    static int n = 0;
-    for (auto _ : state) {
-        db::WeighingsCompanion row;
-        row.weighingCode = QStringLiteral("BENCH-%1").arg(++n);
-        row.weight1 = 1234.5;
-        row.farmerId = qint64(1);
-        row.userId = qint64(1);
-        benchmark::DoNotOptimize(db.insertWeighing(row));
-    }
-}
-BENCHMARK(BM_InsertWeighing_RoundTrip)->Unit(benchmark::kMicrosecond)->UseRealTime();
-
-void BM_InsertWeighing_RawFloor(benchmark::State &state)
-{
-    sqlite3 *handle = nullptr;
-    sqlite3_open_v2(fixture().path.c_str(), &handle, SQLITE_OPEN_READWRITE, nullptr);
-    sqlite3_stmt *statement = nullptr;
-    sqlite3_prepare_v2(handle, "INSERT INTO weighings (weighing_code, weight1, farmer_id, user_id) VALUES (?, 1234.5, 1, 1)",
-                       -1, &statement, nullptr);
-    static int n = 0;
-    for (auto _ : state) {
-        const std::string code = "RAW-" + std::to_string(++n);
-        sqlite3_bind_text(statement, 1, code.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_step(statement);
-        sqlite3_reset(statement);
-    }
-    sqlite3_finalize(statement);
-    sqlite3_close(handle);
-}
-BENCHMARK(BM_InsertWeighing_RawFloor)->Unit(benchmark::kMicrosecond);
-
 // Every weighing with its farmer, product and user names, as the reports
 // read them, against one SQL join of the same rows through the C API.
 void BM_WeighingsWithNames(benchmark::State &state)
@@ -321,6 +286,41 @@ void BM_PendingWeighings(benchmark::State &state)
     }
 }
 BENCHMARK(BM_PendingWeighings)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One insert through the database thread, timed from the calling thread.
+void BM_InsertWeighing_RoundTrip(benchmark::State &state)
+{
+    auto &db = *fixture().database;
+    static int n = 0;
+    for (auto _ : state) {
+        db::WeighingsCompanion row;
+        row.weighingCode = QStringLiteral("BENCH-%1").arg(++n);
+        row.weight1 = 1234.5;
+        row.farmerId = qint64(1);
+        row.userId = qint64(1);
+        benchmark::DoNotOptimize(db.insertWeighing(row));
+    }
+}
+BENCHMARK(BM_InsertWeighing_RoundTrip)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void BM_InsertWeighing_RawFloor(benchmark::State &state)
+{
+    sqlite3 *handle = nullptr;
+    sqlite3_open_v2(fixture().path.c_str(), &handle, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_stmt *statement = nullptr;
+    sqlite3_prepare_v2(handle, "INSERT INTO weighings (weighing_code, weight1, farmer_id, user_id) VALUES (?, 1234.5, 1, 1)",
+                       -1, &statement, nullptr);
+    static int n = 0;
+    for (auto _ : state) {
+        const std::string code = "RAW-" + std::to_string(++n);
+        sqlite3_bind_text(statement, 1, code.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_step(statement);
+        sqlite3_reset(statement);
+    }
+    sqlite3_finalize(statement);
+    sqlite3_close(handle);
+}
+BENCHMARK(BM_InsertWeighing_RawFloor)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -413,9 +413,10 @@ std::pair<qint64, QString> AppDatabase::insertWeighingWithNewCode(WeighingsCompa
     });
 }
 
-QList<AppDatabase::WeighingWithNames> AppDatabase::getWeighingsWithNames(std::optional<qint64> userId, bool pendingOnly)
+void AppDatabase::getWeighingsWithNames(std::optional<qint64> userId, bool pendingOnly, int chunkSize,
+                                        const std::function<void(QList<WeighingWithNames> &&)> &onChunk)
 {
-    return m_connection->run([userId, pendingOnly](SQLite::Database &db) {
+    m_connection->run([userId, pendingOnly, chunkSize, &onChunk](SQLite::Database &db) {
         const auto &table = infoOf<Weighing>();
         QStringList columns;
         for (const auto &column : table.columns) {
@@ -443,16 +444,23 @@ QList<AppDatabase::WeighingWithNames> AppDatabase::getWeighingsWithNames(std::op
             statement.bind(1, SqlValue(*userId));
         }
         const int names = int(table.columns.size());
-        QList<WeighingWithNames> rows;
+        QList<WeighingWithNames> chunk;
+        chunk.reserve(chunkSize);
         while (statement.step()) {
-            WeighingWithNames row;
+            WeighingWithNames &row = chunk.emplace_back();
             row.weighing = readRow(static_cast<const Weighing *>(nullptr), statement.handle());
             row.farmerName = readField<std::optional<QString>>(statement.handle(), names);
             row.productName = readField<std::optional<QString>>(statement.handle(), names + 1);
             row.userName = readField<std::optional<QString>>(statement.handle(), names + 2);
-            rows.push_back(std::move(row));
+            if (chunk.size() == chunkSize) {
+                onChunk(std::move(chunk));
+                chunk = {};
+                chunk.reserve(chunkSize);
+            }
         }
-        return rows;
+        if (!chunk.isEmpty()) {
+            onChunk(std::move(chunk));
+        }
     });
 }
 

@@ -13,6 +13,8 @@
 
 #include <QList>
 
+#include <functional>
+
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -91,8 +93,13 @@ public:
         bool operator==(const WeighingWithNames &) const = default;
     };
     // All weighings (or those of `userId`) in table order; with `pendingOnly`
-    // only rows in progress that have a first weight.
-    QList<WeighingWithNames> getWeighingsWithNames(std::optional<qint64> userId, bool pendingOnly);
+    // only rows in progress that have a first weight. The rows are handed
+    // over in order, `chunkSize` at a time, to `onChunk` on the database
+    // thread while the read goes on, so a caller can process one chunk while
+    // the next is read (one large list costs more to grow than to read).
+    // `onChunk` must not call AppDatabase.
+    void getWeighingsWithNames(std::optional<qint64> userId, bool pendingOnly, int chunkSize,
+                               const std::function<void(QList<WeighingWithNames> &&)> &onChunk);
 
     // weighing containers
     QList<db::WeighingContainer> getAllWeighingContainers();

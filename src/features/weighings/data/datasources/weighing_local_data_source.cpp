@@ -2,6 +2,10 @@
 
 #include "core/errors/local_storage_exception.h"
 
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <vector>
+
 namespace tarvola {
 
 WeighingLocalDataSource::WeighingLocalDataSource(std::shared_ptr<AppDatabase> database)
@@ -84,17 +88,43 @@ QList<WeighingEntity> WeighingLocalDataSource::mapAll(QList<AppDatabase::Weighin
     return result;
 }
 
+QList<WeighingEntity> WeighingLocalDataSource::readMapped(std::optional<qint64> userId, bool pendingOnly)
+{
+    // Rows are mapped to records concurrently with the read: each chunk the
+    // database thread hands over is mapped on the worker pool while the next
+    // one is read. The list keeps the query's row order.
+    std::vector<QFuture<QList<WeighingEntity>>> parts;
+    m_database->getWeighingsWithNames(userId, pendingOnly, 2048,
+                                      [&parts](QList<AppDatabase::WeighingWithNames> &&chunk) {
+                                          parts.push_back(QtConcurrent::run(
+                                              [rows = std::move(chunk)]() mutable { return mapAll(std::move(rows)); }));
+                                      });
+    QList<WeighingEntity> result;
+    for (auto &part : parts) {
+        // result() runs a part that the pool has not started yet in this
+        // thread, so a busy pool cannot stall the read.
+        QList<WeighingEntity> mapped = part.result();
+        if (result.isEmpty()) {
+            result = std::move(mapped);
+            result.reserve(qsizetype(parts.size()) * 2048);
+        } else {
+            result.append(std::move(mapped));
+        }
+    }
+    return result;
+}
+
 QList<WeighingEntity> WeighingLocalDataSource::getAllWeighings(std::optional<qint64> userId)
 {
     return guardLocalStorage([&] {
-        return mapAll(m_database->getWeighingsWithNames(userId, false));
+        return readMapped(userId, false);
     });
 }
 
 QList<WeighingEntity> WeighingLocalDataSource::getPendingWeighings(std::optional<qint64> userId)
 {
     return guardLocalStorage([&] {
-        return mapAll(m_database->getWeighingsWithNames(userId, true));
+        return readMapped(userId, true);
     });
 }
 

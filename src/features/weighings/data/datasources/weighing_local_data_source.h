@@ -54,6 +54,8 @@ public:
     static db::WeighingsCompanion toCompanion(const WeighingEntity &weighing);
 
 private:
+    QList<WeighingEntity> readMapped(std::optional<qint64> userId, bool pendingOnly);
+
     std::shared_ptr<AppDatabase> m_database;
 };
 
