@@ -20,14 +20,14 @@ QString weightWithDecimals(std::optional<double> kilograms, int decimals)
 }
 
 namespace {
-QWidget *centredMessage(QWidget *parent, const QString &iconText, QLabel *label, QWidget *extra = nullptr)
+QWidget *centredMessage(QWidget *parent, const QIcon &iconImage, QLabel *label, QWidget *extra = nullptr)
 {
     auto *box = new QWidget(parent);
     auto *layout = new QVBoxLayout(box);
     layout->addStretch();
-    auto *icon = new QLabel(iconText, box);
+    auto *icon = new QLabel(box);
+    icon->setPixmap(iconImage.pixmap(48, 48));
     icon->setAlignment(Qt::AlignCenter);
-    icon->setStyleSheet(QStringLiteral("font-size: 40px; color: #9E9E9E;"));
     layout->addWidget(icon);
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
@@ -58,12 +58,12 @@ PendingWeighingsList::PendingWeighingsList(const PeseeDependencies &dependencies
     auto *retry = new AppPrimaryButton(QStringLiteral("Reessayer"), appIcon(AppIconKind::Refresh, AppTheme::primary),
                                        [this] { reload(); }, this);
     retry->setObjectName(QStringLiteral("retryButton"));
-    m_failure = centredMessage(this, QStringLiteral("⚠"), m_failureText, retry);
+    m_failure = centredMessage(this, appIcon(AppIconKind::Cancel, AppTheme::error), m_failureText, retry);
     m_stack->addWidget(m_failure);
 
     auto *emptyText = new QLabel(QStringLiteral("Aucune pesee en attente"), this);
     emptyText->setObjectName(QStringLiteral("pendingEmptyText"));
-    m_empty = centredMessage(this, QStringLiteral("📦"), emptyText);
+    m_empty = centredMessage(this, appIcon(AppIconKind::Open, AppTheme::disabledText), emptyText);
     m_stack->addWidget(m_empty);
 
     m_list = new QWidget(this);

@@ -100,6 +100,12 @@ void PeseeScreen::_setView(WeighingViewMode mode, QWidget *view)
     fade->setDuration(200);
     fade->setStartValue(0.0);
     fade->setEndValue(1.0);
+    // Scroll areas inside a widget that carries an opacity effect are not
+    // repainted reliably: the effect is removed once the fade is over
+    // (queued, so the animation is not deleting its own target mid-signal).
+    connect(fade, &QPropertyAnimation::finished, view, [view] {
+        QMetaObject::invokeMethod(view, [view] { view->setGraphicsEffect(nullptr); }, Qt::QueuedConnection);
+    });
     fade->start(QAbstractAnimation::DeleteWhenStopped);
     view->show();
 }
