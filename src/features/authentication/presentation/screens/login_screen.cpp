@@ -1,6 +1,5 @@
 #include "features/authentication/presentation/screens/login_screen.h"
 
-#include "core/common/widgets/app_notice.h"
 #include "core/common/widgets/app_text_input.h"
 #include "core/common/widgets/app_theme.h"
 #include "features/authentication/presentation/state/auth_cubit.h"
@@ -10,7 +9,6 @@
 
 #include <QLabel>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace tarvola {
@@ -56,31 +54,9 @@ LoginScreen::LoginScreen(std::shared_ptr<AuthCubit> authCubit, QWidget *parent)
     setTabOrder(m_username->lineEdit(), m_password->lineEdit());
     setTabOrder(m_password->lineEdit(), m_frame->submitButton());
 
-    const auto follow = [this](const AuthState &state) {
-        m_frame->setBusy(std::holds_alternative<AuthLoading>(state));
-        if (const auto *failure = std::get_if<AuthFailureState>(&state)) {
-            AppNotice::show(this, failure->failure.message, AppNotice::Kind::Error);
-            // After the current publication has reached every listener.
-            QTimer::singleShot(0, m_auth.get(), [auth = m_auth.get()] { auth->clearError(); });
-        }
-    };
-    m_frame->setBusy(std::holds_alternative<AuthLoading>(m_auth->state()));
-    m_listener = m_auth->listen(follow);
+    m_frame->followSignIn(m_auth);
+    m_frame->setInitialFocus(m_username->lineEdit());
     setFocusProxy(m_username->lineEdit());
-}
-
-LoginScreen::~LoginScreen()
-{
-    m_auth->unlisten(m_listener);
-}
-
-void LoginScreen::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (!m_focusPlaced) {
-        m_focusPlaced = true;
-        m_username->lineEdit()->setFocus(Qt::OtherFocusReason);
-    }
 }
 
 void LoginScreen::submit()

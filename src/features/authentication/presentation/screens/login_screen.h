@@ -21,20 +21,14 @@ class LoginScreen : public QWidget {
     Q_OBJECT
 public:
     explicit LoginScreen(std::shared_ptr<AuthCubit> authCubit, QWidget *parent = nullptr);
-    ~LoginScreen() override;
 
     void submit();
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
     std::shared_ptr<AuthCubit> m_auth;
-    int m_listener = 0;
     AuthCardFrame *m_frame;
     AppTextInput *m_username;
     AppTextInput *m_password;
-    bool m_focusPlaced = false;
 };
 
 } // namespace tarvola

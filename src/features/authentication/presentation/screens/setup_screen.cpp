@@ -1,6 +1,5 @@
 #include "features/authentication/presentation/screens/setup_screen.h"
 
-#include "core/common/widgets/app_notice.h"
 #include "core/common/widgets/app_text_input.h"
 #include "core/common/widgets/app_theme.h"
 #include "features/authentication/presentation/state/auth_cubit.h"
@@ -12,7 +11,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace tarvola {
@@ -111,29 +109,9 @@ SetupScreen::SetupScreen(std::shared_ptr<AuthCubit> authCubit, QWidget *parent)
     setTabOrder(m_password->lineEdit(), m_confirmation->lineEdit());
     setTabOrder(m_confirmation->lineEdit(), m_frame->submitButton());
 
-    m_frame->setBusy(std::holds_alternative<AuthLoading>(m_auth->state()));
-    m_listener = m_auth->listen([this](const AuthState &state) {
-        m_frame->setBusy(std::holds_alternative<AuthLoading>(state));
-        if (const auto *failure = std::get_if<AuthFailureState>(&state)) {
-            AppNotice::show(this, failure->failure.message, AppNotice::Kind::Error);
-            QTimer::singleShot(0, m_auth.get(), [auth = m_auth.get()] { auth->clearError(); });
-        }
-    });
+    m_frame->followSignIn(m_auth);
+    m_frame->setInitialFocus(m_username->lineEdit());
     setFocusProxy(m_username->lineEdit());
-}
-
-SetupScreen::~SetupScreen()
-{
-    m_auth->unlisten(m_listener);
-}
-
-void SetupScreen::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (!m_focusPlaced) {
-        m_focusPlaced = true;
-        m_username->lineEdit()->setFocus(Qt::OtherFocusReason);
-    }
 }
 
 void SetupScreen::submit()

@@ -17,21 +17,15 @@ class SetupScreen : public QWidget {
     Q_OBJECT
 public:
     explicit SetupScreen(std::shared_ptr<AuthCubit> authCubit, QWidget *parent = nullptr);
-    ~SetupScreen() override;
 
     void submit();
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
     std::shared_ptr<AuthCubit> m_auth;
-    int m_listener = 0;
     AuthCardFrame *m_frame;
     AppTextInput *m_username;
     AppTextInput *m_password;
     AppTextInput *m_confirmation;
-    bool m_focusPlaced = false;
 };
 
 } // namespace tarvola

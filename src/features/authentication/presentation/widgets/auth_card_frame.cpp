@@ -1,5 +1,10 @@
 #include "features/authentication/presentation/widgets/auth_card_frame.h"
 
+#include "core/common/widgets/app_notice.h"
+#include "features/authentication/presentation/state/auth_cubit.h"
+
+#include <QTimer>
+
 #include "core/common/widgets/app_theme.h"
 #include "core/common/widgets/loading_widget.h"
 #include "features/authentication/presentation/widgets/auth_icons.h"
@@ -94,6 +99,36 @@ void AuthCardFrame::paintEvent(QPaintEvent *)
     gradient.setColorAt(0, AppTheme::primary);
     gradient.setColorAt(1, AppTheme::primaryLight);
     painter.fillRect(rect(), gradient);
+}
+
+AuthCardFrame::~AuthCardFrame()
+{
+    if (m_auth) {
+        m_auth->unlisten(m_listener);
+    }
+}
+
+void AuthCardFrame::followSignIn(std::shared_ptr<AuthCubit> auth)
+{
+    m_auth = std::move(auth);
+    setBusy(std::holds_alternative<AuthLoading>(m_auth->state()));
+    m_listener = m_auth->listen([this](const AuthState &state) {
+        setBusy(std::holds_alternative<AuthLoading>(state));
+        if (const auto *failure = std::get_if<AuthFailureState>(&state)) {
+            AppNotice::show(this, failure->failure.message, AppNotice::Kind::Error);
+            // After the current publication has reached every listener.
+            QTimer::singleShot(0, m_auth.get(), [auth = m_auth.get()] { auth->clearError(); });
+        }
+    });
+}
+
+void AuthCardFrame::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_focusPlaced && m_initialFocus) {
+        m_focusPlaced = true;
+        m_initialFocus->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 } // namespace tarvola

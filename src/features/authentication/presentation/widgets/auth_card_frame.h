@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include <QWidget>
 
 class QVBoxLayout;
@@ -7,6 +9,7 @@ class QPushButton;
 
 namespace tarvola {
 
+class AuthCubit;
 class LoadingWidget;
 
 // The common frame of the sign-in screens: a green gradient over the whole
@@ -24,14 +27,28 @@ public:
     // Disabled with a small white progress ring in place of the text.
     void setBusy(bool busy);
 
+    // Follows a sign-in in progress: busy while `auth` is loading; a failure
+    // is shown as a red notice, then cleared once every listener was told.
+    // Stops following when the frame goes away.
+    void followSignIn(std::shared_ptr<AuthCubit> auth);
+    // The field that gets the keyboard focus the first time the frame shows.
+    void setInitialFocus(QWidget *widget) { m_initialFocus = widget; }
+
+    ~AuthCardFrame() override;
+
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     QVBoxLayout *m_content;
     QPushButton *m_button;
     LoadingWidget *m_ring;
     QString m_buttonText;
+    std::shared_ptr<AuthCubit> m_auth;
+    int m_listener = 0;
+    QWidget *m_initialFocus = nullptr;
+    bool m_focusPlaced = false;
 };
 
 } // namespace tarvola
