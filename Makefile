@@ -5,7 +5,7 @@ BUILD_DIR ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
 
-.PHONY: run test bench build deps configure clean
+.PHONY: run test bench build deps configure clean format format-check
 
 deps:
 	@bash scripts/setup-deps.sh
@@ -29,3 +29,10 @@ bench: build
 
 clean:
 	rm -rf $(BUILD_DIR)
+
+# Formatting: `make format` rewrites, `make format-check` only checks (CI).
+format: deps
+	@bash scripts/check-format.sh --fix
+
+format-check: deps
+	@bash scripts/check-format.sh

@@ -35,9 +35,9 @@ struct Fixture {
     Fixture()
     {
         const QString directory = dir.path();
-        database = std::make_shared<AppDatabase>(
-            std::make_shared<db::DatabaseConnection>([directory] { return directory; }),
-            std::make_shared<FixedClock>());
+        database =
+            std::make_shared<AppDatabase>(std::make_shared<db::DatabaseConnection>([directory] { return directory; }),
+                                          std::make_shared<FixedClock>());
         path = QDir(directory).filePath("tarvola.db").toStdString();
         seed();
     }
@@ -51,18 +51,21 @@ struct Fixture {
                          "', 'hash', 'operator')");
             }
             for (int i = 1; i <= 50; ++i) {
-                raw.exec("INSERT INTO products (name, unit_price) VALUES ('Produit " + std::to_string(i) + "', 1250.5)");
+                raw.exec("INSERT INTO products (name, unit_price) VALUES ('Produit " + std::to_string(i) +
+                         "', 1250.5)");
             }
-            SQLite::Statement farmer(raw, "INSERT INTO farmers (name, phone, address) VALUES (?, '0700000000', 'Soubré')");
+            SQLite::Statement farmer(raw,
+                                     "INSERT INTO farmers (name, phone, address) VALUES (?, '0700000000', 'Soubré')");
             for (int i = 1; i <= 2000; ++i) {
                 farmer.bind(1, "Planteur " + std::to_string(i));
                 farmer.exec();
                 farmer.reset();
             }
             SQLite::Statement weighing(
-                raw, "INSERT INTO weighings (weighing_code, weighing_date1, weight1, weighing_date2, weight2, net_weight, "
-                     "refraction, refracted_weight, container, farmer_id, user_id, product_id, product_price, status, "
-                     "custom_fields) VALUES (?, ?, ?, ?, ?, ?, 5, ?, 'Sac', ?, ?, ?, 1250.5, ?, '{\"humidite\":7.5}')");
+                raw,
+                "INSERT INTO weighings (weighing_code, weighing_date1, weight1, weighing_date2, weight2, net_weight, "
+                "refraction, refracted_weight, container, farmer_id, user_id, product_id, product_price, status, "
+                "custom_fields) VALUES (?, ?, ?, ?, ?, ?, 5, ?, 'Sac', ?, ?, ?, 1250.5, ?, '{\"humidite\":7.5}')");
             const qint64 start = QDateTime(QDate(2023, 1, 1), QTime(7, 0)).toSecsSinceEpoch();
             for (int i = 0; i < 100000; ++i) {
                 const int day = i / 300;
@@ -202,9 +205,9 @@ void BM_GenerateWeighingCode_RawFloor(benchmark::State &state)
     sqlite3 *handle = nullptr;
     sqlite3_open_v2(fixture().path.c_str(), &handle, SQLITE_OPEN_READONLY, nullptr);
     sqlite3_stmt *statement = nullptr;
-    sqlite3_prepare_v2(handle,
-                       "SELECT COUNT(*) FROM weighings WHERE weighing_code >= '20240315' AND weighing_code < '20240316'",
-                       -1, &statement, nullptr);
+    sqlite3_prepare_v2(
+        handle, "SELECT COUNT(*) FROM weighings WHERE weighing_code >= '20240315' AND weighing_code < '20240316'", -1,
+        &statement, nullptr);
     for (auto _ : state) {
         sqlite3_step(statement);
         benchmark::DoNotOptimize(sqlite3_column_int64(statement, 0));
@@ -308,7 +311,8 @@ void BM_InsertWeighing_RawFloor(benchmark::State &state)
     sqlite3 *handle = nullptr;
     sqlite3_open_v2(fixture().path.c_str(), &handle, SQLITE_OPEN_READWRITE, nullptr);
     sqlite3_stmt *statement = nullptr;
-    sqlite3_prepare_v2(handle, "INSERT INTO weighings (weighing_code, weight1, farmer_id, user_id) VALUES (?, 1234.5, 1, 1)",
+    sqlite3_prepare_v2(handle,
+                       "INSERT INTO weighings (weighing_code, weight1, farmer_id, user_id) VALUES (?, 1234.5, 1, 1)",
                        -1, &statement, nullptr);
     static int n = 0;
     for (auto _ : state) {

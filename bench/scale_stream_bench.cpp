@@ -319,8 +319,8 @@ bool enterSandbox(int argc, char **argv)
         return false;
     }
     self[n] = '\0';
-    const QString shim = QFileInfo(QString::fromLocal8Bit(self)).dir().filePath(
-        QStringLiteral("../lib/libtarvola_serial_shim.so"));
+    const QString shim =
+        QFileInfo(QString::fromLocal8Bit(self)).dir().filePath(QStringLiteral("../lib/libtarvola_serial_shim.so"));
     if (!QFileInfo::exists(shim)) {
         std::fprintf(stderr, "shim absent: %s (construire la cible tarvola_serial_shim)\n", qPrintable(shim));
         return false;

@@ -1,5 +1,5 @@
 // libFuzzer target: WeightData::fromRawString on arbitrary received bytes.
-// Built with clang++ -fsanitize=fuzzer,address (see tests/scale/CMakeLists.txt).
+// Built with clang++ -fsanitize=fuzzer,address (see fuzz/CMakeLists.txt).
 #include "features/weight/domain/entities/weight_data.h"
 
 #include <QByteArray>

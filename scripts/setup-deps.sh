@@ -5,13 +5,13 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake ninja-build pkg-config clang libclang-rt-dev
+  build-essential cmake ninja-build pkg-config clang libclang-rt-dev clang-format-14 ccache
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev-tools qt6-translations-l10n
   libgl-dev libxkbcommon-dev
   libsqlite3-dev libsqlitecpp-dev sqlite3
   libserialport-dev
   qtkeychain-qt6-dev gnome-keyring dbus-daemon
-  libgtest-dev libbenchmark-dev
+  libbenchmark-dev
   socat util-linux poppler-utils fonts-dejavu-core
 )
 

@@ -1,4 +1,4 @@
-#include "core/common/screens/app_windows.h"
+#include "app/app_windows.h"
 #include "core/dependencies/init_dependencies.h"
 #include "core/dependencies/service_locator.h"
 #include "core/utils/window_arguments.h"

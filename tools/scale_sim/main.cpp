@@ -18,15 +18,15 @@ int main(int argc, char **argv)
     QCoreApplication::setApplicationName(QStringLiteral("tarvola-scale-sim"));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Simulates a scale indicator: writes weight frames to a serial port (libserialport).\n"
-        "Example, null-modem cable from /dev/ttyUSB1 to the station's scale port:\n"
-        "  tarvola-scale-sim --port /dev/ttyUSB1 --weight 1520 --truck --rate 10\n"
-        "Formats:\n"
-        "  st-gs  ST,GS,+0012.50kg  (US instead of ST while unsteady)\n"
-        "  st-nt  ST,NT,-0001.20kg\n"
-        "  plain    12.345 kg\n"
-        "Each frame ends with CR LF."));
+    parser.setApplicationDescription(
+        QStringLiteral("Simulates a scale indicator: writes weight frames to a serial port (libserialport).\n"
+                       "Example, null-modem cable from /dev/ttyUSB1 to the station's scale port:\n"
+                       "  tarvola-scale-sim --port /dev/ttyUSB1 --weight 1520 --truck --rate 10\n"
+                       "Formats:\n"
+                       "  st-gs  ST,GS,+0012.50kg  (US instead of ST while unsteady)\n"
+                       "  st-nt  ST,NT,-0001.20kg\n"
+                       "  plain    12.345 kg\n"
+                       "Each frame ends with CR LF."));
     parser.addHelpOption();
     const QCommandLineOption port({QStringLiteral("p"), QStringLiteral("port")},
                                   QStringLiteral("Serial port to write to (required)."), QStringLiteral("name"));
@@ -52,16 +52,16 @@ int main(int argc, char **argv)
                                    QStringLiteral("Weight that rises, sways and settles, like a truck driving on."));
     const QCommandLineOption settle(QStringLiteral("settle"), QStringLiteral("Seconds until a --truck weight settles."),
                                     QStringLiteral("seconds"), QStringLiteral("6"));
-    const QCommandLineOption rate({QStringLiteral("r"), QStringLiteral("rate")},
-                                  QStringLiteral("Frames per second."), QStringLiteral("hz"), QStringLiteral("10"));
+    const QCommandLineOption rate({QStringLiteral("r"), QStringLiteral("rate")}, QStringLiteral("Frames per second."),
+                                  QStringLiteral("hz"), QStringLiteral("10"));
     const QCommandLineOption duration({QStringLiteral("d"), QStringLiteral("duration")},
                                       QStringLiteral("Seconds to run; 0 runs until interrupted."),
                                       QStringLiteral("seconds"), QStringLiteral("0"));
     const QCommandLineOption count({QStringLiteral("n"), QStringLiteral("count")},
                                    QStringLiteral("Stop after this many frames; 0 for no limit."),
                                    QStringLiteral("frames"), QStringLiteral("0"));
-    parser.addOptions({port, baud, dataBits, parity, stopBits, format, weight, unit, unstable, truck, settle, rate,
-                       duration, count});
+    parser.addOptions(
+        {port, baud, dataBits, parity, stopBits, format, weight, unit, unstable, truck, settle, rate, duration, count});
     parser.process(app);
 
     QTextStream err(stderr);

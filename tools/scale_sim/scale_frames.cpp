@@ -43,8 +43,8 @@ std::pair<double, bool> weightAt(const WeightProfile &profile, double seconds)
     // rolling onto the platform and coming to rest.
     const double settle = std::max(0.5, profile.settleSeconds);
     const double rise = 1.0 - std::exp(-seconds / (settle / 5.0));
-    const double sway = 0.03 * profile.target * std::exp(-seconds / (settle / 3.0)) *
-                        std::sin(2.0 * std::numbers::pi * 1.3 * seconds);
+    const double sway =
+        0.03 * profile.target * std::exp(-seconds / (settle / 3.0)) * std::sin(2.0 * std::numbers::pi * 1.3 * seconds);
     double weight = profile.target * rise + sway;
     const bool steady = seconds >= settle;
     if (steady) {

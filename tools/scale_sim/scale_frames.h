@@ -19,9 +19,9 @@ QByteArray formatFrame(FrameFormat format, double weight, bool stable, const QSt
 // How the weight moves over time.
 struct WeightProfile {
     double target = 12.5;
-    bool truck = false;          // drives on: rises, sways, then settles
-    double settleSeconds = 6.0;  // truck: time until the reading is steady
-    bool forceUnstable = false;  // every frame reports "unstable"
+    bool truck = false;         // drives on: rises, sways, then settles
+    double settleSeconds = 6.0; // truck: time until the reading is steady
+    bool forceUnstable = false; // every frame reports "unstable"
 };
 
 // The weight shown `seconds` after the start, and whether it is steady.

@@ -27,9 +27,8 @@ void validateWrite(const TableInfo &table, const RowWrite &write, bool requireId
         }
         if (entry->isNull) {
             if (!column.nullable) {
-                problems << name +
-                                QStringLiteral(": This column is not nullable and doesn't have a default value. "
-                                               "Null fields thus can't be inserted.");
+                problems << name + QStringLiteral(": This column is not nullable and doesn't have a default value. "
+                                                  "Null fields thus can't be inserted.");
             }
             continue;
         }
@@ -62,8 +61,8 @@ public:
     RawStatement(SQLite::Database &database, const QString &sql) : m_database(database)
     {
         const QByteArray text = sql.toUtf8();
-        const int status = sqlite3_prepare_v2(database.getHandle(), text.constData(), int(text.size()), &m_statement,
-                                              nullptr);
+        const int status =
+            sqlite3_prepare_v2(database.getHandle(), text.constData(), int(text.size()), &m_statement, nullptr);
         if (status != SQLITE_OK) {
             throw SQLite::Exception(database.getHandle(), status);
         }
@@ -86,7 +85,8 @@ public:
                     status = sqlite3_bind_double(m_statement, index, held);
                 } else {
                     const QByteArray utf8 = held.toUtf8();
-                    status = sqlite3_bind_text(m_statement, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+                    status =
+                        sqlite3_bind_text(m_statement, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
                 }
             },
             value);
@@ -205,8 +205,8 @@ void updateById(SQLite::Database &database, const TableInfo &table, const RowWri
 
 int deleteById(SQLite::Database &database, const TableInfo &table, qint64 id)
 {
-    SQLite::Statement statement(database,
-                                QStringLiteral("DELETE FROM %1 WHERE \"id\" = ?").arg(quoted(table.name)).toStdString());
+    SQLite::Statement statement(
+        database, QStringLiteral("DELETE FROM %1 WHERE \"id\" = ?").arg(quoted(table.name)).toStdString());
     statement.bind(1, static_cast<int64_t>(id));
     return statement.exec();
 }
@@ -228,8 +228,7 @@ void saveSingleRow(SQLite::Database &database, const TableInfo &table, const Row
     }
 }
 
-template <class Row>
-const TableInfo &infoOf()
+template <class Row> const TableInfo &infoOf()
 {
     return tableInfo(static_cast<const Row *>(nullptr));
 }
@@ -250,8 +249,8 @@ QString nextCode(SQLite::Database &database, const QString &prefix)
 {
     QString upper = prefix;
     upper.back() = QChar(upper.back().unicode() + 1);
-    SQLite::Statement count(database,
-                            "SELECT COUNT(*) FROM \"weighings\" WHERE \"weighing_code\" >= ? AND \"weighing_code\" < ?");
+    SQLite::Statement count(
+        database, "SELECT COUNT(*) FROM \"weighings\" WHERE \"weighing_code\" >= ? AND \"weighing_code\" < ?");
     count.bind(1, prefix.toStdString());
     count.bind(2, upper.toStdString());
     count.executeStep();
@@ -275,9 +274,8 @@ QList<User> AppDatabase::getAllUsers()
 
 std::optional<User> AppDatabase::getUserById(qint64 id)
 {
-    return m_connection->run([id](SQLite::Database &db) {
-        return selectOne<User>(db, QStringLiteral("WHERE \"id\" = ?"), {SqlValue(id)});
-    });
+    return m_connection->run(
+        [id](SQLite::Database &db) { return selectOne<User>(db, QStringLiteral("WHERE \"id\" = ?"), {SqlValue(id)}); });
 }
 
 std::optional<User> AppDatabase::getUserByUsername(const QString &username)
@@ -289,9 +287,8 @@ std::optional<User> AppDatabase::getUserByUsername(const QString &username)
 
 qint64 AppDatabase::insertUser(const UsersCompanion &row)
 {
-    return m_connection->run([write = toRowWrite(row)](SQLite::Database &db) {
-        return insertRow(db, infoOf<User>(), write);
-    });
+    return m_connection->run(
+        [write = toRowWrite(row)](SQLite::Database &db) { return insertRow(db, infoOf<User>(), write); });
 }
 
 void AppDatabase::updateUser(const UsersCompanion &row)
@@ -322,9 +319,8 @@ QList<Farmer> AppDatabase::searchFarmersByName(const QString &query)
 
 qint64 AppDatabase::insertFarmer(const FarmersCompanion &row)
 {
-    return m_connection->run([write = toRowWrite(row)](SQLite::Database &db) {
-        return insertRow(db, infoOf<Farmer>(), write);
-    });
+    return m_connection->run(
+        [write = toRowWrite(row)](SQLite::Database &db) { return insertRow(db, infoOf<Farmer>(), write); });
 }
 
 void AppDatabase::updateFarmer(const FarmersCompanion &row)
@@ -353,9 +349,8 @@ std::optional<Product> AppDatabase::getProductById(qint64 id)
 
 qint64 AppDatabase::insertProduct(const ProductsCompanion &row)
 {
-    return m_connection->run([write = toRowWrite(row)](SQLite::Database &db) {
-        return insertRow(db, infoOf<Product>(), write);
-    });
+    return m_connection->run(
+        [write = toRowWrite(row)](SQLite::Database &db) { return insertRow(db, infoOf<Product>(), write); });
 }
 
 void AppDatabase::updateProduct(const ProductsCompanion &row)
@@ -398,9 +393,8 @@ QString AppDatabase::generateWeighingCode()
 
 qint64 AppDatabase::insertWeighing(const WeighingsCompanion &row)
 {
-    return m_connection->run([write = toRowWrite(row)](SQLite::Database &db) {
-        return insertRow(db, infoOf<Weighing>(), write);
-    });
+    return m_connection->run(
+        [write = toRowWrite(row)](SQLite::Database &db) { return insertRow(db, infoOf<Weighing>(), write); });
 }
 
 std::pair<qint64, QString> AppDatabase::insertWeighingWithNewCode(WeighingsCompanion row)
@@ -478,16 +472,14 @@ QList<WeighingContainer> AppDatabase::getAllWeighingContainers()
 
 qint64 AppDatabase::insertWeighingContainer(const WeighingContainersCompanion &row)
 {
-    return m_connection->run([write = toRowWrite(row)](SQLite::Database &db) {
-        return insertRow(db, infoOf<WeighingContainer>(), write);
-    });
+    return m_connection->run(
+        [write = toRowWrite(row)](SQLite::Database &db) { return insertRow(db, infoOf<WeighingContainer>(), write); });
 }
 
 void AppDatabase::updateWeighingContainer(const WeighingContainersCompanion &row)
 {
-    m_connection->run([write = toRowWrite(row)](SQLite::Database &db) {
-        updateById(db, infoOf<WeighingContainer>(), write);
-    });
+    m_connection->run(
+        [write = toRowWrite(row)](SQLite::Database &db) { updateById(db, infoOf<WeighingContainer>(), write); });
 }
 
 int AppDatabase::deleteWeighingContainer(qint64 id)
@@ -504,9 +496,8 @@ std::optional<CompanySetting> AppDatabase::getCompanySettings()
 
 void AppDatabase::updateCompanySettings(const CompanySettingsCompanion &row)
 {
-    m_connection->run([write = toRowWrite(row)](SQLite::Database &db) {
-        saveSingleRow(db, infoOf<CompanySetting>(), write);
-    });
+    m_connection->run(
+        [write = toRowWrite(row)](SQLite::Database &db) { saveSingleRow(db, infoOf<CompanySetting>(), write); });
 }
 
 std::optional<SerialPortSetting> AppDatabase::getSerialPortSettings()
@@ -516,9 +507,8 @@ std::optional<SerialPortSetting> AppDatabase::getSerialPortSettings()
 
 void AppDatabase::updateSerialPortSettings(const SerialPortSettingsCompanion &row)
 {
-    m_connection->run([write = toRowWrite(row)](SQLite::Database &db) {
-        saveSingleRow(db, infoOf<SerialPortSetting>(), write);
-    });
+    m_connection->run(
+        [write = toRowWrite(row)](SQLite::Database &db) { saveSingleRow(db, infoOf<SerialPortSetting>(), write); });
 }
 
 // weighing form fields
@@ -532,16 +522,14 @@ QList<WeighingFormField> AppDatabase::getAllWeighingFormFields()
 
 qint64 AppDatabase::insertWeighingFormField(const WeighingFormFieldsCompanion &row)
 {
-    return m_connection->run([write = toRowWrite(row)](SQLite::Database &db) {
-        return insertRow(db, infoOf<WeighingFormField>(), write);
-    });
+    return m_connection->run(
+        [write = toRowWrite(row)](SQLite::Database &db) { return insertRow(db, infoOf<WeighingFormField>(), write); });
 }
 
 void AppDatabase::updateWeighingFormField(const WeighingFormFieldsCompanion &row)
 {
-    m_connection->run([write = toRowWrite(row)](SQLite::Database &db) {
-        updateById(db, infoOf<WeighingFormField>(), write);
-    });
+    m_connection->run(
+        [write = toRowWrite(row)](SQLite::Database &db) { updateById(db, infoOf<WeighingFormField>(), write); });
 }
 
 int AppDatabase::deleteWeighingFormField(qint64 id)

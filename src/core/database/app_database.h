@@ -42,8 +42,6 @@ class AppDatabase {
 public:
     AppDatabase(std::shared_ptr<db::DatabaseConnection> connection, std::shared_ptr<const Clock> clock);
 
-    static constexpr int schemaVersion = 6;
-
     // users
     QList<db::User> getAllUsers();
     std::optional<db::User> getUserById(qint64 id);
@@ -125,11 +123,7 @@ public:
 
     // Runs `job` on the database thread with the open connection, for the few
     // callers that need several statements as one unit (a transaction).
-    template <class Job>
-    auto runInDatabaseThread(Job &&job)
-    {
-        return m_connection->run(std::forward<Job>(job));
-    }
+    template <class Job> auto runInDatabaseThread(Job &&job) { return m_connection->run(std::forward<Job>(job)); }
 
     const std::shared_ptr<db::DatabaseConnection> &connection() const { return m_connection; }
 

@@ -34,7 +34,7 @@ QString DatabaseConnection::filePath() const
     return QDir(m_directoryResolver()).filePath(QString::fromLatin1(kFileName));
 }
 
-void DatabaseConnection::post(std::function<void()> task)
+void DatabaseConnection::_post(std::function<void()> task)
 {
     {
         std::lock_guard lock(m_mutex);
@@ -43,13 +43,13 @@ void DatabaseConnection::post(std::function<void()> task)
         }
         m_queue.push_back(std::move(task));
         if (!m_thread.joinable()) {
-            m_thread = std::thread([this] { workerLoop(); });
+            m_thread = std::thread([this] { _workerLoop(); });
         }
     }
     m_wakeUp.notify_one();
 }
 
-void DatabaseConnection::workerLoop()
+void DatabaseConnection::_workerLoop()
 {
     for (;;) {
         std::function<void()> task;
@@ -67,7 +67,7 @@ void DatabaseConnection::workerLoop()
     m_database.reset();
 }
 
-SQLite::Database &DatabaseConnection::openedDatabase()
+SQLite::Database &DatabaseConnection::_openedDatabase()
 {
     if (m_database) {
         return *m_database;

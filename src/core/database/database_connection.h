@@ -43,15 +43,13 @@ public:
     DatabaseConnection(const DatabaseConnection &) = delete;
     DatabaseConnection &operator=(const DatabaseConnection &) = delete;
 
-    template <class Job>
-    auto run(Job &&job) -> std::invoke_result_t<Job, SQLite::Database &>
+    template <class Job> auto run(Job &&job) -> std::invoke_result_t<Job, SQLite::Database &>
     {
         using R = std::invoke_result_t<Job, SQLite::Database &>;
-        std::packaged_task<R()> task([this, job = std::forward<Job>(job)]() mutable -> R {
-            return job(openedDatabase());
-        });
+        std::packaged_task<R()> task(
+            [this, job = std::forward<Job>(job)]() mutable -> R { return job(_openedDatabase()); });
         std::future<R> future = task.get_future();
-        post([&task]() { task(); });
+        _post([&task]() { task(); });
         return future.get();
     }
 
@@ -59,9 +57,9 @@ public:
     QString filePath() const;
 
 private:
-    void post(std::function<void()> task);
-    void workerLoop();
-    SQLite::Database &openedDatabase(); // database thread only
+    void _post(std::function<void()> task);
+    void _workerLoop();
+    SQLite::Database &_openedDatabase(); // database thread only
 
     DirectoryResolver m_directoryResolver;
     std::unique_ptr<SQLite::Database> m_database; // database thread only

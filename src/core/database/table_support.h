@@ -14,8 +14,8 @@
 #include <sqlite3.h>
 
 #include <cstdint>
-#include <string_view>
 #include <optional>
+#include <string_view>
 #include <type_traits>
 #include <variant>
 #include <vector>
@@ -55,28 +55,41 @@ using SqlValue = std::variant<std::monostate, qint64, double, QString>;
 qint64 toEpochSeconds(const QDateTime &dateTime);
 QDateTime fromEpochSeconds(qint64 seconds);
 
-inline SqlValue toSql(qint64 value) { return value; }
-inline SqlValue toSql(double value) { return value; }
-inline SqlValue toSql(const QString &value) { return value; }
-inline SqlValue toSql(bool value) { return qint64(value ? 1 : 0); }
-inline SqlValue toSql(const QDateTime &value) { return toEpochSeconds(value); }
+inline SqlValue toSql(qint64 value)
+{
+    return value;
+}
+inline SqlValue toSql(double value)
+{
+    return value;
+}
+inline SqlValue toSql(const QString &value)
+{
+    return value;
+}
+inline SqlValue toSql(bool value)
+{
+    return qint64(value ? 1 : 0);
+}
+inline SqlValue toSql(const QDateTime &value)
+{
+    return toEpochSeconds(value);
+}
 
 // One column of a partial row: absent (not written), NULL, or a value.
-template <class T>
-class Value {
+template <class T> class Value {
 public:
     Value() = default;
     Value(T value) : m_state(State::Set), m_value(std::move(value)) {}
-    Value(std::optional<T> value)
-        : m_state(value ? State::Set : State::Null), m_value(value ? std::move(*value) : T{})
+    Value(std::optional<T> value) : m_state(value ? State::Set : State::Null), m_value(value ? std::move(*value) : T{})
     {
     }
     // Lets string literals and other convertible values initialise a column.
     template <class U>
-        requires(std::is_constructible_v<T, U> && !std::is_same_v<std::decay_t<U>, T> &&
-                 !std::is_same_v<std::decay_t<U>, std::optional<T>> &&
-                 !std::is_same_v<std::decay_t<U>, std::nullopt_t>)
-    Value(U &&value) : m_state(State::Set), m_value(std::forward<U>(value))
+    requires(std::is_constructible_v<T, U> && !std::is_same_v<std::decay_t<U>, T> &&
+             !std::is_same_v<std::decay_t<U>, std::optional<T>> && !std::is_same_v<std::decay_t<U>, std::nullopt_t>)
+        Value(U &&value)
+        : m_state(State::Set), m_value(std::forward<U>(value))
     {
     }
     Value(std::nullopt_t) : m_state(State::Null) {}
@@ -109,49 +122,41 @@ struct RowWrite {
     const Entry *find(const char *columnName) const;
 };
 
-template <class T, bool Nullable>
-using ColumnType = std::conditional_t<Nullable, std::optional<T>, T>;
+template <class T, bool Nullable> using ColumnType = std::conditional_t<Nullable, std::optional<T>, T>;
 
 // Reads one result column of the current row into a row-record field.
 // Reads go straight to the C API: the result loops of large lists are the
 // hot path of the data layer.
-template <class T>
-T readColumn(sqlite3_stmt *statement, int index);
+template <class T> T readColumn(sqlite3_stmt *statement, int index);
 
-template <>
-inline qint64 readColumn<qint64>(sqlite3_stmt *statement, int index)
+template <> inline qint64 readColumn<qint64>(sqlite3_stmt *statement, int index)
 {
     return sqlite3_column_int64(statement, index);
 }
-template <>
-inline double readColumn<double>(sqlite3_stmt *statement, int index)
+template <> inline double readColumn<double>(sqlite3_stmt *statement, int index)
 {
     return sqlite3_column_double(statement, index);
 }
-template <>
-inline QString readColumn<QString>(sqlite3_stmt *statement, int index)
+template <> inline QString readColumn<QString>(sqlite3_stmt *statement, int index)
 {
     const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, index));
     return QString::fromUtf8(text, sqlite3_column_bytes(statement, index));
 }
-template <>
-inline bool readColumn<bool>(sqlite3_stmt *statement, int index)
+template <> inline bool readColumn<bool>(sqlite3_stmt *statement, int index)
 {
     return sqlite3_column_int64(statement, index) != 0;
 }
-template <>
-inline QDateTime readColumn<QDateTime>(sqlite3_stmt *statement, int index)
+template <> inline QDateTime readColumn<QDateTime>(sqlite3_stmt *statement, int index)
 {
     return fromEpochSeconds(sqlite3_column_int64(statement, index));
 }
 
-template <class T>
-struct IsOptional : std::false_type {};
-template <class T>
-struct IsOptional<std::optional<T>> : std::true_type {};
+template <class T> struct IsOptional : std::false_type {
+};
+template <class T> struct IsOptional<std::optional<T>> : std::true_type {
+};
 
-template <class Field>
-Field readField(sqlite3_stmt *statement, int index)
+template <class Field> Field readField(sqlite3_stmt *statement, int index)
 {
     if constexpr (IsOptional<Field>::value) {
         if (sqlite3_column_type(statement, index) == SQLITE_NULL) {
@@ -165,8 +170,7 @@ Field readField(sqlite3_stmt *statement, int index)
 
 void bindValue(SQLite::Statement &statement, int index, const SqlValue &value);
 
-template <class T>
-constexpr ColumnKind kindOf()
+template <class T> constexpr ColumnKind kindOf()
 {
     if constexpr (std::is_same_v<T, qint64>) {
         return ColumnKind::Integer;
@@ -187,53 +191,53 @@ constexpr ColumnKind kindOf()
 //   X(field, "column_name", CppType, nullable, hasDefault, minLength, maxLength)
 // CppType is one of qint64, double, QString, bool, QDateTime.
 
-#define TARVOLA_ROW_FIELD(field_, sqlName_, type_, nullable_, hasDefault_, minLength_, maxLength_)               \
+#define TARVOLA_ROW_FIELD(field_, sqlName_, type_, nullable_, hasDefault_, minLength_, maxLength_)                     \
     ::tarvola::db::ColumnType<type_, nullable_> field_{};
-#define TARVOLA_COMPANION_FIELD(field_, sqlName_, type_, nullable_, hasDefault_, minLength_, maxLength_)         \
+#define TARVOLA_COMPANION_FIELD(field_, sqlName_, type_, nullable_, hasDefault_, minLength_, maxLength_)               \
     ::tarvola::db::Value<type_> field_;
-#define TARVOLA_COLUMN_INFO(field_, sqlName_, type_, nullable_, hasDefault_, minLength_, maxLength_)             \
-    ::tarvola::db::ColumnInfo{sqlName_, ::tarvola::db::kindOf<type_>(), nullable_, hasDefault_, minLength_, \
+#define TARVOLA_COLUMN_INFO(field_, sqlName_, type_, nullable_, hasDefault_, minLength_, maxLength_)                   \
+    ::tarvola::db::ColumnInfo{sqlName_,   ::tarvola::db::kindOf<type_>(),    nullable_, hasDefault_, minLength_,       \
                               maxLength_, std::string_view(sqlName_) == "id"},
-#define TARVOLA_READ_FIELD(field_, sqlName_, type_, nullable_, hasDefault_, minLength_, maxLength_)              \
+#define TARVOLA_READ_FIELD(field_, sqlName_, type_, nullable_, hasDefault_, minLength_, maxLength_)                    \
     row.field_ = ::tarvola::db::readField<::tarvola::db::ColumnType<type_, nullable_>>(statement, index++);
-#define TARVOLA_WRITE_FIELD(field_, sqlName_, type_, nullable_, hasDefault_, minLength_, maxLength_)             \
-    if (companion.field_.isPresent()) {                                                                  \
-        write.entries.push_back({info.column(QStringLiteral(sqlName_)), companion.field_.isNull(),         \
-                                 companion.field_.toSqlValue()});                                         \
+#define TARVOLA_WRITE_FIELD(field_, sqlName_, type_, nullable_, hasDefault_, minLength_, maxLength_)                   \
+    if (companion.field_.isPresent()) {                                                                                \
+        write.entries.push_back(                                                                                       \
+            {info.column(QStringLiteral(sqlName_)), companion.field_.isNull(), companion.field_.toSqlValue()});        \
     }
 
 // Declares the row record `Row`, the partial-row record `Companion` and, for
 // both, the table metadata and the conversions used by AppDatabase.
-#define TARVOLA_DECLARE_TABLE(Row, Companion, COLUMNS)                                                   \
-    struct Row {                                                                                         \
-        COLUMNS(TARVOLA_ROW_FIELD)                                                                       \
-        bool operator==(const Row &) const = default;                                                    \
-    };                                                                                                   \
-    struct Companion {                                                                                   \
-        COLUMNS(TARVOLA_COMPANION_FIELD)                                                                 \
-        bool operator==(const Companion &) const = default;                                              \
-    };                                                                                                   \
-    const ::tarvola::db::TableInfo &tableInfo(const Row *);                                              \
-    Row readRow(const Row *, sqlite3_stmt *statement);                                              \
+#define TARVOLA_DECLARE_TABLE(Row, Companion, COLUMNS)                                                                 \
+    struct Row {                                                                                                       \
+        COLUMNS(TARVOLA_ROW_FIELD)                                                                                     \
+        bool operator==(const Row &) const = default;                                                                  \
+    };                                                                                                                 \
+    struct Companion {                                                                                                 \
+        COLUMNS(TARVOLA_COMPANION_FIELD)                                                                               \
+        bool operator==(const Companion &) const = default;                                                            \
+    };                                                                                                                 \
+    const ::tarvola::db::TableInfo &tableInfo(const Row *);                                                            \
+    Row readRow(const Row *, sqlite3_stmt *statement);                                                                 \
     ::tarvola::db::RowWrite toRowWrite(const Companion &companion);
 
-#define TARVOLA_DEFINE_TABLE(Row, Companion, COLUMNS, sqlName)                                           \
-    const ::tarvola::db::TableInfo &tableInfo(const Row *)                                               \
-    {                                                                                                    \
-        static const ::tarvola::db::TableInfo info{sqlName, {COLUMNS(TARVOLA_COLUMN_INFO)}};             \
-        return info;                                                                                     \
-    }                                                                                                    \
-    Row readRow(const Row *, sqlite3_stmt *statement)                                                     \
-    {                                                                                                    \
-        Row row;                                                                                         \
-        int index = 0;                                                                                   \
-        COLUMNS(TARVOLA_READ_FIELD)                                                                      \
-        return row;                                                                                      \
-    }                                                                                                    \
-    ::tarvola::db::RowWrite toRowWrite(const Companion &companion)                                       \
-    {                                                                                                    \
-        const auto &info = tableInfo(static_cast<const Row *>(nullptr));                                 \
-        ::tarvola::db::RowWrite write;                                                                   \
-        COLUMNS(TARVOLA_WRITE_FIELD)                                                                     \
-        return write;                                                                                    \
+#define TARVOLA_DEFINE_TABLE(Row, Companion, COLUMNS, sqlName)                                                         \
+    const ::tarvola::db::TableInfo &tableInfo(const Row *)                                                             \
+    {                                                                                                                  \
+        static const ::tarvola::db::TableInfo info{sqlName, {COLUMNS(TARVOLA_COLUMN_INFO)}};                           \
+        return info;                                                                                                   \
+    }                                                                                                                  \
+    Row readRow(const Row *, sqlite3_stmt *statement)                                                                  \
+    {                                                                                                                  \
+        Row row;                                                                                                       \
+        int index = 0;                                                                                                 \
+        COLUMNS(TARVOLA_READ_FIELD)                                                                                    \
+        return row;                                                                                                    \
+    }                                                                                                                  \
+    ::tarvola::db::RowWrite toRowWrite(const Companion &companion)                                                     \
+    {                                                                                                                  \
+        const auto &info = tableInfo(static_cast<const Row *>(nullptr));                                               \
+        ::tarvola::db::RowWrite write;                                                                                 \
+        COLUMNS(TARVOLA_WRITE_FIELD)                                                                                   \
+        return write;                                                                                                  \
     }

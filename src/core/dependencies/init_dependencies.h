@@ -14,9 +14,9 @@ void initDependancies();
 
 // Registration groups, called by initDependancies in this order. Each lives
 // in its own file next to this one.
-void _initCore();       // clock and preferences store
-void _initNetwork();    // ApiClient
-void _initDatabase();   // AppDatabase
+void _initCore();     // clock and preferences store
+void _initNetwork();  // ApiClient
+void _initDatabase(); // AppDatabase
 void _initAppNavigation();
 void _initAuthFeature();
 void _initParametrages();

@@ -13,12 +13,11 @@ namespace tarvola {
 // Registrations of this group, in their fixed order.
 void _initSerialPortSettingsFeature()
 {
-    sl.registerLazySingleton<ISerialPortSettingsLocalDataSource>([] {
-        return std::make_shared<SerialPortSettingsLocalDataSource>(sl.get<AppDatabase>(), sl.get<Clock>());
-    });
-    sl.registerLazySingleton<ISerialPortSettingsRepository>([] {
-        return std::make_shared<SerialPortSettingsRepository>(sl.get<ISerialPortSettingsLocalDataSource>());
-    });
+    sl.registerLazySingleton<ISerialPortSettingsLocalDataSource>(
+        [] { return std::make_shared<SerialPortSettingsLocalDataSource>(sl.get<AppDatabase>(), sl.get<Clock>()); });
+    sl.registerLazySingleton<ISerialPortService>([] { return std::make_shared<SerialPortService>(); });
+    sl.registerLazySingleton<ISerialPortSettingsRepository>(
+        [] { return std::make_shared<SerialPortSettingsRepository>(sl.get<ISerialPortSettingsLocalDataSource>()); });
     sl.registerLazySingleton<GetSerialPortSettingsUseCase>(
         [] { return std::make_shared<GetSerialPortSettingsUseCase>(sl.get<ISerialPortSettingsRepository>()); });
     sl.registerLazySingleton<UpdateSerialPortSettingsUseCase>(
@@ -27,7 +26,6 @@ void _initSerialPortSettingsFeature()
         [] { return std::make_shared<GetSerialPortSettingsCubit>(sl.get<GetSerialPortSettingsUseCase>()); });
     sl.registerFactory<UpdateSerialPortSettingsCubit>(
         [] { return std::make_shared<UpdateSerialPortSettingsCubit>(sl.get<UpdateSerialPortSettingsUseCase>()); });
-    sl.registerLazySingleton<ISerialPortService>([] { return std::make_shared<SerialPortService>(); });
     sl.registerFactory<TestSerialPortCubit>(
         [] { return std::make_shared<TestSerialPortCubit>(sl.get<ISerialPortService>()); });
 }

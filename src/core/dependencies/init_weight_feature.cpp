@@ -12,9 +12,8 @@ void _initWeightFeature()
 {
     sl.registerLazySingleton<WeightStreamService>([] { return std::make_shared<WeightStreamService>(); });
     sl.registerLazySingleton<ClientDisplayService>([] { return std::make_shared<ClientDisplayService>(); });
-    sl.registerLazySingleton<WeightCubit>([] {
-        return std::make_shared<WeightCubit>(sl.get<WeightStreamService>(), sl.get<ClientDisplayService>());
-    });
+    sl.registerLazySingleton<WeightCubit>(
+        [] { return std::make_shared<WeightCubit>(sl.get<WeightStreamService>(), sl.get<ClientDisplayService>()); });
 }
 
 } // namespace tarvola

@@ -28,20 +28,17 @@ class ServiceLocator {
 public:
     enum class Lifetime { LazySingleton, Factory };
 
-    template <class T>
-    void registerLazySingleton(std::function<std::shared_ptr<T>()> builder)
+    template <class T> void registerLazySingleton(std::function<std::shared_ptr<T>()> builder)
     {
         add<T>(Lifetime::LazySingleton, std::move(builder));
     }
 
-    template <class T>
-    void registerFactory(std::function<std::shared_ptr<T>()> builder)
+    template <class T> void registerFactory(std::function<std::shared_ptr<T>()> builder)
     {
         add<T>(Lifetime::Factory, std::move(builder));
     }
 
-    template <class T>
-    std::shared_ptr<T> get()
+    template <class T> std::shared_ptr<T> get()
     {
         std::unique_lock lock(m_mutex);
         auto found = m_entries.find(std::type_index(typeid(T)));
@@ -67,23 +64,20 @@ public:
         return std::static_pointer_cast<T>(again.instance);
     }
 
-    template <class T>
-    bool isRegistered() const
+    template <class T> bool isRegistered() const
     {
         std::lock_guard lock(m_mutex);
         return m_entries.count(std::type_index(typeid(T))) > 0;
     }
 
-    template <class T>
-    bool isBuilt() const
+    template <class T> bool isBuilt() const
     {
         std::lock_guard lock(m_mutex);
         auto found = m_entries.find(std::type_index(typeid(T)));
         return found != m_entries.end() && found->second.instance != nullptr;
     }
 
-    template <class T>
-    Lifetime lifetimeOf() const
+    template <class T> Lifetime lifetimeOf() const
     {
         std::lock_guard lock(m_mutex);
         return m_entries.at(std::type_index(typeid(T))).lifetime;
@@ -124,16 +118,15 @@ private:
         std::shared_ptr<void> instance;
     };
 
-    template <class T>
-    void add(Lifetime lifetime, std::function<std::shared_ptr<T>()> builder)
+    template <class T> void add(Lifetime lifetime, std::function<std::shared_ptr<T>()> builder)
     {
         std::lock_guard lock(m_mutex);
         const std::type_index key(typeid(T));
         if (m_entries.count(key) == 0) {
             m_order.push_back(key);
         }
-        m_entries[key] = Entry{lifetime, [builder = std::move(builder)]() -> std::shared_ptr<void> { return builder(); },
-                               nullptr};
+        m_entries[key] =
+            Entry{lifetime, [builder = std::move(builder)]() -> std::shared_ptr<void> { return builder(); }, nullptr};
     }
 
     mutable std::mutex m_mutex;

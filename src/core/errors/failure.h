@@ -42,6 +42,16 @@ inline Failure AuthFailure(QString message, int statusCode = 401)
     return {FailureKind::Auth, std::move(message), statusCode};
 }
 
+// How every screen words a failure: "Erreur: " followed by its message.
+inline QString errorText(const QString &message)
+{
+    return QStringLiteral("Erreur: ") + message;
+}
+inline QString errorText(const Failure &failure)
+{
+    return errorText(failure.message);
+}
+
 QDebug operator<<(QDebug debug, const Failure &failure);
 
 } // namespace tarvola

@@ -36,8 +36,7 @@ private:
 // an explicit LocalStorageException passes unchanged, anything else becomes
 // one with the error's text and status 500. This is the guarded block every
 // local data source wraps its database calls in.
-template <class Action>
-auto guardLocalStorage(Action &&action) -> decltype(action())
+template <class Action> auto guardLocalStorage(Action &&action) -> decltype(action())
 {
     try {
         return action();

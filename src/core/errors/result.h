@@ -13,11 +13,9 @@ struct Unit {
     bool operator==(const Unit &) const = default;
 };
 
-template <class T>
-using Result = std::expected<T, Failure>;
+template <class T> using Result = std::expected<T, Failure>;
 
-template <class T>
-Result<T> failureOf(Failure failure)
+template <class T> Result<T> failureOf(Failure failure)
 {
     return std::unexpected(std::move(failure));
 }

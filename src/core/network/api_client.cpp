@@ -60,7 +60,7 @@ QUrl ApiClient::configuredBaseUrl()
     return QUrl(QString::fromLatin1(kDefaultBaseUrl));
 }
 
-QUrl ApiClient::resolve(const QString &path) const
+QUrl ApiClient::_resolve(const QString &path) const
 {
     QString base = m_baseUrl.toString();
     while (base.endsWith(QLatin1Char('/'))) {
@@ -71,7 +71,7 @@ QUrl ApiClient::resolve(const QString &path) const
 
 ApiResponse ApiClient::post(const QString &path, const QJsonObject &body) const
 {
-    QNetworkRequest request(resolve(path));
+    QNetworkRequest request(_resolve(path));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     request.setRawHeader("Accept", "application/json");
     // Request interceptor: the bearer token of the last remote login.

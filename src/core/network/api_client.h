@@ -62,7 +62,7 @@ public:
     std::chrono::milliseconds timeout() const { return m_timeout; }
 
 private:
-    QUrl resolve(const QString &path) const;
+    QUrl _resolve(const QString &path) const;
 
     QUrl m_baseUrl;
     std::shared_ptr<PreferencesStore> m_preferences;

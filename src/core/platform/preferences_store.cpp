@@ -47,7 +47,9 @@ bool writeObject(const QString &path, const QJsonObject &object)
 }
 } // namespace
 
-OwnerOnlyFilePreferencesStore::OwnerOnlyFilePreferencesStore(QString filePath) : m_filePath(std::move(filePath)) {}
+OwnerOnlyFilePreferencesStore::OwnerOnlyFilePreferencesStore(QString filePath) : m_filePath(std::move(filePath))
+{
+}
 
 QString OwnerOnlyFilePreferencesStore::defaultFilePath()
 {

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "core/utils/async.h"
+
 #include <QDebug>
-#include <QFutureWatcher>
 #include <QObject>
-#include <QtConcurrent/QtConcurrentRun>
+#include <QPointer>
 
 #include <functional>
 #include <map>
@@ -45,8 +46,7 @@ enum class StateEquality {
 //  2. otherwise it becomes current and listeners are told in the order they
 //     started listening;
 //  3. after close(), publishing only writes a diagnostic line.
-template <class State>
-class Cubit : public CubitBase {
+template <class State> class Cubit : public CubitBase {
 public:
     using StateType = State;
     using Listener = std::function<void(const State &)>;
@@ -58,7 +58,21 @@ public:
 
     const State &state() const { return m_state; }
 
-    // Returns a handle for unlisten(). Listeners run on the UI thread.
+    // Listeners run on the UI thread. The usual form: the listener is told
+    // while `context` (the widget or object that reacts) lives, and detaches
+    // itself when `context` is destroyed; nothing to undo by hand.
+    void listen(QObject *context, Listener listener)
+    {
+        const QPointer<QObject> guard(context);
+        const int handle = listen([guard, listener = std::move(listener)](const State &state) {
+            if (guard) {
+                listener(state);
+            }
+        });
+        QObject::connect(context, &QObject::destroyed, this, [this, handle] { unlisten(handle); });
+    }
+
+    // Without a context: returns a handle for unlisten().
     int listen(Listener listener)
     {
         const int handle = ++m_lastHandle;
@@ -98,17 +112,9 @@ protected:
     // this object's (UI) thread. The delivery is tied to this object: if it
     // is destroyed first, the result is dropped. A closed holder still
     // receives it, and its publications are ignored as rule 3 says.
-    template <class Work, class OnResult>
-    void runInBackground(Work work, OnResult onResult)
+    template <class Work, class OnResult> void runInBackground(Work work, OnResult onResult)
     {
-        using R = std::invoke_result_t<Work>;
-        auto *watcher = new QFutureWatcher<R>(this);
-        QObject::connect(watcher, &QFutureWatcherBase::finished, this,
-                         [watcher, onResult = std::move(onResult)]() mutable {
-                             watcher->deleteLater();
-                             onResult(watcher->result());
-                         });
-        watcher->setFuture(QtConcurrent::run(std::move(work)));
+        runThenDeliver(this, std::move(work), std::move(onResult));
     }
 
 private:

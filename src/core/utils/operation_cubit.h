@@ -16,21 +16,17 @@ namespace tarvola {
 //   using GetFarmersInitial = OperationInitial<GetFarmersTag>;
 //   using GetFarmersSuccess = OperationSuccess<GetFarmersTag, QList<FarmerEntity>>;
 //   using GetFarmersCubit   = OperationCubit<GetFarmersTag, QList<FarmerEntity>, Unit>;
-template <class Tag>
-struct OperationInitial {
+template <class Tag> struct OperationInitial {
     bool operator==(const OperationInitial &) const = default;
 };
-template <class Tag>
-struct OperationLoading {
+template <class Tag> struct OperationLoading {
     bool operator==(const OperationLoading &) const = default;
 };
-template <class Tag, class Value>
-struct OperationSuccess {
+template <class Tag, class Value> struct OperationSuccess {
     Value value;
     bool operator==(const OperationSuccess &) const = default;
 };
-template <class Tag>
-struct OperationFailure {
+template <class Tag> struct OperationFailure {
     Failure failure;
     bool operator==(const OperationFailure &) const = default;
 };

@@ -40,8 +40,8 @@ void enterSerialSandbox(int argc, char **argv, const char *shimPath)
         // Second run, inside the namespace: give this process its own
         // /sys/class/tty.
         if (::mount("tmpfs", "/sys/class/tty", "tmpfs", 0, "mode=0755") != 0) {
-            g_unavailable = QStringLiteral("montage de /sys/class/tty impossible: ") +
-                            QString::fromLocal8Bit(std::strerror(errno));
+            g_unavailable =
+                QStringLiteral("montage de /sys/class/tty impossible: ") + QString::fromLocal8Bit(std::strerror(errno));
             return;
         }
         ::mkdir("/sys/class/tty/pts", 0755);
@@ -105,8 +105,8 @@ bool addEnumeratedPort(const QString &devName)
 {
     const QString name = devName.mid(5); // after "/dev/"
     const QString link = QStringLiteral("/sys/class/tty/") + name;
-    const QString target = QStringLiteral("../../devices/pnp0/00:0") + QString::number(qHash(name) % 10) +
-                           QStringLiteral("/tty/") + name;
+    const QString target =
+        QStringLiteral("../../devices/pnp0/00:0") + QString::number(qHash(name) % 10) + QStringLiteral("/tty/") + name;
     ::unlink(link.toLocal8Bit().constData());
     return ::symlink(target.toLocal8Bit().constData(), link.toLocal8Bit().constData()) == 0;
 }
@@ -236,4 +236,3 @@ void VirtualSerialPair::kill()
 }
 
 } // namespace tarvola::testing
-

@@ -40,8 +40,8 @@ public:
     bool isReady() const { return m_peerFd >= 0; }
     QString error() const { return m_error; }
 
-    QString portName() const { return m_portName; }   // product side
-    QString peerName() const { return m_peerName; }   // test side
+    QString portName() const { return m_portName; } // product side
+    QString peerName() const { return m_peerName; } // test side
 
     // Writes everything to the test side (the product's port reads it).
     bool write(const QByteArray &bytes);
@@ -75,13 +75,25 @@ bool registerPtyName(const QString &ptsName);
 } // namespace tarvola::testing
 
 // main() of a serial test: sandbox first, then the usual QTest main.
-#define TARVOLA_SERIAL_TEST_MAIN(TestClass)                                        \
-    int main(int argc, char **argv)                                                \
-    {                                                                              \
-        ::tarvola::testing::enterSerialSandbox(argc, argv, TARVOLA_SERIAL_SHIM);   \
-        QApplication app(argc, argv);                                              \
-        app.setAttribute(Qt::AA_Use96Dpi, true);                                   \
-        TestClass test;                                                            \
-        QTEST_SET_MAIN_SOURCE_PATH                                                 \
-        return QTest::qExec(&test, argc, argv);                                    \
+#define TARVOLA_SERIAL_TEST_MAIN(TestClass)                                                                            \
+    int main(int argc, char **argv)                                                                                    \
+    {                                                                                                                  \
+        ::tarvola::testing::enterSerialSandbox(argc, argv, TARVOLA_SERIAL_SHIM);                                       \
+        QApplication app(argc, argv);                                                                                  \
+        app.setAttribute(Qt::AA_Use96Dpi, true);                                                                       \
+        TestClass test;                                                                                                \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                                     \
+        return QTest::qExec(&test, argc, argv);                                                                        \
     }
+
+// Inside a test function: skips, saying why, where virtual serial ports
+// cannot be made in this process (no root, no unshare or socat).
+#define REQUIRE_SERIAL()                                                                                               \
+    do {                                                                                                               \
+        if (!::tarvola::testing::serialSandboxUnavailableReason().isEmpty())                                           \
+            QSKIP(qPrintable(QStringLiteral("ports série virtuels indisponibles : ") +                                 \
+                             ::tarvola::testing::serialSandboxUnavailableReason()));                                   \
+    } while (false)
+
+// Inside a test function: fails with socat's reason when a pair did not start.
+#define REQUIRE_PAIR(pair) QVERIFY2((pair).isReady(), qPrintable((pair).error()))

@@ -33,7 +33,7 @@ MainLeftSideContent::MainLeftSideContent(std::optional<UserRole> role, AppMenuCu
     layout->addStretch();
 
     m_menuItems = role ? getMenuItemsForRole(*role) : QList<AppMenuItem>();
-    rebuild();
+    _rebuild();
     if (!m_menuItems.isEmpty()) {
         m_menuCubit->changeAppMenu(m_menuItems.first());
     }
@@ -42,17 +42,17 @@ MainLeftSideContent::MainLeftSideContent(std::optional<UserRole> role, AppMenuCu
 void MainLeftSideContent::setRole(std::optional<UserRole> role)
 {
     m_menuItems = role ? getMenuItemsForRole(*role) : QList<AppMenuItem>();
-    rebuild();
+    _rebuild();
 }
 
-void MainLeftSideContent::select(const AppMenuItem &item)
+void MainLeftSideContent::_select(const AppMenuItem &item)
 {
     m_selectedIndex = item.index;
-    restyle();
+    _restyle();
     m_menuCubit->changeAppMenu(item);
 }
 
-void MainLeftSideContent::rebuild()
+void MainLeftSideContent::_rebuild()
 {
     // Never called from an entry's own click, so the old entries can go now.
     qDeleteAll(m_buttons);
@@ -64,15 +64,15 @@ void MainLeftSideContent::rebuild()
         button->setIconSize(QSize(22, 22));
         button->setCursor(Qt::PointingHandCursor);
         button->setFixedHeight(48);
-        connect(button, &QPushButton::clicked, this, [this, item] { select(item); });
+        connect(button, &QPushButton::clicked, this, [this, item] { _select(item); });
         m_entries->addWidget(button);
         button->show();
         m_buttons.append(button);
     }
-    restyle();
+    _restyle();
 }
 
-void MainLeftSideContent::restyle()
+void MainLeftSideContent::_restyle()
 {
     for (qsizetype i = 0; i < m_buttons.size(); ++i) {
         const AppMenuItem &item = m_menuItems.at(i);

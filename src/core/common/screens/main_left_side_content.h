@@ -30,9 +30,9 @@ public:
     int selectedIndex() const { return m_selectedIndex; }
 
 private:
-    void rebuild();
-    void restyle();
-    void select(const AppMenuItem &item);
+    void _rebuild();
+    void _restyle();
+    void _select(const AppMenuItem &item);
 
     AppMenuCubit *m_menuCubit;
     QList<AppMenuItem> m_menuItems;

@@ -28,41 +28,40 @@ MainScreen::MainScreen(std::shared_ptr<AuthCubit> authCubit, std::shared_ptr<App
     layout->setSpacing(0);
 
     // The application is being torn down while this screen still exists.
-    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &MainScreen::cleanup);
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &MainScreen::_cleanup);
 
-    m_listener = m_auth->listen([this](const AuthState &state) {
+    m_auth->listen(this, [this](const AuthState &state) {
         if (const auto *signedIn = std::get_if<AuthAuthenticated>(&state)) {
             m_authResolved = true;
             if (m_onSignedIn) {
                 m_onSignedIn();
             }
-            showView(View::Working, &signedIn->user);
+            _showView(View::Working, &signedIn->user);
         } else if (std::holds_alternative<AuthNeedsSetup>(state)) {
             m_authResolved = true;
-            showView(View::Setup, nullptr);
+            _showView(View::Setup, nullptr);
         } else if (std::holds_alternative<AuthUnauthenticated>(state) ||
                    std::holds_alternative<AuthFailureState>(state)) {
             m_authResolved = true;
-            showView(View::Login, nullptr);
+            _showView(View::Login, nullptr);
         } else {
-            showView(m_authResolved ? View::Login : View::Progress, nullptr);
+            _showView(m_authResolved ? View::Login : View::Progress, nullptr);
         }
     });
-    showView(View::Progress, nullptr);
+    _showView(View::Progress, nullptr);
     m_auth->checkAuthStatus();
 }
 
 MainScreen::~MainScreen()
 {
-    m_auth->unlisten(m_listener);
-    cleanup();
+    _cleanup();
     // Every pane (also those awaiting deferred deletion) listens to the
     // state holders held by this object's members: they go first.
     qDeleteAll(findChildren<QWidget *>(Qt::FindDirectChildrenOnly));
     m_menu->close();
 }
 
-void MainScreen::cleanup()
+void MainScreen::_cleanup()
 {
     if (m_cleanedUp) {
         return;
@@ -73,7 +72,7 @@ void MainScreen::cleanup()
     }
 }
 
-void MainScreen::showView(View view, const UserEntity *user)
+void MainScreen::_showView(View view, const UserEntity *user)
 {
     if (view == m_view && m_current) {
         if (view == View::Working && user) {

@@ -56,15 +56,14 @@ public:
 private:
     enum class View { None, Progress, Setup, Login, Working };
 
-    void showView(View view, const UserEntity *user);
-    void cleanup();
+    void _showView(View view, const UserEntity *user);
+    void _cleanup();
 
     std::shared_ptr<AuthCubit> m_auth;
     std::shared_ptr<AppMenuCubit> m_menu;
     ContentFactory m_contentFactory;
     std::function<void()> m_onSignedIn;
     std::function<void()> m_onCleanup;
-    int m_listener = 0;
     bool m_authResolved = false;
     bool m_cleanedUp = false;
     View m_view = View::None;

@@ -21,27 +21,22 @@ RightSide::RightSide(AppMenuCubit *menuCubit, ContentFactory contentFactory, std
     layout->setSpacing(0);
     m_topBar = new TopRightSideContent(std::move(onLogout), this);
     layout->addWidget(m_topBar);
-    showContent(nullptr);
+    _showContent(nullptr);
 
     const auto follow = [this](const AppMenuState &state) {
         if (const auto *changed = std::get_if<AppMenuChanged>(&state)) {
             m_topBar->setTitle(changed->item.title);
-            showContent(m_contentFactory ? m_contentFactory(changed->item.index, this) : nullptr, changed->item.index);
+            _showContent(m_contentFactory ? m_contentFactory(changed->item.index, this) : nullptr, changed->item.index);
         } else if (std::holds_alternative<AppMenuError>(state) || std::holds_alternative<AppMenuInitial>(state)) {
             m_topBar->setTitle(QString());
-            showContent(nullptr);
+            _showContent(nullptr);
         }
     };
     follow(m_menuCubit->state());
-    m_listener = m_menuCubit->listen(follow);
+    m_menuCubit->listen(this, follow);
 }
 
-RightSide::~RightSide()
-{
-    m_menuCubit->unlisten(m_listener);
-}
-
-void RightSide::showContent(QWidget *content, int menuIndex)
+void RightSide::_showContent(QWidget *content, int menuIndex)
 {
     if (m_content) {
         m_content->hide();

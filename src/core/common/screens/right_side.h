@@ -23,17 +23,15 @@ public:
 
     RightSide(AppMenuCubit *menuCubit, ContentFactory contentFactory, std::function<void()> onLogout,
               QWidget *parent = nullptr);
-    ~RightSide() override;
 
     TopRightSideContent *topBar() const { return m_topBar; }
     QWidget *content() const { return m_content; }
 
 private:
-    void showContent(QWidget *content, int menuIndex = -1);
+    void _showContent(QWidget *content, int menuIndex = -1);
 
     AppMenuCubit *m_menuCubit;
     ContentFactory m_contentFactory;
-    int m_listener = 0;
     TopRightSideContent *m_topBar;
     QWidget *m_content = nullptr;
 };

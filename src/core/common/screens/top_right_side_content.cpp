@@ -76,7 +76,7 @@ TopRightSideContent::TopRightSideContent(std::function<void()> onLogout, QWidget
     layout->addWidget(m_userArea);
     m_userArea->hide();
 
-    connect(m_logout, &QToolButton::clicked, this, &TopRightSideContent::askLogout);
+    connect(m_logout, &QToolButton::clicked, this, &TopRightSideContent::_askLogout);
 }
 
 void TopRightSideContent::setTitle(const QString &title)
@@ -91,7 +91,7 @@ void TopRightSideContent::setUser(const std::optional<UserEntity> &user)
     m_role->setText(user ? UserRoleExtension::label(user->role) : QString());
 }
 
-void TopRightSideContent::askLogout()
+void TopRightSideContent::_askLogout()
 {
     auto *dialog = new LogoutDialog(this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);

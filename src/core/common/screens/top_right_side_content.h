@@ -28,7 +28,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    void askLogout();
+    void _askLogout();
 
     std::function<void()> m_onLogout;
     QLabel *m_title;

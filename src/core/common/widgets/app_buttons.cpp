@@ -58,12 +58,12 @@ QIcon appIcon(AppIconKind kind, const QColor &color)
         painter.drawRect(QRectF(11, 6, 10, 7));
         break;
     case AppIconKind::Open:
-        painter.drawPolyline(QPolygonF({QPointF(5, 25), QPointF(5, 8), QPointF(12, 8), QPointF(15, 11),
-                                        QPointF(26, 11), QPointF(26, 25), QPointF(5, 25)}));
+        painter.drawPolyline(QPolygonF({QPointF(5, 25), QPointF(5, 8), QPointF(12, 8), QPointF(15, 11), QPointF(26, 11),
+                                        QPointF(26, 25), QPointF(5, 25)}));
         break;
     case AppIconKind::Test:
-        painter.drawPolyline(QPolygonF({QPointF(4, 16), QPointF(10, 16), QPointF(13, 8), QPointF(18, 24),
-                                        QPointF(21, 16), QPointF(28, 16)}));
+        painter.drawPolyline(QPolygonF(
+            {QPointF(4, 16), QPointF(10, 16), QPointF(13, 8), QPointF(18, 24), QPointF(21, 16), QPointF(28, 16)}));
         break;
     }
     return QIcon(pixmap);
@@ -94,10 +94,10 @@ AppValidationButton::AppValidationButton(const QString &label, std::function<voi
 void AppValidationButton::setButtonEnabled(bool enabled)
 {
     setEnabled(enabled);
-    updateLook();
+    _updateLook();
 }
 
-void AppValidationButton::updateLook()
+void AppValidationButton::_updateLook()
 {
     setIcon(appIcon(AppIconKind::Check, isEnabled() ? AppTheme::white : AppTheme::disabledText));
     setCursor(isEnabled() ? Qt::PointingHandCursor : Qt::ForbiddenCursor);
@@ -106,7 +106,7 @@ void AppValidationButton::updateLook()
 void AppValidationButton::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::EnabledChange) {
-        updateLook();
+        _updateLook();
     }
     QPushButton::changeEvent(event);
 }
@@ -119,6 +119,18 @@ AppCancelButton::AppCancelButton(std::function<void()> action, const QString &la
     if (action) {
         connect(this, &QPushButton::clicked, this, [action] { action(); });
     }
+}
+
+AppIconButton::AppIconButton(const QIcon &icon, const QString &tooltip, const QString &objectName, QWidget *parent)
+    : QToolButton(parent)
+{
+    setObjectName(objectName);
+    setIcon(icon);
+    setIconSize(QSize(20, 20));
+    setToolTip(tooltip);
+    setAccessibleName(tooltip);
+    setAutoRaise(true);
+    setCursor(Qt::PointingHandCursor);
 }
 
 } // namespace tarvola

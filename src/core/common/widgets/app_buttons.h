@@ -2,6 +2,7 @@
 
 #include <QIcon>
 #include <QPushButton>
+#include <QToolButton>
 
 #include <functional>
 
@@ -10,6 +11,20 @@ namespace tarvola {
 // Icons drawn in code, tinted with a theme colour (no image files needed).
 enum class AppIconKind { Check, Cancel, Add, Edit, Delete, Refresh, Logout, Search, Save, Open, Test };
 QIcon appIcon(AppIconKind kind, const QColor &color);
+
+// An icon-only button (edit, delete, import, close...): flat until hovered,
+// pointing-hand cursor, and named by its tooltip, so that screen readers and
+// tests know it by the same words the user sees on hover.
+class AppIconButton : public QToolButton {
+    Q_OBJECT
+public:
+    AppIconButton(const QIcon &icon, const QString &tooltip, const QString &objectName, QWidget *parent = nullptr);
+    AppIconButton(AppIconKind kind, const QColor &color, const QString &tooltip, const QString &objectName,
+                  QWidget *parent = nullptr)
+        : AppIconButton(appIcon(kind, color), tooltip, objectName, parent)
+    {
+    }
+};
 
 // A light button: the icon in dark green, then the label. Runs its action on
 // every click.
@@ -34,7 +49,7 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    void updateLook();
+    void _updateLook();
 };
 
 // A light button with a red cancel icon and the text "Annuler" in red.

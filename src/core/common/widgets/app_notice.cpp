@@ -25,8 +25,7 @@ AppNotice *AppNotice::of(QWidget *anywhereInWindow)
     if (!anywhereInWindow) {
         return nullptr;
     }
-    return anywhereInWindow->window()->findChild<AppNotice *>(QStringLiteral("appNotice"),
-                                                               Qt::FindDirectChildrenOnly);
+    return anywhereInWindow->window()->findChild<AppNotice *>(QStringLiteral("appNotice"), Qt::FindDirectChildrenOnly);
 }
 
 AppNotice *AppNotice::show(QWidget *anywhereInWindow, const QString &text, Kind kind, int durationMs)
@@ -50,7 +49,7 @@ AppNotice *AppNotice::show(QWidget *anywhereInWindow, const QString &text, Kind 
     return notice;
 }
 
-void AppNotice::place()
+void AppNotice::_place()
 {
     QWidget *window = parentWidget();
     const int width = std::min(560, std::max(200, window->width() - 40));
@@ -62,7 +61,7 @@ void AppNotice::place()
 bool AppNotice::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == parentWidget() && event->type() == QEvent::Resize && isVisible()) {
-        place();
+        _place();
     }
     return QLabel::eventFilter(watched, event);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/errors/failure.h"
+
 #include <QLabel>
 
 class QTimer;
@@ -21,6 +23,13 @@ public:
     static AppNotice *show(QWidget *anywhereInWindow, const QString &text, Kind kind = Kind::Info,
                            int durationMs = kDefaultDurationMs);
 
+    // The failure of an action, worded as every screen words it (errorText).
+    static AppNotice *showFailure(QWidget *anywhereInWindow, const Failure &failure,
+                                  int durationMs = kDefaultDurationMs)
+    {
+        return show(anywhereInWindow, errorText(failure), Kind::Error, durationMs);
+    }
+
     // The notice currently attached to that window, if any (visible or not).
     static AppNotice *of(QWidget *anywhereInWindow);
 
@@ -29,7 +38,7 @@ protected:
 
 private:
     explicit AppNotice(QWidget *window);
-    void place();
+    void _place();
     QTimer *m_timer;
 };
 

@@ -5,14 +5,14 @@
 namespace tarvola::db {
 
 // Table `farmers`.
-#define TARVOLA_FARMERS_COLUMNS(X) \
-    X(id, "id", qint64, false, false, 0, 0) \
-    X(remoteId, "remote_id", QString, true, false, 0, 0) \
-    X(name, "name", QString, false, false, 0, 0) \
-    X(phone, "phone", QString, true, false, 0, 0) \
-    X(address, "address", QString, true, false, 0, 0) \
-    X(syncStatus, "sync_status", QString, false, true, 0, 0) \
-    X(createdAt, "created_at", QDateTime, false, true, 0, 0) \
+#define TARVOLA_FARMERS_COLUMNS(X)                                                                                     \
+    X(id, "id", qint64, false, false, 0, 0)                                                                            \
+    X(remoteId, "remote_id", QString, true, false, 0, 0)                                                               \
+    X(name, "name", QString, false, false, 0, 0)                                                                       \
+    X(phone, "phone", QString, true, false, 0, 0)                                                                      \
+    X(address, "address", QString, true, false, 0, 0)                                                                  \
+    X(syncStatus, "sync_status", QString, false, true, 0, 0)                                                           \
+    X(createdAt, "created_at", QDateTime, false, true, 0, 0)                                                           \
     X(updatedAt, "updated_at", QDateTime, true, false, 0, 0)
 
 TARVOLA_DECLARE_TABLE(Farmer, FarmersCompanion, TARVOLA_FARMERS_COLUMNS)

@@ -2,7 +2,8 @@
 
 namespace tarvola::db {
 
-TARVOLA_DEFINE_TABLE(SerialPortSetting, SerialPortSettingsCompanion, TARVOLA_SERIAL_PORT_SETTINGS_COLUMNS, "serial_port_settings")
+TARVOLA_DEFINE_TABLE(SerialPortSetting, SerialPortSettingsCompanion, TARVOLA_SERIAL_PORT_SETTINGS_COLUMNS,
+                     "serial_port_settings")
 
 const char *serialPortSettingCreateSql()
 {

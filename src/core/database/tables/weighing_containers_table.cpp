@@ -2,7 +2,8 @@
 
 namespace tarvola::db {
 
-TARVOLA_DEFINE_TABLE(WeighingContainer, WeighingContainersCompanion, TARVOLA_WEIGHING_CONTAINERS_COLUMNS, "weighing_containers")
+TARVOLA_DEFINE_TABLE(WeighingContainer, WeighingContainersCompanion, TARVOLA_WEIGHING_CONTAINERS_COLUMNS,
+                     "weighing_containers")
 
 const char *weighingContainerCreateSql()
 {

@@ -2,7 +2,8 @@
 
 namespace tarvola::db {
 
-TARVOLA_DEFINE_TABLE(WeighingFormField, WeighingFormFieldsCompanion, TARVOLA_WEIGHING_FORM_FIELDS_COLUMNS, "weighing_form_fields")
+TARVOLA_DEFINE_TABLE(WeighingFormField, WeighingFormFieldsCompanion, TARVOLA_WEIGHING_FORM_FIELDS_COLUMNS,
+                     "weighing_form_fields")
 
 const char *weighingFormFieldCreateSql()
 {

@@ -101,18 +101,11 @@ void AuthCardFrame::paintEvent(QPaintEvent *)
     painter.fillRect(rect(), gradient);
 }
 
-AuthCardFrame::~AuthCardFrame()
-{
-    if (m_auth) {
-        m_auth->unlisten(m_listener);
-    }
-}
-
 void AuthCardFrame::followSignIn(std::shared_ptr<AuthCubit> auth)
 {
     m_auth = std::move(auth);
     setBusy(std::holds_alternative<AuthLoading>(m_auth->state()));
-    m_listener = m_auth->listen([this](const AuthState &state) {
+    m_auth->listen(this, [this](const AuthState &state) {
         setBusy(std::holds_alternative<AuthLoading>(state));
         if (const auto *failure = std::get_if<AuthFailureState>(&state)) {
             AppNotice::show(this, failure->failure.message, AppNotice::Kind::Error);

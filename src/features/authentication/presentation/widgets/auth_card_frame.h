@@ -34,8 +34,6 @@ public:
     // The field that gets the keyboard focus the first time the frame shows.
     void setInitialFocus(QWidget *widget) { m_initialFocus = widget; }
 
-    ~AuthCardFrame() override;
-
 protected:
     void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -46,7 +44,6 @@ private:
     LoadingWidget *m_ring;
     QString m_buttonText;
     std::shared_ptr<AuthCubit> m_auth;
-    int m_listener = 0;
     QWidget *m_initialFocus = nullptr;
     bool m_focusPlaced = false;
 };

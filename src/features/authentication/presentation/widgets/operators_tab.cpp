@@ -30,18 +30,6 @@ QString requiredRule(const QString &text)
     return text.trimmed().isEmpty() ? QStringLiteral("Requis") : QString();
 }
 
-QToolButton *iconButton(const QIcon &icon, const QString &tooltip, const QString &objectName, QWidget *parent)
-{
-    auto *button = new QToolButton(parent);
-    button->setIcon(icon);
-    button->setIconSize(QSize(20, 20));
-    button->setToolTip(tooltip);
-    button->setAccessibleName(tooltip);
-    button->setObjectName(objectName);
-    button->setAutoRaise(true);
-    button->setCursor(Qt::PointingHandCursor);
-    return button;
-}
 } // namespace
 
 OperatorsTab::OperatorsTab(std::shared_ptr<GetUsersCubit> getUsersCubit,
@@ -78,18 +66,18 @@ OperatorsTab::OperatorsTab(std::shared_ptr<GetUsersCubit> getUsersCubit,
     m_listSlot = new QVBoxLayout;
     layout->addLayout(m_listSlot, 1);
 
-    m_getListener = m_getUsers->listen([this](const GetUsersCubit::State &) { showUsers(); });
-    m_createListener = m_createUser->listen([this](const CreateUserCubit::State &state) {
+    m_getUsers->listen(this, [this](const GetUsersCubit::State &) { _showUsers(); });
+    m_createUser->listen(this, [this](const CreateUserCubit::State &state) {
         if (std::holds_alternative<CreateUserSuccess>(state)) {
             AppNotice::show(this, QStringLiteral("Opérateur créé avec succès"), AppNotice::Kind::Success);
             closeForm();
             m_getUsers->call();
         } else if (const auto *failed = std::get_if<CreateUserFailed>(&state)) {
-            AppNotice::show(this, QStringLiteral("Erreur: ") + failed->failure.message, AppNotice::Kind::Error);
+            AppNotice::showFailure(this, failed->failure);
         }
-        updateBusy();
+        _updateBusy();
     });
-    m_updateListener = m_updateUser->listen([this](const UpdateUserCubit::State &state) {
+    m_updateUser->listen(this, [this](const UpdateUserCubit::State &state) {
         if (std::holds_alternative<UpdateUserSuccess>(state)) {
             const std::optional<UserEntity> edited = m_editing;
             AppNotice::show(this, edited ? QStringLiteral("Compte mis à jour") : QStringLiteral("Statut mis à jour"),
@@ -101,30 +89,26 @@ OperatorsTab::OperatorsTab(std::shared_ptr<GetUsersCubit> getUsersCubit,
                 m_auth->refreshSession();
             }
         } else if (const auto *failed = std::get_if<UpdateUserFailed>(&state)) {
-            AppNotice::show(this, QStringLiteral("Erreur: ") + failed->failure.message, AppNotice::Kind::Error);
+            AppNotice::showFailure(this, failed->failure);
         }
-        updateBusy();
+        _updateBusy();
     });
-    m_deleteListener = m_deleteUser->listen([this](const DeleteUserCubit::State &state) {
+    m_deleteUser->listen(this, [this](const DeleteUserCubit::State &state) {
         if (std::holds_alternative<DeleteUserSuccess>(state)) {
             AppNotice::show(this, QStringLiteral("Utilisateur supprimé"), AppNotice::Kind::Success);
             m_getUsers->call();
         } else if (const auto *failed = std::get_if<DeleteUserFailed>(&state)) {
-            AppNotice::show(this, QStringLiteral("Erreur: ") + failed->failure.message, AppNotice::Kind::Error);
+            AppNotice::showFailure(this, failed->failure);
         }
-        updateBusy();
+        _updateBusy();
     });
 
-    showUsers();
+    _showUsers();
     m_getUsers->call();
 }
 
 OperatorsTab::~OperatorsTab()
 {
-    m_getUsers->unlisten(m_getListener);
-    m_createUser->unlisten(m_createListener);
-    m_updateUser->unlisten(m_updateListener);
-    m_deleteUser->unlisten(m_deleteListener);
     m_getUsers->close();
     m_createUser->close();
     m_updateUser->close();
@@ -157,8 +141,8 @@ void OperatorsTab::openForm(const std::optional<UserEntity> &user)
     title->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 15px;"));
     titleRow->addWidget(title);
     titleRow->addStretch();
-    auto *close = iconButton(authIcon(AuthIconKind::Close, QColor(0x61, 0x61, 0x61)), QStringLiteral("Fermer"),
-                             QStringLiteral("closeFormButton"), m_form);
+    auto *close = new AppIconButton(authIcon(AuthIconKind::Close, QColor(0x61, 0x61, 0x61)), QStringLiteral("Fermer"),
+                                    QStringLiteral("closeFormButton"), m_form);
     connect(close, &QToolButton::clicked, this, &OperatorsTab::closeForm);
     titleRow->addWidget(close);
     form->addLayout(titleRow);
@@ -229,7 +213,7 @@ void OperatorsTab::openForm(const std::optional<UserEntity> &user)
     cancel->setObjectName(QStringLiteral("cancelFormButton"));
     buttons->addWidget(cancel);
     m_saveButton = new AppValidationButton(
-        editing ? QStringLiteral("Mettre à jour") : QStringLiteral("Créer"), [this] { save(); }, true, m_form);
+        editing ? QStringLiteral("Mettre à jour") : QStringLiteral("Créer"), [this] { _save(); }, true, m_form);
     m_saveButton->setObjectName(QStringLiteral("saveUserButton"));
     buttons->addWidget(m_saveButton);
     form->addLayout(buttons);
@@ -241,13 +225,13 @@ void OperatorsTab::openForm(const std::optional<UserEntity> &user)
     }
     // Enter in any field saves, like the button (the form is checked first).
     for (AppTextInput *field : {m_nom, m_prenoms, m_identifiant, m_password}) {
-        connect(field->lineEdit(), &QLineEdit::returnPressed, this, &OperatorsTab::save);
+        connect(field->lineEdit(), &QLineEdit::returnPressed, this, &OperatorsTab::_save);
     }
 
     m_formSlot->addWidget(m_form);
     m_form->show();
     m_newButton->hide();
-    updateBusy();
+    _updateBusy();
     m_nom->lineEdit()->setFocus();
 }
 
@@ -266,7 +250,7 @@ void OperatorsTab::closeForm()
     m_newButton->show();
 }
 
-void OperatorsTab::save()
+void OperatorsTab::_save()
 {
     if (!m_form || (m_saveButton && !m_saveButton->isEnabled())) {
         return;
@@ -301,7 +285,7 @@ void OperatorsTab::save()
     }
 }
 
-void OperatorsTab::updateBusy()
+void OperatorsTab::_updateBusy()
 {
     const bool writing = std::holds_alternative<CreateUserLoading>(m_createUser->state()) ||
                          std::holds_alternative<UpdateUserLoading>(m_updateUser->state()) ||
@@ -319,7 +303,7 @@ void OperatorsTab::updateBusy()
     }
 }
 
-void OperatorsTab::showUsers()
+void OperatorsTab::_showUsers()
 {
     if (m_listContent) {
         m_listContent->hide();
@@ -352,7 +336,7 @@ void OperatorsTab::showUsers()
             auto *cards = new QWidget;
             auto *column = new QVBoxLayout(cards);
             for (const UserEntity &user : shown) {
-                column->addWidget(makeCard(user));
+                column->addWidget(_makeCard(user));
             }
             column->addStretch();
             scroll->setWidget(cards);
@@ -364,10 +348,10 @@ void OperatorsTab::showUsers()
     }
     m_listSlot->addWidget(m_listContent);
     m_listContent->show();
-    updateBusy();
+    _updateBusy();
 }
 
-QWidget *OperatorsTab::makeCard(const UserEntity &user)
+QWidget *OperatorsTab::_makeCard(const UserEntity &user)
 {
     const bool admin = user.role == UserRole::Admin;
     auto *card = new QFrame;
@@ -425,20 +409,20 @@ QWidget *OperatorsTab::makeCard(const UserEntity &user)
         });
         row->addWidget(toggle);
     }
-    auto *edit = iconButton(appIcon(AppIconKind::Edit, admin ? kAdminBlue : AppTheme::primary),
-                            QStringLiteral("Modifier"), QStringLiteral("editUserButton"), card);
+    auto *edit = new AppIconButton(appIcon(AppIconKind::Edit, admin ? kAdminBlue : AppTheme::primary),
+                                   QStringLiteral("Modifier"), QStringLiteral("editUserButton"), card);
     connect(edit, &QToolButton::clicked, this, [this, user] { openForm(user); });
     row->addWidget(edit);
     if (!admin) {
-        auto *remove = iconButton(appIcon(AppIconKind::Delete, AppTheme::error), QStringLiteral("Supprimer"),
-                                  QStringLiteral("deleteUserButton"), card);
-        connect(remove, &QToolButton::clicked, this, [this, user] { askDelete(user); });
+        auto *remove = new AppIconButton(appIcon(AppIconKind::Delete, AppTheme::error), QStringLiteral("Supprimer"),
+                                         QStringLiteral("deleteUserButton"), card);
+        connect(remove, &QToolButton::clicked, this, [this, user] { _askDelete(user); });
         row->addWidget(remove);
     }
     return card;
 }
 
-void OperatorsTab::askDelete(const UserEntity &user)
+void OperatorsTab::_askDelete(const UserEntity &user)
 {
     if (!user.id) {
         return;

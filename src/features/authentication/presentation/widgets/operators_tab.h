@@ -44,21 +44,17 @@ public:
     bool isFormOpen() const { return m_form != nullptr; }
 
 private:
-    void save();
-    void showUsers();
-    QWidget *makeCard(const UserEntity &user);
-    void askDelete(const UserEntity &user);
-    void updateBusy();
+    void _save();
+    void _showUsers();
+    QWidget *_makeCard(const UserEntity &user);
+    void _askDelete(const UserEntity &user);
+    void _updateBusy();
 
     std::shared_ptr<GetUsersCubit> m_getUsers;
     std::shared_ptr<CreateUserCubit> m_createUser;
     std::shared_ptr<UpdateUserCubit> m_updateUser;
     std::shared_ptr<DeleteUserCubit> m_deleteUser;
     std::shared_ptr<AuthCubit> m_auth;
-    int m_getListener = 0;
-    int m_createListener = 0;
-    int m_updateListener = 0;
-    int m_deleteListener = 0;
 
     AppPrimaryButton *m_newButton;
     QVBoxLayout *m_formSlot;

@@ -140,8 +140,8 @@ bool ClientDisplayService::openWindow(const std::optional<QString> &companyName)
                 current->goneReason = QStringLiteral("la fenetre d'affichage client est fermee");
             }
         });
-        current->process->start(program, {QStringLiteral("multi_window"), current->id,
-                                          QString::fromUtf8(creationArguments(companyName))});
+        current->process->start(
+            program, {QStringLiteral("multi_window"), current->id, QString::fromUtf8(creationArguments(companyName))});
         if (!current->process->waitForStarted(10000)) {
             throw std::runtime_error(current->process->errorString().toStdString());
         }
@@ -157,8 +157,8 @@ bool ClientDisplayService::openWindow(const std::optional<QString> &companyName)
                                           {QStringLiteral("width"), 800},
                                           {QStringLiteral("height"), 600}}),
               false);
-        _send(client_display::encodeLine({{QStringLiteral("kind"), QStringLiteral("window")},
-                                          {QStringLiteral("op"), QStringLiteral("show")}}),
+        _send(client_display::encodeLine(
+                  {{QStringLiteral("kind"), QStringLiteral("window")}, {QStringLiteral("op"), QStringLiteral("show")}}),
               false);
         m_isWindowOpen = true;
         return true;

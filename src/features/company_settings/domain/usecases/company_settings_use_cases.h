@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/usecases/repository_use_case.h"
 #include "features/company_settings/domain/repositories/i_company_settings_repository.h"
-#include "features/products/domain/usecases/repository_use_case.h"
 
 namespace tarvola {
 

@@ -28,7 +28,7 @@ CompanySettingsForm::CompanySettingsForm(std::shared_ptr<GetCompanySettingsCubit
     header->addWidget(title);
     header->addStretch();
     m_editButton = new AppPrimaryButton(
-        QStringLiteral("Modifier"), appIcon(AppIconKind::Edit, AppTheme::primary), [this] { setEditing(true); }, this);
+        QStringLiteral("Modifier"), appIcon(AppIconKind::Edit, AppTheme::primary), [this] { _setEditing(true); }, this);
     m_editButton->setObjectName(QStringLiteral("editButton"));
     header->addWidget(m_editButton);
     layout->addLayout(header);
@@ -91,11 +91,11 @@ CompanySettingsForm::CompanySettingsForm(std::shared_ptr<GetCompanySettingsCubit
     formLayout->addStretch();
     m_body->addWidget(m_form);
 
-    setEditing(false);
+    _setEditing(false);
     m_body->setCurrentWidget(m_form);
 
-    m_get->listen([this](const GetCompanySettingsCubit::State &state) { onLoad(state); });
-    m_update->listen([this](const UpdateCompanySettingsCubit::State &state) { onSave(state); });
+    m_get->listen(this, [this](const GetCompanySettingsCubit::State &state) { _onLoad(state); });
+    m_update->listen(this, [this](const UpdateCompanySettingsCubit::State &state) { _onSave(state); });
     m_get->call();
 }
 
@@ -105,17 +105,17 @@ CompanySettingsForm::~CompanySettingsForm()
     m_update->close();
 }
 
-bool CompanySettingsForm::isSaving() const
+bool CompanySettingsForm::_isSaving() const
 {
     return std::holds_alternative<UpdateCompanySettingsLoading>(m_update->state());
 }
 
-void CompanySettingsForm::onLoad(const GetCompanySettingsCubit::State &state)
+void CompanySettingsForm::_onLoad(const GetCompanySettingsCubit::State &state)
 {
     if (std::holds_alternative<GetCompanySettingsLoading>(state)) {
         m_body->setCurrentWidget(m_loading);
     } else if (const auto *failed = std::get_if<GetCompanySettingsFailure>(&state)) {
-        m_errorLabel->setText(QStringLiteral("Erreur: ") + failed->failure.message);
+        m_errorLabel->setText(errorText(failed->failure));
         m_body->setCurrentWidget(m_errorLabel);
         m_editButton->hide(); // nothing to edit until a load succeeds
     } else if (const auto *success = std::get_if<GetCompanySettingsSuccess>(&state)) {
@@ -128,7 +128,7 @@ void CompanySettingsForm::onLoad(const GetCompanySettingsCubit::State &state)
     }
 }
 
-void CompanySettingsForm::onSave(const UpdateCompanySettingsCubit::State &state)
+void CompanySettingsForm::_onSave(const UpdateCompanySettingsCubit::State &state)
 {
     const bool saving = std::holds_alternative<UpdateCompanySettingsLoading>(state);
     m_savingIndicator->setVisible(saving);
@@ -136,13 +136,13 @@ void CompanySettingsForm::onSave(const UpdateCompanySettingsCubit::State &state)
     if (std::holds_alternative<UpdateCompanySettingsSuccess>(state)) {
         AppNotice::show(this, QStringLiteral("Informations sauvegardees"), AppNotice::Kind::Success);
         m_get->call();
-        setEditing(false);
+        _setEditing(false);
     } else if (const auto *failed = std::get_if<UpdateCompanySettingsFailed>(&state)) {
-        AppNotice::show(this, QStringLiteral("Erreur: ") + failed->failure.message, AppNotice::Kind::Error);
+        AppNotice::showFailure(this, failed->failure);
     }
 }
 
-void CompanySettingsForm::setEditing(bool editing)
+void CompanySettingsForm::_setEditing(bool editing)
 {
     m_isEditing = editing;
     for (AppTextInput *field : {static_cast<AppTextInput *>(m_nameInput), static_cast<AppTextInput *>(m_phoneInput),
@@ -176,16 +176,16 @@ void CompanySettingsForm::_populateFields()
 
 void CompanySettingsForm::_resetFields()
 {
-    if (isSaving()) {
+    if (_isSaving()) {
         return;
     }
     _populateFields();
-    setEditing(false);
+    _setEditing(false);
 }
 
 void CompanySettingsForm::_saveSettings()
 {
-    if (isSaving() || !m_phoneInput->validate()) {
+    if (_isSaving() || !m_phoneInput->validate()) {
         return;
     }
     CompanySettingsEntity settings;

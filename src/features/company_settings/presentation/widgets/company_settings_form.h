@@ -32,13 +32,13 @@ public:
     bool isEditing() const { return m_isEditing; }
 
 private:
-    void onLoad(const GetCompanySettingsCubit::State &state);
-    void onSave(const UpdateCompanySettingsCubit::State &state);
-    void setEditing(bool editing);
+    void _onLoad(const GetCompanySettingsCubit::State &state);
+    void _onSave(const UpdateCompanySettingsCubit::State &state);
+    void _setEditing(bool editing);
     void _populateFields();
     void _resetFields();
     void _saveSettings();
-    bool isSaving() const;
+    bool _isSaving() const;
 
     std::shared_ptr<GetCompanySettingsCubit> m_get;
     std::shared_ptr<UpdateCompanySettingsCubit> m_update;

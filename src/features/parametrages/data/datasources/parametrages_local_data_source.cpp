@@ -66,7 +66,7 @@ QList<WeighingFormFieldEntity> ParametragesLocalDataSource::getWeighingFields()
     });
 }
 
-db::WeighingFormFieldsCompanion ParametragesLocalDataSource::toCompanion(const WeighingFormFieldEntity &field) const
+db::WeighingFormFieldsCompanion ParametragesLocalDataSource::_toCompanion(const WeighingFormFieldEntity &field) const
 {
     db::WeighingFormFieldsCompanion row;
     row.fieldName = field.fieldName;
@@ -89,7 +89,7 @@ void ParametragesLocalDataSource::saveWeighingFields(const QList<WeighingFormFie
         QList<db::WeighingFormFieldsCompanion> rows;
         rows.reserve(fields.size());
         for (const auto &field : fields) {
-            rows.push_back(toCompanion(field));
+            rows.push_back(_toCompanion(field));
         }
         m_database->saveWeighingFormFields(rows);
     });
@@ -99,9 +99,9 @@ void ParametragesLocalDataSource::saveWeighingField(const WeighingFormFieldEntit
 {
     guardLocalStorage([&] {
         if (field.id) {
-            m_database->updateWeighingFormField(toCompanion(field));
+            m_database->updateWeighingFormField(_toCompanion(field));
         } else {
-            m_database->insertWeighingFormField(toCompanion(field));
+            m_database->insertWeighingFormField(_toCompanion(field));
         }
     });
 }

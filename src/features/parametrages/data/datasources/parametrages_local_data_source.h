@@ -18,7 +18,7 @@ public:
     void deleteWeighingField(qint64 id) override;
 
 private:
-    db::WeighingFormFieldsCompanion toCompanion(const WeighingFormFieldEntity &field) const;
+    db::WeighingFormFieldsCompanion _toCompanion(const WeighingFormFieldEntity &field) const;
 
     std::shared_ptr<AppDatabase> m_database;
     std::shared_ptr<const Clock> m_clock;

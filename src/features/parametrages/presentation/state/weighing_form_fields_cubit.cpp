@@ -37,7 +37,7 @@ void WeighingFormFieldsCubit::loadFields()
         });
 }
 
-void WeighingFormFieldsCubit::runWrite(std::function<Result<Unit>()> write)
+void WeighingFormFieldsCubit::_runWrite(std::function<Result<Unit>()> write)
 {
     runInBackground(std::move(write), [this](const Result<Unit> &result) {
         if (!result) {
@@ -51,13 +51,13 @@ void WeighingFormFieldsCubit::runWrite(std::function<Result<Unit>()> write)
 void WeighingFormFieldsCubit::addField(const WeighingFormFieldEntity &field)
 {
     auto repository = m_repository;
-    runWrite([repository, field] { return repository->saveWeighingField(field); });
+    _runWrite([repository, field] { return repository->saveWeighingField(field); });
 }
 
 void WeighingFormFieldsCubit::deleteField(qint64 id)
 {
     auto repository = m_repository;
-    runWrite([repository, id] { return repository->deleteWeighingField(id); });
+    _runWrite([repository, id] { return repository->deleteWeighingField(id); });
 }
 
 void WeighingFormFieldsCubit::toggleVisibility(const WeighingFormFieldEntity &field)
@@ -65,7 +65,7 @@ void WeighingFormFieldsCubit::toggleVisibility(const WeighingFormFieldEntity &fi
     auto changed = field;
     changed.isVisible = !field.isVisible;
     auto repository = m_repository;
-    runWrite([repository, changed] { return repository->saveWeighingField(changed); });
+    _runWrite([repository, changed] { return repository->saveWeighingField(changed); });
 }
 
 void WeighingFormFieldsCubit::updateLabel(const WeighingFormFieldEntity &field, const QString &label)
@@ -73,7 +73,7 @@ void WeighingFormFieldsCubit::updateLabel(const WeighingFormFieldEntity &field, 
     auto changed = field;
     changed.label = label;
     auto repository = m_repository;
-    runWrite([repository, changed] { return repository->saveWeighingField(changed); });
+    _runWrite([repository, changed] { return repository->saveWeighingField(changed); });
 }
 
 void WeighingFormFieldsCubit::exportConfiguration(const PathChooser &chooseSavePath)

@@ -35,7 +35,7 @@ public:
     void importConfiguration(const PathChooser &chooseOpenPath);
 
 private:
-    void runWrite(std::function<Result<Unit>()> write);
+    void _runWrite(std::function<Result<Unit>()> write);
 
     std::shared_ptr<IParametragesRepository> m_repository;
 };

@@ -44,7 +44,7 @@ AddFieldDialog::AddFieldDialog(std::function<void(const WeighingFormFieldEntity 
     auto *cancel = new AppCancelButton([this] { reject(); }, QStringLiteral("Annuler"), this);
     cancel->setObjectName(QStringLiteral("cancelButton"));
     auto *addButton = new AppValidationButton(
-        QStringLiteral("Ajouter"), [this] { add(); }, true, this);
+        QStringLiteral("Ajouter"), [this] { _add(); }, true, this);
     addButton->setObjectName(QStringLiteral("addButton"));
     addButton->setDefault(true);
     buttons->addWidget(cancel);
@@ -52,7 +52,7 @@ AddFieldDialog::AddFieldDialog(std::function<void(const WeighingFormFieldEntity 
     layout->addLayout(buttons);
 }
 
-void AddFieldDialog::add()
+void AddFieldDialog::_add()
 {
     if (m_nameInput->text().isEmpty() || m_labelInput->text().isEmpty()) {
         return;

@@ -22,7 +22,7 @@ public:
     explicit AddFieldDialog(std::function<void(const WeighingFormFieldEntity &)> onAdd, QWidget *parent = nullptr);
 
 private:
-    void add();
+    void _add();
 
     std::function<void(const WeighingFormFieldEntity &)> m_onAdd;
     AppTextInput *m_nameInput;

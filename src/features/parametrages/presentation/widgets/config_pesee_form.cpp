@@ -4,6 +4,7 @@
 #include "core/common/widgets/app_theme.h"
 #include "core/common/widgets/dialogs.h"
 #include "core/common/widgets/loading_widget.h"
+#include "core/errors/failure.h"
 #include "features/parametrages/presentation/widgets/add_field_dialog.h"
 #include "features/parametrages/presentation/widgets/edit_label_dialog.h"
 
@@ -18,22 +19,6 @@
 
 namespace tarvola {
 
-namespace {
-
-QToolButton *iconButton(const QString &name, const QString &tip, AppIconKind icon, const QColor &color, QWidget *parent)
-{
-    auto *button = new QToolButton(parent);
-    button->setObjectName(name);
-    button->setIcon(appIcon(icon, color));
-    button->setToolTip(tip);
-    button->setAccessibleName(tip);
-    button->setAutoRaise(true);
-    button->setCursor(Qt::PointingHandCursor);
-    return button;
-}
-
-} // namespace
-
 ConfigPeseeForm::ConfigPeseeForm(std::shared_ptr<WeighingFormFieldsCubit> cubit, QWidget *parent)
     : QWidget(parent), m_cubit(std::move(cubit))
 {
@@ -45,10 +30,10 @@ ConfigPeseeForm::ConfigPeseeForm(std::shared_ptr<WeighingFormFieldsCubit> cubit,
     title->setProperty("role", QStringLiteral("title"));
     header->addWidget(title);
     header->addStretch();
-    auto *importButton = iconButton(QStringLiteral("importButton"), QStringLiteral("Importer JSON"), AppIconKind::Open,
-                                    AppTheme::primary, this);
-    auto *exportButton = iconButton(QStringLiteral("exportButton"), QStringLiteral("Exporter JSON"), AppIconKind::Save,
-                                    AppTheme::primary, this);
+    auto *importButton = new AppIconButton(AppIconKind::Open, AppTheme::primary, QStringLiteral("Importer JSON"),
+                                           QStringLiteral("importButton"), this);
+    auto *exportButton = new AppIconButton(AppIconKind::Save, AppTheme::primary, QStringLiteral("Exporter JSON"),
+                                           QStringLiteral("exportButton"), this);
     connect(importButton, &QToolButton::clicked, this, [this] {
         m_cubit->importConfiguration([this] {
             return FileDialogs::getOpenFileName(this, QStringLiteral("Importer la configuration des champs"),
@@ -62,7 +47,7 @@ ConfigPeseeForm::ConfigPeseeForm(std::shared_ptr<WeighingFormFieldsCubit> cubit,
         });
     });
     auto *newButton = new AppPrimaryButton(
-        QStringLiteral("Nouveau champ"), appIcon(AppIconKind::Add, AppTheme::primary), [this] { openAddDialog(); },
+        QStringLiteral("Nouveau champ"), appIcon(AppIconKind::Add, AppTheme::primary), [this] { _openAddDialog(); },
         this);
     newButton->setObjectName(QStringLiteral("newFieldButton"));
     header->addWidget(importButton);
@@ -96,7 +81,7 @@ ConfigPeseeForm::ConfigPeseeForm(std::shared_ptr<WeighingFormFieldsCubit> cubit,
     m_body->addWidget(scroll);
     m_body->setCurrentWidget(m_nothing);
 
-    m_cubit->listen([this](const WeighingFormFieldsState &state) { showState(state); });
+    m_cubit->listen(this, [this](const WeighingFormFieldsState &state) { _showState(state); });
     m_cubit->loadFields();
 }
 
@@ -105,21 +90,21 @@ ConfigPeseeForm::~ConfigPeseeForm()
     m_cubit->close();
 }
 
-void ConfigPeseeForm::showState(const WeighingFormFieldsState &state)
+void ConfigPeseeForm::_showState(const WeighingFormFieldsState &state)
 {
     if (std::holds_alternative<WeighingFormFieldsLoading>(state)) {
         m_body->setCurrentWidget(m_loading);
     } else if (const auto *error = std::get_if<WeighingFormFieldsError>(&state)) {
-        m_errorLabel->setText(QStringLiteral("Erreur: ") + error->message);
+        m_errorLabel->setText(errorText(error->message));
         m_body->setCurrentWidget(m_errorLabel);
     } else if (const auto *loaded = std::get_if<WeighingFormFieldsLoaded>(&state)) {
-        showFields(loaded->fields);
+        _showFields(loaded->fields);
     } else {
         m_body->setCurrentWidget(m_nothing);
     }
 }
 
-void ConfigPeseeForm::showFields(const QList<WeighingFormFieldEntity> &fields)
+void ConfigPeseeForm::_showFields(const QList<WeighingFormFieldEntity> &fields)
 {
     while (QLayoutItem *item = m_listLayout->takeAt(0)) {
         if (QWidget *widget = item->widget()) {
@@ -135,13 +120,13 @@ void ConfigPeseeForm::showFields(const QList<WeighingFormFieldEntity> &fields)
             divider->setStyleSheet(QStringLiteral("color: #E0E0E0;"));
             m_listLayout->addWidget(divider);
         }
-        m_listLayout->addWidget(fieldRow(fields.at(index), m_list));
+        m_listLayout->addWidget(_fieldRow(fields.at(index), m_list));
     }
     m_listLayout->addStretch();
     m_body->setCurrentIndex(m_body->count() - 1);
 }
 
-QWidget *ConfigPeseeForm::fieldRow(const WeighingFormFieldEntity &field, QWidget *parent)
+QWidget *ConfigPeseeForm::_fieldRow(const WeighingFormFieldEntity &field, QWidget *parent)
 {
     const QColor grey = AppTheme::disabledText;
     auto *row = new QWidget(parent);
@@ -174,9 +159,9 @@ QWidget *ConfigPeseeForm::fieldRow(const WeighingFormFieldEntity &field, QWidget
     texts->addWidget(details);
     layout->addLayout(texts, 1);
 
-    auto *edit = iconButton(QStringLiteral("editLabelButton"), QStringLiteral("Modifier le libellé"), AppIconKind::Edit,
-                            AppTheme::primary, row);
-    connect(edit, &QToolButton::clicked, this, [this, field] { openLabelDialog(field); });
+    auto *edit = new AppIconButton(AppIconKind::Edit, AppTheme::primary, QStringLiteral("Modifier le libellé"),
+                                   QStringLiteral("editLabelButton"), row);
+    connect(edit, &QToolButton::clicked, this, [this, field] { _openLabelDialog(field); });
     layout->addWidget(edit);
 
     auto *visibility = new QCheckBox(row);
@@ -188,22 +173,22 @@ QWidget *ConfigPeseeForm::fieldRow(const WeighingFormFieldEntity &field, QWidget
     layout->addWidget(visibility);
 
     if (!builtIn) {
-        auto *remove = iconButton(QStringLiteral("deleteFieldButton"), QStringLiteral("Supprimer"), AppIconKind::Delete,
-                                  AppTheme::error, row);
-        connect(remove, &QToolButton::clicked, this, [this, field] { confirmDelete(field); });
+        auto *remove = new AppIconButton(AppIconKind::Delete, AppTheme::error, QStringLiteral("Supprimer"),
+                                         QStringLiteral("deleteFieldButton"), row);
+        connect(remove, &QToolButton::clicked, this, [this, field] { _confirmDelete(field); });
         layout->addWidget(remove);
     }
     return row;
 }
 
-void ConfigPeseeForm::openAddDialog()
+void ConfigPeseeForm::_openAddDialog()
 {
     auto *dialog = new AddFieldDialog([this](const WeighingFormFieldEntity &field) { m_cubit->addField(field); }, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
 }
 
-void ConfigPeseeForm::openLabelDialog(const WeighingFormFieldEntity &field)
+void ConfigPeseeForm::_openLabelDialog(const WeighingFormFieldEntity &field)
 {
     auto *dialog = new EditLabelDialog(
         field.label, [this, field](const QString &label) { m_cubit->updateLabel(field, label); }, this);
@@ -211,7 +196,7 @@ void ConfigPeseeForm::openLabelDialog(const WeighingFormFieldEntity &field)
     dialog->open();
 }
 
-void ConfigPeseeForm::confirmDelete(const WeighingFormFieldEntity &field)
+void ConfigPeseeForm::_confirmDelete(const WeighingFormFieldEntity &field)
 {
     const QString text =
         QStringLiteral("Êtes-vous sûr de vouloir supprimer le champ \"") + field.label + QStringLiteral("\" ?");

@@ -24,12 +24,12 @@ public:
     ~ConfigPeseeForm() override;
 
 private:
-    void showState(const WeighingFormFieldsState &state);
-    void showFields(const QList<WeighingFormFieldEntity> &fields);
-    QWidget *fieldRow(const WeighingFormFieldEntity &field, QWidget *parent);
-    void openAddDialog();
-    void openLabelDialog(const WeighingFormFieldEntity &field);
-    void confirmDelete(const WeighingFormFieldEntity &field);
+    void _showState(const WeighingFormFieldsState &state);
+    void _showFields(const QList<WeighingFormFieldEntity> &fields);
+    QWidget *_fieldRow(const WeighingFormFieldEntity &field, QWidget *parent);
+    void _openAddDialog();
+    void _openLabelDialog(const WeighingFormFieldEntity &field);
+    void _confirmDelete(const WeighingFormFieldEntity &field);
 
     std::shared_ptr<WeighingFormFieldsCubit> m_cubit;
     QStackedWidget *m_body;

@@ -4,10 +4,10 @@
 #include "core/common/widgets/app_notice.h"
 #include "core/common/widgets/app_theme.h"
 #include "core/common/widgets/loading_widget.h"
+#include "core/utils/async.h"
 #include "features/pesee/presentation/screens/weight_capture_section.h"
 
 #include <QComboBox>
-#include <QFutureWatcher>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,7 +16,6 @@
 #include <QScrollArea>
 #include <QStackedLayout>
 #include <QToolButton>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace tarvola {
 
@@ -121,7 +120,8 @@ NewWeighingForm::NewWeighingForm(const PeseeDependencies &dependencies, std::fun
             // Deferred: the list is emptied by the selection, which must not
             // happen while it is still delivering the click.
             const FarmerEntity farmer = m_farmerResults.at(row);
-            QMetaObject::invokeMethod(this, [this, farmer] { _selectFarmer(farmer); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, farmer] { _selectFarmer(farmer); }, Qt::QueuedConnection);
         }
     };
     connect(m_results, &QListWidget::itemClicked, this, chooseResult);
@@ -174,7 +174,8 @@ NewWeighingForm::NewWeighingForm(const PeseeDependencies &dependencies, std::fun
     m_weight = new WeightCaptureSection(dependencies.weightCubit, QStringLiteral("1ere Pesee"), columns);
     columnsLayout->addWidget(m_weight, 2);
     auto *validateRow = new QHBoxLayout;
-    m_validate = new AppValidationButton(QStringLiteral("Valider"), [this] { _submit(); }, true, m_weight);
+    m_validate = new AppValidationButton(
+        QStringLiteral("Valider"), [this] { _submit(); }, true, m_weight);
     m_validate->setObjectName(QStringLiteral("validateButton"));
     validateRow->addWidget(m_validate);
     m_saving = new LoadingWidget(AppTheme::primary, m_weight);
@@ -189,7 +190,7 @@ NewWeighingForm::NewWeighingForm(const PeseeDependencies &dependencies, std::fun
     m_weight->actionsLayout()->addWidget(abandon);
 
     // Holders
-    m_products->listen([this](const GetProductsCubit::State &state) {
+    m_products->listen(this, [this](const GetProductsCubit::State &state) {
         if (const auto *success = std::get_if<GetProductsSuccess>(&state)) {
             m_productList = success->value;
             m_productChoice->clear();
@@ -199,7 +200,7 @@ NewWeighingForm::NewWeighingForm(const PeseeDependencies &dependencies, std::fun
             m_productChoice->setCurrentIndex(-1);
         }
     });
-    m_containers->listen([this](const GetWeighingContainersCubit::State &state) {
+    m_containers->listen(this, [this](const GetWeighingContainersCubit::State &state) {
         if (const auto *success = std::get_if<GetWeighingContainersSuccess>(&state)) {
             m_containerList = success->value;
             m_containerChoice->clear();
@@ -209,8 +210,8 @@ NewWeighingForm::NewWeighingForm(const PeseeDependencies &dependencies, std::fun
             m_containerChoice->setCurrentIndex(-1);
         }
     });
-    m_create->listen([this](const CreateWeighingState &state) { _onCreateState(state); });
-    m_fieldsCubit->listen([this](const WeighingFormFieldsState &state) { _onFields(state); });
+    m_create->listen(this, [this](const CreateWeighingState &state) { _onCreateState(state); });
+    m_fieldsCubit->listen(this, [this](const WeighingFormFieldsState &state) { _onFields(state); });
 
     m_products->call();
     m_containers->call();
@@ -264,32 +265,30 @@ void NewWeighingForm::_search(const QString &text)
     }
     m_searching->show();
     auto useCase = m_dependencies.searchFarmers;
-    auto *watcher = new QFutureWatcher<Result<QList<FarmerEntity>>>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] {
-        watcher->deleteLater();
-        const auto result = watcher->result();
-        // Each answer replaces the list when it arrives; the flag follows
-        // the latest search.
-        if (generation == m_searchGeneration) {
-            m_searching->hide();
-        }
-        m_results->clear();
-        if (result && !m_farmer) {
-            for (const auto &farmer : *result) {
-                const QString initial = farmer.name.isEmpty() ? QStringLiteral("?") : farmer.name.left(1).toUpper();
-                QString line = QStringLiteral("(%1)  %2").arg(initial, farmer.name);
-                if (farmer.phone) {
-                    line += QStringLiteral("  —  ") + *farmer.phone;
-                }
-                new QListWidgetItem(line, m_results);
+    runThenDeliver(
+        this, [useCase, text] { return useCase->call(text); },
+        [this, generation](const Result<QList<FarmerEntity>> &result) {
+            // Each answer replaces the list when it arrives; the flag follows
+            // the latest search.
+            if (generation == m_searchGeneration) {
+                m_searching->hide();
             }
-            m_farmerResults = *result;
-        } else {
-            m_farmerResults.clear();
-        }
-        m_results->setVisible(m_results->count() > 0 && !m_farmer);
-    });
-    watcher->setFuture(QtConcurrent::run([useCase, text] { return useCase->call(text); }));
+            m_results->clear();
+            if (result && !m_farmer) {
+                for (const auto &farmer : *result) {
+                    const QString initial = farmer.name.isEmpty() ? QStringLiteral("?") : farmer.name.left(1).toUpper();
+                    QString line = QStringLiteral("(%1)  %2").arg(initial, farmer.name);
+                    if (farmer.phone) {
+                        line += QStringLiteral("  —  ") + *farmer.phone;
+                    }
+                    new QListWidgetItem(line, m_results);
+                }
+                m_farmerResults = *result;
+            } else {
+                m_farmerResults.clear();
+            }
+            m_results->setVisible(m_results->count() > 0 && !m_farmer);
+        });
 }
 
 void NewWeighingForm::_selectFarmer(const FarmerEntity &farmer)
@@ -380,11 +379,12 @@ void NewWeighingForm::_onCreateState(const CreateWeighingState &state)
     m_validate->setButtonEnabled(!saving);
     m_saving->setVisible(saving);
     if (const auto *success = std::get_if<CreateWeighingSuccess>(&state)) {
-        AppNotice::show(this, QStringLiteral("Pesee ") + success->weighingCode + QStringLiteral(" enregistree avec succes"),
+        AppNotice::show(this,
+                        QStringLiteral("Pesee ") + success->weighingCode + QStringLiteral(" enregistree avec succes"),
                         AppNotice::Kind::Success);
         m_onSaved();
     } else if (const auto *failure = std::get_if<CreateWeighingFailure>(&state)) {
-        AppNotice::show(this, QStringLiteral("Erreur: ") + failure->failure.message, AppNotice::Kind::Error);
+        AppNotice::showFailure(this, failure->failure);
     }
 }
 

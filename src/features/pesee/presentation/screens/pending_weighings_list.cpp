@@ -3,6 +3,7 @@
 #include "core/common/widgets/app_buttons.h"
 #include "core/common/widgets/app_theme.h"
 #include "core/common/widgets/loading_widget.h"
+#include "core/errors/failure.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -54,9 +55,9 @@ PendingWeighingsList::PendingWeighingsList(const PeseeDependencies &dependencies
 
     m_failureText = new QLabel(this);
     m_failureText->setObjectName(QStringLiteral("pendingFailureText"));
-    m_failureText->setStyleSheet(QStringLiteral("color: #C62828;"));
-    auto *retry = new AppPrimaryButton(QStringLiteral("Reessayer"), appIcon(AppIconKind::Refresh, AppTheme::primary),
-                                       [this] { reload(); }, this);
+    m_failureText->setProperty("role", QStringLiteral("error"));
+    auto *retry = new AppPrimaryButton(
+        QStringLiteral("Reessayer"), appIcon(AppIconKind::Refresh, AppTheme::primary), [this] { reload(); }, this);
     retry->setObjectName(QStringLiteral("retryButton"));
     m_failure = centredMessage(this, appIcon(AppIconKind::Cancel, AppTheme::error), m_failureText, retry);
     m_stack->addWidget(m_failure);
@@ -74,20 +75,16 @@ PendingWeighingsList::PendingWeighingsList(const PeseeDependencies &dependencies
     m_header->setProperty("role", QStringLiteral("title"));
     headerRow->addWidget(m_header);
     headerRow->addStretch();
-    auto *refresh = new QToolButton(m_list);
-    refresh->setObjectName(QStringLiteral("refreshButton"));
-    refresh->setIcon(appIcon(AppIconKind::Refresh, AppTheme::primary));
-    refresh->setToolTip(QStringLiteral("Actualiser"));
-    refresh->setAccessibleName(QStringLiteral("Actualiser"));
+    auto *refresh = new AppIconButton(AppIconKind::Refresh, AppTheme::primary, QStringLiteral("Actualiser"),
+                                      QStringLiteral("refreshButton"), m_list);
     connect(refresh, &QToolButton::clicked, this, &PendingWeighingsList::reload);
     headerRow->addWidget(refresh);
     listLayout->addLayout(headerRow);
     m_table = new QTableWidget(0, 6, m_list);
     m_table->setObjectName(QStringLiteral("pendingTable"));
     m_table->setAccessibleName(QStringLiteral("Pesees en attente"));
-    m_table->setHorizontalHeaderLabels(
-        {QStringLiteral("Code"), QStringLiteral("Client"), QStringLiteral("Produit"), QStringLiteral("Poids 1"),
-         QStringLiteral("Date"), QStringLiteral("Actions")});
+    m_table->setHorizontalHeaderLabels({QStringLiteral("Code"), QStringLiteral("Client"), QStringLiteral("Produit"),
+                                        QStringLiteral("Poids 1"), QStringLiteral("Date"), QStringLiteral("Actions")});
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->verticalHeader()->hide();
@@ -95,10 +92,11 @@ PendingWeighingsList::PendingWeighingsList(const PeseeDependencies &dependencies
     listLayout->addWidget(m_table);
     m_stack->addWidget(m_list);
 
-    m_stack->addWidget(new QWidget(this)); // initial state: nothing
-    m_stack->setCurrentIndex(4);
+    auto *nothingYet = new QWidget(this); // before the first state arrives
+    m_stack->addWidget(nothingYet);
+    m_stack->setCurrentWidget(nothingYet);
 
-    m_cubit->listen([this](const GetPendingWeighingsCubit::State &state) { _render(state); });
+    m_cubit->listen(this, [this](const GetPendingWeighingsCubit::State &state) { _render(state); });
     reload();
 }
 
@@ -117,7 +115,7 @@ void PendingWeighingsList::_render(const GetPendingWeighingsCubit::State &state)
     if (std::holds_alternative<GetPendingWeighingsLoading>(state)) {
         m_stack->setCurrentWidget(m_loading);
     } else if (const auto *failure = std::get_if<GetPendingWeighingsFailure>(&state)) {
-        m_failureText->setText(QStringLiteral("Erreur: ") + failure->failure.message);
+        m_failureText->setText(errorText(failure->failure));
         m_stack->setCurrentWidget(m_failure);
     } else if (const auto *success = std::get_if<GetPendingWeighingsSuccess>(&state)) {
         const QList<WeighingEntity> &weighings = success->value;
@@ -137,9 +135,10 @@ void PendingWeighingsList::_render(const GetPendingWeighingsCubit::State &state)
             m_table->setItem(row, 1, new QTableWidgetItem(weighing.farmerName.value_or(QStringLiteral("-"))));
             m_table->setItem(row, 2, new QTableWidgetItem(weighing.productName.value_or(QStringLiteral("-"))));
             m_table->setItem(row, 3, new QTableWidgetItem(weightWithDecimals(weighing.weight1, 1)));
-            m_table->setItem(row, 4, new QTableWidgetItem(weighing.weighingDate1
-                                                              ? weighing.weighingDate1->toString(QStringLiteral("dd/MM HH:mm"))
-                                                              : QStringLiteral("-")));
+            m_table->setItem(row, 4,
+                             new QTableWidgetItem(weighing.weighingDate1
+                                                      ? weighing.weighingDate1->toString(QStringLiteral("dd/MM HH:mm"))
+                                                      : QStringLiteral("-")));
             auto *action = new QPushButton(QStringLiteral("2eme Pesee"), m_table);
             action->setObjectName(QStringLiteral("secondWeighingButton_%1").arg(weighing.weighingCode));
             action->setAccessibleName(QStringLiteral("2eme Pesee ") + weighing.weighingCode);

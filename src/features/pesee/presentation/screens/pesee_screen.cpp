@@ -32,8 +32,9 @@ PeseeScreen::PeseeScreen(PeseeDependencies dependencies, QWidget *parent)
     m_title->setProperty("role", QStringLiteral("title"));
     topBar->addWidget(m_title);
     topBar->addStretch();
-    m_newWeighing = new AppPrimaryButton(QStringLiteral("Nouvelle pesee"), appIcon(AppIconKind::Add, AppTheme::primary),
-                                         [this] { showNewWeighing(); }, this);
+    m_newWeighing = new AppPrimaryButton(
+        QStringLiteral("Nouvelle pesee"), appIcon(AppIconKind::Add, AppTheme::primary), [this] { showNewWeighing(); },
+        this);
     m_newWeighing->setObjectName(QStringLiteral("newWeighingButton"));
     topBar->addWidget(m_newWeighing);
     layout->addLayout(topBar);
@@ -45,11 +46,10 @@ PeseeScreen::PeseeScreen(PeseeDependencies dependencies, QWidget *parent)
 void PeseeScreen::showList()
 {
     m_selected.reset();
-    _setView(WeighingViewMode::list,
-             new PendingWeighingsList(m_dependencies, [this](const WeighingEntity &weighing) {
+    _setView(WeighingViewMode::list, new PendingWeighingsList(m_dependencies, [this](const WeighingEntity &weighing) {
                  // Deferred: the list that delivers the click is replaced.
-                 QMetaObject::invokeMethod(this, [this, weighing] { showSecondWeighing(weighing); },
-                                           Qt::QueuedConnection);
+                 QMetaObject::invokeMethod(
+                     this, [this, weighing] { showSecondWeighing(weighing); }, Qt::QueuedConnection);
              }));
 }
 
@@ -64,7 +64,8 @@ void PeseeScreen::showSecondWeighing(const WeighingEntity &weighing)
 {
     m_selected = weighing;
     const auto backToList = [this] { QMetaObject::invokeMethod(this, &PeseeScreen::showList, Qt::QueuedConnection); };
-    _setView(WeighingViewMode::secondWeighing, new SecondWeighingForm(m_dependencies, weighing, backToList, backToList));
+    _setView(WeighingViewMode::secondWeighing,
+             new SecondWeighingForm(m_dependencies, weighing, backToList, backToList));
 }
 
 void PeseeScreen::_setView(WeighingViewMode mode, QWidget *view)
@@ -104,7 +105,8 @@ void PeseeScreen::_setView(WeighingViewMode mode, QWidget *view)
     // repainted reliably: the effect is removed once the fade is over
     // (queued, so the animation is not deleting its own target mid-signal).
     connect(fade, &QPropertyAnimation::finished, view, [view] {
-        QMetaObject::invokeMethod(view, [view] { view->setGraphicsEffect(nullptr); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            view, [view] { view->setGraphicsEffect(nullptr); }, Qt::QueuedConnection);
     });
     fade->start(QAbstractAnimation::DeleteWhenStopped);
     view->show();

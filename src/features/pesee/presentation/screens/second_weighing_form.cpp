@@ -56,8 +56,7 @@ QLabel *valueLabel(const QString &text, QWidget *parent, const QString &objectNa
 } // namespace
 
 SecondWeighingForm::SecondWeighingForm(const PeseeDependencies &dependencies, WeighingEntity weighing,
-                                       std::function<void()> onCompleted, std::function<void()> onBack,
-                                       QWidget *parent)
+                                       std::function<void()> onCompleted, std::function<void()> onBack, QWidget *parent)
     : QWidget(parent), m_dependencies(dependencies), m_weighing(std::move(weighing)),
       m_onCompleted(std::move(onCompleted)), m_onBack(std::move(onBack)),
       m_complete(dependencies.makeCompleteWeighingCubit()), m_fieldsCubit(dependencies.makeWeighingFormFieldsCubit())
@@ -127,7 +126,8 @@ SecondWeighingForm::SecondWeighingForm(const PeseeDependencies &dependencies, We
     resultLayout->addWidget(m_refractedWeight);
     m_weight->actionsLayout()->addWidget(result);
     auto *finishRow = new QHBoxLayout;
-    m_finish = new AppValidationButton(QStringLiteral("Terminer la pesee"), [this] { _submit(); }, true, m_weight);
+    m_finish = new AppValidationButton(
+        QStringLiteral("Terminer la pesee"), [this] { _submit(); }, true, m_weight);
     m_finish->setObjectName(QStringLiteral("finishButton"));
     finishRow->addWidget(m_finish);
     m_saving = new LoadingWidget(AppTheme::primary, m_weight);
@@ -144,8 +144,8 @@ SecondWeighingForm::SecondWeighingForm(const PeseeDependencies &dependencies, We
     connect(m_weight, &WeightCaptureSection::capturedWeightChanged, this, &SecondWeighingForm::_updateResult);
     _updateResult();
 
-    m_complete->listen([this](const CompleteWeighingState &state) { _onCompleteState(state); });
-    m_fieldsCubit->listen([this](const WeighingFormFieldsState &state) { _onFields(state); });
+    m_complete->listen(this, [this](const CompleteWeighingState &state) { _onCompleteState(state); });
+    m_fieldsCubit->listen(this, [this](const WeighingFormFieldsState &state) { _onFields(state); });
     m_fieldsCubit->loadFields();
 }
 
@@ -168,12 +168,13 @@ void SecondWeighingForm::_updateResult()
 {
     const double net = displayedNetWeight();
     m_netWeight->setText(QString::number(net, 'f', 3) + QStringLiteral(" kg"));
-    const auto refracted = m_weight->capturedWeight() ? calculateRefractedWeight(net, m_weighing.refraction)
-                                                      : std::optional<double>();
+    const auto refracted =
+        m_weight->capturedWeight() ? calculateRefractedWeight(net, m_weighing.refraction) : std::optional<double>();
     m_refractedWeight->setVisible(refracted.has_value());
     if (refracted) {
-        m_refractedWeight->setText(QStringLiteral("Apres refraction (") + QString::number(*m_weighing.refraction, 'f', 1) +
-                                   QStringLiteral("%): ") + QString::number(*refracted, 'f', 3) + QStringLiteral(" kg"));
+        m_refractedWeight->setText(QStringLiteral("Apres refraction (") +
+                                   QString::number(*m_weighing.refraction, 'f', 1) + QStringLiteral("%): ") +
+                                   QString::number(*refracted, 'f', 3) + QStringLiteral(" kg"));
     }
 }
 
@@ -256,7 +257,7 @@ void SecondWeighingForm::_onCompleteState(const CompleteWeighingState &state)
                         AppNotice::Kind::Success);
         m_onCompleted();
     } else if (const auto *failure = std::get_if<CompleteWeighingFailure>(&state)) {
-        AppNotice::show(this, QStringLiteral("Erreur: ") + failure->failure.message, AppNotice::Kind::Error);
+        AppNotice::showFailure(this, failure->failure);
     }
 }
 

@@ -20,8 +20,8 @@ WeightCaptureSection::WeightCaptureSection(std::shared_ptr<WeightCubit> weightCu
     layout->addWidget(title);
     m_panelSlot = new QVBoxLayout;
     layout->addLayout(m_panelSlot);
-    m_reset = new AppPrimaryButton(resetCaption(), appIcon(AppIconKind::Refresh, AppTheme::primary),
-                                   [this] { _reset(); }, this);
+    m_reset = new AppPrimaryButton(
+        resetCaption(), appIcon(AppIconKind::Refresh, AppTheme::primary), [this] { _reset(); }, this);
     m_reset->setObjectName(QStringLiteral("resetWeightButton"));
     layout->addWidget(m_reset);
     m_actions = new QVBoxLayout;

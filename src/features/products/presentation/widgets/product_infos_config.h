@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/common/widgets/catalogue_screen.h"
 #include "features/products/presentation/state/product_cubits.h"
-#include "features/products/presentation/widgets/catalogue_screen.h"
 
 namespace tarvola {
 

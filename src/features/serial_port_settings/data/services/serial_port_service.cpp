@@ -27,8 +27,9 @@ Result<std::shared_ptr<SerialTestChannel>> SerialPortService::testConnection(con
         m_testPort = std::make_unique<serial::SerialPortHandle>(settings.portName);
         if (!m_testPort->open(SP_MODE_READ_WRITE)) {
             const QString text = serial::lastErrorText();
-            return failureOf<std::shared_ptr<SerialTestChannel>>(SerialPortFailure(
-                QStringLiteral("Impossible d'ouvrir le port: ") + (text.isEmpty() ? QStringLiteral("Erreur inconnue") : text)));
+            return failureOf<std::shared_ptr<SerialTestChannel>>(
+                SerialPortFailure(QStringLiteral("Impossible d'ouvrir le port: ") +
+                                  (text.isEmpty() ? QStringLiteral("Erreur inconnue") : text)));
         }
         m_testPort->configure({settings.baudRate, settings.dataBits, settings.stopBits, settings.parity});
 
@@ -58,9 +59,8 @@ Result<std::shared_ptr<SerialTestChannel>> SerialPortService::testConnection(con
         };
         sp_port *port = m_testPort->port();
         auto stop = m_readerStop;
-        m_testReader.emplace([port, stop, callbacks] {
-            serial::runReaderLoop(port, *stop, callbacks, serial::kReaderWaitMs);
-        });
+        m_testReader.emplace(
+            [port, stop, callbacks] { serial::runReaderLoop(port, *stop, callbacks, serial::kReaderWaitMs); });
 
         QTimer::singleShot(m_testDuration, this, [this, connectionId] {
             if (connectionId == m_connectionId) {

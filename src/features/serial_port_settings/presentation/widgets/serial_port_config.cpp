@@ -51,8 +51,7 @@ void selectData(QComboBox *combo, const QVariant &value)
     combo->setCurrentIndex(value.isValid() ? combo->findData(value) : -1);
 }
 
-template <class T>
-std::optional<T> chosen(const QComboBox *combo)
+template <class T> std::optional<T> chosen(const QComboBox *combo)
 {
     if (combo->currentIndex() < 0) {
         return std::nullopt;
@@ -111,17 +110,10 @@ SerialPortConfig::SerialPortConfig(std::shared_ptr<GetSerialPortSettingsCubit> g
     m_pages->addWidget(m_formPage);
     m_pages->setCurrentWidget(m_formPage);
 
-    m_getHandle = m_getSettings->listen([this](const GetSerialPortSettingsState &state) { _onGetState(state); });
-    m_updateHandle =
-        m_updateSettings->listen([this](const UpdateSerialPortSettingsState &state) { _onUpdateState(state); });
+    m_getSettings->listen(this, [this](const GetSerialPortSettingsState &state) { _onGetState(state); });
+    m_updateSettings->listen(this, [this](const UpdateSerialPortSettingsState &state) { _onUpdateState(state); });
     _render();
     m_getSettings->call();
-}
-
-SerialPortConfig::~SerialPortConfig()
-{
-    m_getSettings->unlisten(m_getHandle);
-    m_updateSettings->unlisten(m_updateHandle);
 }
 
 SerialPortConfig::SideControls SerialPortConfig::_buildSide(QWidget *parent, QGridLayout *grid, int row,
@@ -175,16 +167,17 @@ QWidget *SerialPortConfig::_buildForm()
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
     title->setFont(titleFont);
     header->addWidget(title, 1);
-    m_testButton = new AppPrimaryButton(QStringLiteral("Tester"), appIcon(AppIconKind::Test, AppTheme::primary),
-                                        [this] { _openTest(); }, page);
+    m_testButton = new AppPrimaryButton(
+        QStringLiteral("Tester"), appIcon(AppIconKind::Test, AppTheme::primary), [this] { _openTest(); }, page);
     m_testButton->setObjectName(QStringLiteral("testPortButton"));
     header->addWidget(m_testButton);
-    m_editButton = new AppPrimaryButton(QStringLiteral("Modifier"), appIcon(AppIconKind::Edit, AppTheme::primary),
-                                        [this] {
-                                            m_isEditing = true;
-                                            _render();
-                                        },
-                                        page);
+    m_editButton = new AppPrimaryButton(
+        QStringLiteral("Modifier"), appIcon(AppIconKind::Edit, AppTheme::primary),
+        [this] {
+            m_isEditing = true;
+            _render();
+        },
+        page);
     m_editButton->setObjectName(QStringLiteral("editButton"));
     header->addWidget(m_editButton);
     layout->addLayout(header);
@@ -224,8 +217,7 @@ QWidget *SerialPortConfig::_buildForm()
     auto *displayLayout = new QVBoxLayout(display);
     displayLayout->addWidget(fieldLabel(QStringLiteral("Type de sortie"), display));
     auto *options = new QHBoxLayout;
-    auto makeOption = [&](const QString &objectName, const QString &label, const QString &line,
-                          const QString &value) {
+    auto makeOption = [&](const QString &objectName, const QString &label, const QString &line, const QString &value) {
         auto *option = new QPushButton(label + QLatin1Char('\n') + line, display);
         option->setObjectName(objectName);
         option->setAccessibleName(label);
@@ -266,7 +258,8 @@ QWidget *SerialPortConfig::_buildForm()
     m_cancelButton = new AppCancelButton([this] { _resetFields(); }, QStringLiteral("Annuler"), m_editButtons);
     m_cancelButton->setObjectName(QStringLiteral("cancelButton"));
     buttons->addWidget(m_cancelButton);
-    m_saveButton = new AppValidationButton(QStringLiteral("Valider"), [this] { _saveSettings(); }, true, m_editButtons);
+    m_saveButton = new AppValidationButton(
+        QStringLiteral("Valider"), [this] { _saveSettings(); }, true, m_editButtons);
     m_saveButton->setObjectName(QStringLiteral("saveButton"));
     buttons->addWidget(m_saveButton);
     layout->addWidget(m_editButtons);
@@ -279,7 +272,7 @@ void SerialPortConfig::_onGetState(const GetSerialPortSettingsState &state)
     if (std::holds_alternative<GetSerialPortSettingsLoading>(state)) {
         m_pages->setCurrentWidget(m_readLoading);
     } else if (const auto *failure = std::get_if<GetSerialPortSettingsFailure>(&state)) {
-        m_readError->setText(QStringLiteral("Erreur: ") + failure->failure.message);
+        m_readError->setText(errorText(failure->failure));
         m_pages->setCurrentWidget(m_readError);
     } else if (const auto *success = std::get_if<GetSerialPortSettingsSuccess>(&state)) {
         m_pages->setCurrentWidget(m_formPage);
@@ -301,7 +294,7 @@ void SerialPortConfig::_onUpdateState(const UpdateSerialPortSettingsState &state
         m_isEditing = false;
     } else if (const auto *failed = std::get_if<UpdateSerialPortSettingsFailed>(&state)) {
         m_isSaving = false;
-        AppNotice::show(this, QStringLiteral("Erreur: ") + failed->failure.message, AppNotice::Kind::Error);
+        AppNotice::showFailure(this, failed->failure);
     }
     _render();
 }
@@ -426,10 +419,10 @@ void SerialPortConfig::_render()
 {
     m_rendering = true;
     const qsizetype count = m_availablePorts.size();
-    m_inputPortLabel->setText(count == 0 ? QStringLiteral("Port (aucun detecte)")
-                                         : QStringLiteral("Port (%1 disponible%2)")
-                                               .arg(count)
-                                               .arg(count >= 2 ? QStringLiteral("s") : QString()));
+    m_inputPortLabel->setText(
+        count == 0
+            ? QStringLiteral("Port (aucun detecte)")
+            : QStringLiteral("Port (%1 disponible%2)").arg(count).arg(count >= 2 ? QStringLiteral("s") : QString()));
     m_input.port->setAccessibleName(m_inputPortLabel->text());
     _fillPortList(m_input.port, m_form.portName);
     selectData(m_input.baudRate, variantOf(m_form.baudRate));
@@ -448,8 +441,8 @@ void SerialPortConfig::_render()
 
     for (QWidget *control : std::initializer_list<QWidget *>{
              m_input.port, m_input.baudRate, m_input.dataBits, m_input.parity, m_input.stopBits, m_output.port,
-             m_output.baudRate, m_output.dataBits, m_output.parity, m_output.stopBits, m_activeSwitch,
-             m_screenOption, m_repeaterOption}) {
+             m_output.baudRate, m_output.dataBits, m_output.parity, m_output.stopBits, m_activeSwitch, m_screenOption,
+             m_repeaterOption}) {
         control->setEnabled(m_isEditing);
     }
     m_refreshButton->setVisible(m_isEditing);

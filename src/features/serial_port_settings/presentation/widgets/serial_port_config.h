@@ -40,7 +40,6 @@ public:
                      std::shared_ptr<UpdateSerialPortSettingsCubit> updateSettings,
                      std::shared_ptr<ISerialPortService> serialPorts, TestCubitFactory testCubits = {},
                      QWidget *parent = nullptr);
-    ~SerialPortConfig() override;
 
     bool isEditing() const { return m_isEditing; }
     // The record the form would save now.
@@ -68,8 +67,7 @@ private:
     };
 
     QWidget *_buildForm();
-    SideControls _buildSide(QWidget *parent, QGridLayout *grid, int row, const QString &prefix,
-                            QLabel **portLabel);
+    SideControls _buildSide(QWidget *parent, QGridLayout *grid, int row, const QString &prefix, QLabel **portLabel);
     void _onGetState(const GetSerialPortSettingsState &state);
     void _onUpdateState(const UpdateSerialPortSettingsState &state);
     void _populateFields(const std::optional<SerialPortSettingsEntity> &settings);
@@ -85,8 +83,6 @@ private:
     std::shared_ptr<UpdateSerialPortSettingsCubit> m_updateSettings;
     std::shared_ptr<ISerialPortService> m_serialPorts;
     TestCubitFactory m_testCubits;
-    int m_getHandle = 0;
-    int m_updateHandle = 0;
 
     bool m_isEditing = false;
     bool m_isSaving = false;

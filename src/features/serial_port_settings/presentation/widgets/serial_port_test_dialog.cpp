@@ -2,6 +2,7 @@
 
 #include "core/common/widgets/app_buttons.h"
 #include "core/common/widgets/app_theme.h"
+#include "core/errors/failure.h"
 
 #include <QFontDatabase>
 #include <QFrame>
@@ -138,20 +139,18 @@ SerialPortTestDialog::SerialPortTestDialog(const SerialPortSettingsEntity &setti
     buttons->addWidget(close);
     layout->addLayout(buttons);
 
-    m_listenHandle = m_cubit->listen([this](const TestSerialPortState &state) { _render(state); });
+    m_cubit->listen(this, [this](const TestSerialPortState &state) { _render(state); });
     _render(m_cubit->state());
 }
 
 SerialPortTestDialog::~SerialPortTestDialog()
 {
-    m_cubit->unlisten(m_listenHandle);
     m_cubit->close();
 }
 
 void SerialPortTestDialog::done(int result)
 {
-    m_cubit->unlisten(m_listenHandle);
-    m_cubit->close(); // stops the test and frees the port
+    m_cubit->close(); // stops the test, frees the port and detaches this dialog
     QDialog::done(result);
 }
 
@@ -190,7 +189,7 @@ void SerialPortTestDialog::_render(const TestSerialPortState &state)
         colour = kGreen;
         running = true;
     } else if (const auto *error = std::get_if<TestSerialPortError>(&state)) {
-        status = QStringLiteral("Erreur: ") + error->failure.message;
+        status = errorText(error->failure);
         data = status;
         colour = kRed;
     } else {

@@ -32,7 +32,6 @@ private:
 
     SerialPortSettingsEntity m_settings;
     std::shared_ptr<TestSerialPortCubit> m_cubit;
-    int m_listenHandle = 0;
     QString m_statusText;
 
     QLabel *m_indicator = nullptr;

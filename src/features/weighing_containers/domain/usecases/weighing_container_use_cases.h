@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/products/domain/usecases/repository_use_case.h"
+#include "core/usecases/repository_use_case.h"
 #include "features/weighing_containers/domain/repositories/i_weighing_container_repository.h"
 
 namespace tarvola {

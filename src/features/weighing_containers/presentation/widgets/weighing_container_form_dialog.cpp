@@ -2,7 +2,7 @@
 
 #include "core/common/widgets/app_buttons.h"
 #include "core/common/widgets/app_text_input.h"
-#include "features/products/domain/utils/decimal_text.h"
+#include "core/utils/decimal_text.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

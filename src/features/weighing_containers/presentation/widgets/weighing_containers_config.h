@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/products/presentation/widgets/catalogue_screen.h"
+#include "core/common/widgets/catalogue_screen.h"
 #include "features/weighing_containers/presentation/state/weighing_container_cubits.h"
 
 namespace tarvola {

@@ -88,17 +88,16 @@ QList<WeighingEntity> WeighingLocalDataSource::mapAll(QList<AppDatabase::Weighin
     return result;
 }
 
-QList<WeighingEntity> WeighingLocalDataSource::readMapped(std::optional<qint64> userId, bool pendingOnly)
+QList<WeighingEntity> WeighingLocalDataSource::_readMapped(std::optional<qint64> userId, bool pendingOnly)
 {
     // Rows are mapped to records concurrently with the read: each chunk the
     // database thread hands over is mapped on the worker pool while the next
     // one is read. The list keeps the query's row order.
     std::vector<QFuture<QList<WeighingEntity>>> parts;
-    m_database->getWeighingsWithNames(userId, pendingOnly, 2048,
-                                      [&parts](QList<AppDatabase::WeighingWithNames> &&chunk) {
-                                          parts.push_back(QtConcurrent::run(
-                                              [rows = std::move(chunk)]() mutable { return mapAll(std::move(rows)); }));
-                                      });
+    m_database->getWeighingsWithNames(
+        userId, pendingOnly, 2048, [&parts](QList<AppDatabase::WeighingWithNames> &&chunk) {
+            parts.push_back(QtConcurrent::run([rows = std::move(chunk)]() mutable { return mapAll(std::move(rows)); }));
+        });
     QList<WeighingEntity> result;
     for (auto &part : parts) {
         // result() runs a part that the pool has not started yet in this
@@ -116,16 +115,12 @@ QList<WeighingEntity> WeighingLocalDataSource::readMapped(std::optional<qint64> 
 
 QList<WeighingEntity> WeighingLocalDataSource::getAllWeighings(std::optional<qint64> userId)
 {
-    return guardLocalStorage([&] {
-        return readMapped(userId, false);
-    });
+    return guardLocalStorage([&] { return _readMapped(userId, false); });
 }
 
 QList<WeighingEntity> WeighingLocalDataSource::getPendingWeighings(std::optional<qint64> userId)
 {
-    return guardLocalStorage([&] {
-        return readMapped(userId, true);
-    });
+    return guardLocalStorage([&] { return _readMapped(userId, true); });
 }
 
 QString WeighingLocalDataSource::generateWeighingCode()

@@ -54,7 +54,7 @@ public:
     static db::WeighingsCompanion toCompanion(const WeighingEntity &weighing);
 
 private:
-    QList<WeighingEntity> readMapped(std::optional<qint64> userId, bool pendingOnly);
+    QList<WeighingEntity> _readMapped(std::optional<qint64> userId, bool pendingOnly);
 
     std::shared_ptr<AppDatabase> m_database;
 };

@@ -8,8 +8,7 @@ CompleteWeighingCubit::CompleteWeighingCubit(std::shared_ptr<CompleteWeighingUse
 }
 
 void CompleteWeighingCubit::completeWeighing(const WeighingEntity &weighing, double weight2,
-                                             std::optional<double> refraction,
-                                             std::optional<QVariantMap> customFields)
+                                             std::optional<double> refraction, std::optional<QVariantMap> customFields)
 {
     publish(CompleteWeighingLoading{});
     auto useCase = m_useCase;

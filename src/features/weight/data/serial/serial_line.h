@@ -100,7 +100,13 @@ QStringList availablePortNames();
 
 // Text of one block: one character per byte, the byte's value as the
 // character's code (no decoding, nothing trimmed), and back.
-inline QString textOfBytes(const QByteArray &bytes) { return QString::fromLatin1(bytes); }
-inline QByteArray bytesOfText(const QString &text) { return text.toLatin1(); }
+inline QString textOfBytes(const QByteArray &bytes)
+{
+    return QString::fromLatin1(bytes);
+}
+inline QByteArray bytesOfText(const QString &text)
+{
+    return text.toLatin1();
+}
 
 } // namespace tarvola::serial

@@ -131,8 +131,8 @@ bool WeightStreamService::_setupOutputPort(const SerialPortSettingsEntity &setti
             m_outputPort.reset();
             return false;
         }
-        m_outputPort->configure({settings.outputBaudRate, settings.outputDataBits, settings.outputStopBits,
-                                 settings.outputParity});
+        m_outputPort->configure(
+            {settings.outputBaudRate, settings.outputDataBits, settings.outputStopBits, settings.outputParity});
         return true;
     } catch (const std::exception &error) {
         qDebug().noquote() << "Output port setup failed:" << error.what();

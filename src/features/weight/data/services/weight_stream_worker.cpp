@@ -1,3 +1,4 @@
+#include "core/errors/failure.h"
 #include "features/weight/data/serial/serial_line.h"
 #include "features/weight/data/services/weight_stream_messages.h"
 
@@ -36,7 +37,7 @@ void weightStreamWorkerEntry(IsolateStartMessage start)
         port->close();
         send(IsolateStatusMessage{false});
     } catch (const std::exception &error) {
-        send(IsolateErrorMessage{QStringLiteral("Erreur: ") + QString::fromLocal8Bit(error.what())});
+        send(IsolateErrorMessage{errorText(QString::fromLocal8Bit(error.what()))});
         send(IsolateStatusMessage{false});
         if (port) {
             port->close();

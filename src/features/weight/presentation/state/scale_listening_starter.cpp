@@ -1,28 +1,8 @@
 #include "features/weight/presentation/state/scale_listening_starter.h"
 
-#include <QFutureWatcher>
-#include <QtConcurrent/QtConcurrentRun>
+#include "core/utils/async.h"
 
 namespace tarvola {
-
-namespace {
-
-// Runs `work` on the pool and `onResult` with its result on `context`'s
-// thread, unless `context` is destroyed first.
-template <class Work, class OnResult>
-void runThenDeliver(QObject *context, Work work, OnResult onResult)
-{
-    using R = std::invoke_result_t<Work>;
-    auto *watcher = new QFutureWatcher<R>(context);
-    QObject::connect(watcher, &QFutureWatcherBase::finished, context,
-                     [watcher, onResult = std::move(onResult)]() mutable {
-                         watcher->deleteLater();
-                         onResult(watcher->result());
-                     });
-    watcher->setFuture(QtConcurrent::run(std::move(work)));
-}
-
-} // namespace
 
 ScaleListeningStarter::ScaleListeningStarter(std::shared_ptr<GetSerialPortSettingsUseCase> getSettings,
                                              CompanyNameReader companyName, std::shared_ptr<WeightCubit> weightCubit,

@@ -26,8 +26,8 @@ public:
     using CompanyNameReader = std::function<std::optional<QString>()>;
 
     ScaleListeningStarter(std::shared_ptr<GetSerialPortSettingsUseCase> getSettings, CompanyNameReader companyName,
-                          std::shared_ptr<WeightCubit> weightCubit,
-                          std::shared_ptr<ClientDisplayService> clientDisplay, QObject *parent = nullptr);
+                          std::shared_ptr<WeightCubit> weightCubit, std::shared_ptr<ClientDisplayService> clientDisplay,
+                          QObject *parent = nullptr);
 
     // Runs the routine once; call it each time the signed-in state is
     // published. Returns at once.

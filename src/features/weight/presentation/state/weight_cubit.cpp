@@ -4,8 +4,8 @@ namespace tarvola {
 
 WeightCubit::WeightCubit(std::shared_ptr<WeightStreamService> weightStreamService,
                          std::shared_ptr<ClientDisplayService> clientDisplayService, QObject *parent)
-    : Cubit<WeightState>(WeightInitial{}, StateEquality::ByIdentity, parent),
-      m_service(std::move(weightStreamService)), m_clientDisplay(std::move(clientDisplayService))
+    : Cubit<WeightState>(WeightInitial{}, StateEquality::ByIdentity, parent), m_service(std::move(weightStreamService)),
+      m_clientDisplay(std::move(clientDisplayService))
 {
 }
 
@@ -23,13 +23,13 @@ void WeightCubit::startListening(const SerialPortSettingsEntity &settings)
         publish(WeightError{QStringLiteral("Impossible de demarrer l'ecoute")});
         return;
     }
-    m_weightSubscription = connect(m_service.get(), &WeightStreamService::weightReceived, this,
-                                   [this](const WeightData &reading) {
-                                       publish(WeightReceived{reading});
-                                       if (m_forwardToClientDisplay && m_clientDisplay) {
-                                           m_clientDisplay->updateWeight(reading);
-                                       }
-                                   });
+    m_weightSubscription =
+        connect(m_service.get(), &WeightStreamService::weightReceived, this, [this](const WeightData &reading) {
+            publish(WeightReceived{reading});
+            if (m_forwardToClientDisplay && m_clientDisplay) {
+                m_clientDisplay->updateWeight(reading);
+            }
+        });
     m_connectionSubscription =
         connect(m_service.get(), &WeightStreamService::connectionStatusChanged, this, [this](bool connected) {
             if (connected || !std::holds_alternative<WeightReceived>(state())) {

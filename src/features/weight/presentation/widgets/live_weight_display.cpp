@@ -65,21 +65,16 @@ LiveWeightDisplay::LiveWeightDisplay(std::shared_ptr<WeightCubit> weightCubit, c
     layout->addWidget(m_notConnectedRow);
 
     if (m_showCaptureButton && m_onCapture) {
-        m_captureButton = new AppPrimaryButton(QStringLiteral("Capturer le poids"),
-                                               appIcon(AppIconKind::Check, AppTheme::primary),
-                                               [this] { m_onCapture(); }, this);
+        m_captureButton = new AppPrimaryButton(
+            QStringLiteral("Capturer le poids"), appIcon(AppIconKind::Check, AppTheme::primary),
+            [this] { m_onCapture(); }, this);
         m_captureButton->setObjectName(QStringLiteral("captureWeightButton"));
         m_captureButton->setAccessibleName(QStringLiteral("Capturer le poids"));
         layout->addWidget(m_captureButton, 0, Qt::AlignHCenter);
     }
 
-    m_listenHandle = m_cubit->listen([this](const WeightState &) { _render(); });
+    m_cubit->listen(this, [this](const WeightState &) { _render(); });
     _render();
-}
-
-LiveWeightDisplay::~LiveWeightDisplay()
-{
-    m_cubit->unlisten(m_listenHandle);
 }
 
 void LiveWeightDisplay::setCapturedWeight(std::optional<double> capturedWeight)

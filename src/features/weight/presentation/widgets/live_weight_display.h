@@ -22,7 +22,6 @@ public:
     LiveWeightDisplay(std::shared_ptr<WeightCubit> weightCubit, const QString &title,
                       std::optional<double> capturedWeight = std::nullopt, bool showCaptureButton = true,
                       std::function<void()> onCapture = {}, QWidget *parent = nullptr);
-    ~LiveWeightDisplay() override;
 
     // The form captured (or discarded, with nullopt) a weight.
     void setCapturedWeight(std::optional<double> capturedWeight);
@@ -33,7 +32,6 @@ private:
     void _render();
 
     std::shared_ptr<WeightCubit> m_cubit;
-    int m_listenHandle = 0;
     std::optional<double> m_capturedWeight;
     bool m_showCaptureButton;
     std::function<void()> m_onCapture;

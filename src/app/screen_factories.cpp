@@ -1,0 +1,77 @@
+#include "app/screen_factories.h"
+
+#include "core/dependencies/service_locator.h"
+#include "features/authentication/presentation/state/auth_cubit.h"
+#include "features/authentication/presentation/state/user_cubits.h"
+#include "features/authentication/presentation/widgets/operators_tab.h"
+#include "features/clients/presentation/screens/clients_screen.h"
+#include "features/company_settings/presentation/widgets/company_settings_form.h"
+#include "features/parametrages/presentation/widgets/config_pesee_form.h"
+#include "features/products/presentation/widgets/product_infos_config.h"
+#include "features/serial_port_settings/presentation/state/serial_port_settings_cubits.h"
+#include "features/serial_port_settings/presentation/state/test_serial_port_cubit.h"
+#include "features/serial_port_settings/presentation/widgets/serial_port_config.h"
+#include "features/weighing_containers/presentation/widgets/weighing_containers_config.h"
+
+namespace tarvola {
+
+ParametragesScreen *createParametragesScreen(ParametragesScreen::TabFactory serialPortTab,
+                                             ParametragesScreen::TabFactory operatorsTab, QWidget *parent)
+{
+    ParametragesScreen::Tabs tabs;
+    tabs.companySettings = [](QWidget *tabParent) -> QWidget * {
+        return new CompanySettingsForm(sl.get<GetCompanySettingsCubit>(), sl.get<UpdateCompanySettingsCubit>(),
+                                       tabParent);
+    };
+    tabs.formFields = [](QWidget *tabParent) -> QWidget * {
+        return new ConfigPeseeForm(sl.get<WeighingFormFieldsCubit>(), tabParent);
+    };
+    tabs.products = [](QWidget *tabParent) -> QWidget * {
+        return new ProductInfosConfig(sl.get<GetProductsCubit>(), sl.get<CreateProductCubit>(),
+                                      sl.get<UpdateProductCubit>(), sl.get<DeleteProductCubit>(), tabParent);
+    };
+    tabs.containers = [](QWidget *tabParent) -> QWidget * {
+        return new WeighingContainersConfig(
+            sl.get<GetWeighingContainersCubit>(), sl.get<CreateWeighingContainerCubit>(),
+            sl.get<UpdateWeighingContainerCubit>(), sl.get<DeleteWeighingContainerCubit>(), tabParent);
+    };
+    tabs.serialPort = std::move(serialPortTab);
+    tabs.operators = std::move(operatorsTab);
+    return new ParametragesScreen(tabs, parent);
+}
+
+QWidget *createSerialPortConfigTab(QWidget *parent)
+{
+    return new SerialPortConfig(
+        sl.get<GetSerialPortSettingsCubit>(), sl.get<UpdateSerialPortSettingsCubit>(), sl.get<ISerialPortService>(),
+        [] { return sl.get<TestSerialPortCubit>(); }, parent);
+}
+
+OperatorsTab *createOperatorsTab(QWidget *parent)
+{
+    return new OperatorsTab(sl.get<GetUsersCubit>(), sl.get<CreateUserCubit>(), sl.get<UpdateUserCubit>(),
+                            sl.get<DeleteUserCubit>(), sl.get<AuthCubit>(), parent);
+}
+
+ClientsScreen *createClientsScreen(QWidget *parent)
+{
+    return new ClientsScreen(sl.get<GetFarmersCubit>(), sl.get<CreateFarmerCubit>(), sl.get<UpdateFarmerCubit>(),
+                             sl.get<DeleteFarmerCubit>(), parent);
+}
+
+PeseeDependencies peseeDependenciesFromLocator()
+{
+    return PeseeDependencies{
+        sl.get<AuthCubit>(),
+        sl.get<WeightCubit>(),
+        sl.get<SearchFarmersUseCase>(),
+        [] { return sl.get<GetPendingWeighingsCubit>(); },
+        [] { return sl.get<CreateWeighingCubit>(); },
+        [] { return sl.get<CompleteWeighingCubit>(); },
+        [] { return sl.get<WeighingFormFieldsCubit>(); },
+        [] { return sl.get<GetProductsCubit>(); },
+        [] { return sl.get<GetWeighingContainersCubit>(); },
+    };
+}
+
+} // namespace tarvola

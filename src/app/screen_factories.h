@@ -1,0 +1,27 @@
+#pragma once
+
+#include "features/parametrages/presentation/screens/parametrages_screen.h"
+#include "features/pesee/presentation/screens/pesee_dependencies.h"
+
+#include <QWidget>
+
+namespace tarvola {
+
+class ClientsScreen;
+class OperatorsTab;
+
+// Composition root: each function builds one screen (or tab) with its state
+// holders resolved from the service locator, new ones for that screen and
+// the shared session and scale holders. Nothing under features/ reaches the
+// locator; the screens receive what they need through their constructors.
+
+// The settings screen; the serial-port and operators tabs are given so that
+// a test can replace them.
+ParametragesScreen *createParametragesScreen(ParametragesScreen::TabFactory serialPortTab,
+                                             ParametragesScreen::TabFactory operatorsTab, QWidget *parent = nullptr);
+QWidget *createSerialPortConfigTab(QWidget *parent = nullptr);
+OperatorsTab *createOperatorsTab(QWidget *parent = nullptr);
+ClientsScreen *createClientsScreen(QWidget *parent = nullptr);
+PeseeDependencies peseeDependenciesFromLocator();
+
+} // namespace tarvola

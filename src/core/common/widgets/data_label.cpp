@@ -1,0 +1,13 @@
+#include "core/common/widgets/data_label.h"
+
+namespace tarvola {
+
+QLabel *dataLabel(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    return label;
+}
+
+} // namespace tarvola

@@ -1,0 +1,59 @@
+#include "app/app_windows.h"
+#include "core/common/app_menu_state/app_menu_item.h"
+#include "core/common/screens/main_screen.h"
+#include "core/dependencies/init_dependencies.h"
+#include "core/dependencies/service_locator.h"
+#include "features/authentication/presentation/state/auth_cubit.h"
+#include "features/authentication/presentation/widgets/operators_tab.h"
+#include "features/clients/presentation/screens/clients_screen.h"
+#include "features/parametrages/presentation/screens/parametrages_screen.h"
+#include "features/pesee/presentation/screens/pesee_screen.h"
+#include "features/serial_port_settings/presentation/widgets/serial_port_config.h"
+#include "support/test_environment.h"
+
+#include <QApplication>
+#include <QTabWidget>
+#include <QTest>
+
+using namespace tarvola;
+
+// The application's own composition root: the main window from the real
+// registrations, first run to the working layout, and the content of each
+// menu entry.
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+    testing::TemporaryHome m_home;
+
+private slots:
+    void initTestCase() { initDependancies(); }
+    void cleanupTestCase() { sl.reset(); }
+
+    void firstRunReachesTheWorkingLayout()
+    {
+        auto window = createMainApp();
+        window->show();
+        auto *main = window->findChild<MainScreen *>();
+        QVERIFY(main);
+        QTRY_COMPARE_WITH_TIMEOUT(main->currentView()->objectName(), QStringLiteral("setupScreen"), 10000);
+        sl.get<AuthCubit>()->createFirstAdmin(QStringLiteral("admin"), QStringLiteral("motdepasse1"));
+        QTRY_COMPARE_WITH_TIMEOUT(main->currentView()->objectName(), QStringLiteral("workingLayout"), 20000);
+    }
+
+    void menuEntriesShowTheirScreens()
+    {
+        QWidget parent;
+        std::unique_ptr<QWidget> weighing(createMenuContent(AppMenuIndex::Weighing, &parent));
+        QVERIFY(qobject_cast<PeseeScreen *>(weighing.get()));
+        std::unique_ptr<QWidget> clients(createMenuContent(AppMenuIndex::Clients, &parent));
+        QVERIFY(qobject_cast<ClientsScreen *>(clients.get()));
+        std::unique_ptr<QWidget> settings(createMenuContent(AppMenuIndex::Settings, &parent));
+        QVERIFY(settings);
+        QVERIFY(settings->findChild<SerialPortConfig *>());
+        QVERIFY(settings->findChild<OperatorsTab *>());
+        QVERIFY(!createMenuContent(AppMenuIndex::About, &parent));
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "tst_main_window.moc"

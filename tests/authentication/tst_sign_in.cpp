@@ -1,0 +1,489 @@
+// Users, the sign-in sequence and the session, on a real database file and
+// a real HTTP server on loopback (or an address where nothing listens).
+
+#include "features/authentication/data/datasources/auth_local_data_source.h"
+#include "features/authentication/data/datasources/auth_remote_data_source.h"
+#include "features/authentication/data/repositories/auth_repo.h"
+#include "features/authentication/domain/password_hash.h"
+#include "features/authentication/presentation/state/auth_cubit.h"
+#include "support/http/loopback_http_server.h"
+#include "support/test_environment.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace tarvola;
+using namespace std::chrono_literals;
+
+namespace {
+const QString kToken = QStringLiteral("access_token");
+
+QString kindOf(const AuthState &state)
+{
+    static const char *names[] = {"Initial", "Loading", "NeedsSetup", "Unauthenticated", "Authenticated", "Failure"};
+    return QString::fromLatin1(names[state.index()]);
+}
+} // namespace
+
+class SignInTests : public QObject {
+    Q_OBJECT
+
+private:
+    testing::TemporaryHome m_home;
+    std::unique_ptr<testing::TestDatabase> m_db;
+    std::shared_ptr<AuthLocalDataSource> m_local;
+    std::shared_ptr<OwnerOnlyFilePreferencesStore> m_preferences;
+    std::unique_ptr<testing::LoopbackHttpServer> m_server;
+    int m_dbCounter = 0;
+
+    // A repository whose remote login goes to `url` (an unreachable address
+    // when empty: the endpoint is down).
+    std::shared_ptr<AuthRepo> repo(QUrl url = {}, std::chrono::milliseconds timeout = 3000ms)
+    {
+        if (url.isEmpty()) {
+            url = testing::LoopbackHttpServer::unreachableUrl();
+        }
+        auto client = std::make_shared<ApiClient>(url, m_preferences, timeout);
+        return std::make_shared<AuthRepo>(m_local, std::make_shared<AuthRemoteDataSourceImpl>(client), m_preferences);
+    }
+
+    qint64 addUser(const QString &username, const QString &password, const QString &roleText = "operator",
+                   bool active = true)
+    {
+        db::UsersCompanion row;
+        row.username = username;
+        row.passwordHash = hashPassword(password);
+        row.role = roleText;
+        row.isActive = active;
+        return m_db->database->insertUser(row);
+    }
+
+    db::User row(const QString &username) { return *m_db->database->getUserByUsername(username); }
+
+    QStringList recordKinds(AuthCubit &cubit, QStringList &kinds)
+    {
+        cubit.listen([&kinds](const AuthState &state) { kinds << kindOf(state); });
+        return kinds;
+    }
+
+private slots:
+    void init()
+    {
+        const QString dir = QDir(m_home.path()).filePath(QStringLiteral("db%1").arg(++m_dbCounter));
+        m_db = std::make_unique<testing::TestDatabase>(dir);
+        m_local = std::make_shared<AuthLocalDataSource>(m_db->database, m_db->clock);
+        m_preferences = std::make_shared<OwnerOnlyFilePreferencesStore>(
+            QDir(m_home.path()).filePath(QStringLiteral("prefs%1.json").arg(m_dbCounter)));
+        m_server = std::make_unique<testing::LoopbackHttpServer>();
+    }
+
+    void cleanup()
+    {
+        m_server.reset();
+        m_local.reset();
+        m_db.reset();
+    }
+
+    void passwordHashIsPlainSha256OfTheTypedText()
+    {
+        QCOMPARE(hashPassword(QStringLiteral("1234")),
+                 QStringLiteral("03ac674216f3e15c761ee1a5e255f067953623c8b388b4459e13f978d7c846f4"));
+        QCOMPARE(hashPassword(QString()),
+                 QStringLiteral("e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"));
+        QVERIFY(hashPassword(QStringLiteral("1234 ")) != hashPassword(QStringLiteral("1234")));
+    }
+
+    void rolesReadLeniently_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("role");
+        QTest::addColumn<QString>("rewritten");
+        QTest::newRow("Administrateur") << "Administrateur" << int(UserRole::Admin) << "admin";
+        QTest::newRow("superadmin") << " SuperAdmin " << int(UserRole::SuperAdmin) << "super_admin";
+        QTest::newRow("super_admin") << "super_admin" << int(UserRole::SuperAdmin) << "super_admin";
+        QTest::newRow("opérateur") << "Opérateur" << int(UserRole::Operator) << "operator";
+        QTest::newRow("unknown") << "chef" << int(UserRole::Operator) << "operator";
+    }
+
+    void rolesReadLeniently()
+    {
+        QFETCH(QString, stored);
+        QFETCH(int, role);
+        QFETCH(QString, rewritten);
+        addUser(QStringLiteral("u"), QStringLiteral("pw"), stored);
+        const auto user = m_local->getUserByUsername(QStringLiteral("u"));
+        QVERIFY(user);
+        QCOMPARE(int(user->role), role);
+        QVERIFY(repo()->updateUser(*user));
+        QCOMPARE(row(QStringLiteral("u")).role, rewritten);
+        QCOMPARE(UserRoleExtension::fromString(std::nullopt), UserRole::Operator);
+    }
+
+    void localSignInWhenServerIsDown_data()
+    {
+        QTest::addColumn<QString>("username");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("message"); // empty: signed in
+        QTest::newRow("right password") << "awa"
+                                        << "s3cret" << QString();
+        QTest::newRow("wrong password") << "awa"
+                                        << "nope" << AuthRepo::wrongCredentialsMessage();
+        QTest::newRow("trailing space") << "awa"
+                                        << "s3cret " << AuthRepo::wrongCredentialsMessage();
+        QTest::newRow("unknown user") << "moussa"
+                                      << "s3cret" << AuthRepo::unknownUserMessage();
+        QTest::newRow("other letter case") << "Awa"
+                                           << "s3cret" << AuthRepo::unknownUserMessage();
+        QTest::newRow("quote in name") << "awa' OR '1'='1"
+                                       << "s3cret" << AuthRepo::unknownUserMessage();
+    }
+
+    void localSignInWhenServerIsDown()
+    {
+        QFETCH(QString, username);
+        QFETCH(QString, password);
+        QFETCH(QString, message);
+        addUser(QStringLiteral("awa"), QStringLiteral("s3cret"));
+        const QDateTime now(QDate(2024, 5, 2), QTime(8, 30));
+        m_db->clock->set(now);
+
+        const Result<UserEntity> result = repo()->login(username, password);
+        if (message.isEmpty()) {
+            QVERIFY(result);
+            QCOMPARE(result->username, QStringLiteral("awa"));
+            QCOMPARE(row(QStringLiteral("awa")).lastLogin, std::optional<QDateTime>(now));
+        } else {
+            QVERIFY(!result);
+            QCOMPARE(result.error(), AuthFailure(message, 401));
+            QCOMPARE(row(QStringLiteral("awa")).lastLogin, std::nullopt);
+        }
+    }
+
+    void disabledAccountIsRefusedWithoutAskingTheServer()
+    {
+        const qint64 id = addUser(QStringLiteral("awa"), QStringLiteral("s3cret"), "operator", false);
+        m_server->answerWith(200, R"({"access_token":"t","user":{"role":"operator"}})");
+        auto authRepo = repo(m_server->url());
+        QCOMPARE(authRepo->login(QStringLiteral("awa"), QStringLiteral("s3cret")).error(),
+                 AuthFailure(AuthRepo::wrongCredentialsMessage(), 401));
+        QCOMPARE(m_server->requests().size(), 0);
+
+        auto user = *m_local->getUserById(id);
+        user.isActive = true;
+        QVERIFY(authRepo->updateUser(user));
+        m_server->answerWith(503, "{}");
+        QVERIFY(authRepo->login(QStringLiteral("awa"), QStringLiteral("s3cret")));
+    }
+
+    void adminStoredAsOperatorIsPromoted()
+    {
+        addUser(QStringLiteral("admin"), QStringLiteral("pw"), "operator");
+        addUser(QStringLiteral("bob"), QStringLiteral("pw"), "operator");
+        auto authRepo = repo();
+        const auto admin = authRepo->login(QStringLiteral("admin"), QStringLiteral("pw"));
+        QVERIFY(admin);
+        QCOMPARE(admin->role, UserRole::Admin);
+        QCOMPARE(row(QStringLiteral("admin")).role, QStringLiteral("admin"));
+        QCOMPARE(row(QStringLiteral("admin")).lastLogin, std::nullopt);
+
+        const auto bob = authRepo->login(QStringLiteral("bob"), QStringLiteral("pw"));
+        QCOMPARE(bob->role, UserRole::Operator);
+        QCOMPARE(row(QStringLiteral("bob")).role, QStringLiteral("operator"));
+    }
+
+    void remoteSignInCreatesTheLocalUser()
+    {
+        m_server->answerWith(201, R"({"access_token":"jwt-1","user":{"first_name":"KONE","last_name":"Awa",)"
+                                  R"("role":"admin","company_id":3}})");
+        const auto result = repo(m_server->url())->login(QStringLiteral("awa"), QStringLiteral("pw 1"));
+        QVERIFY(result);
+        QVERIFY(result->id);
+        QCOMPARE(result->role, UserRole::Admin);
+        QCOMPARE(result->firstName, std::optional<QString>(QStringLiteral("KONE")));
+        QCOMPARE(result->companyId, std::optional<qint64>(3));
+        QCOMPARE(m_preferences->getString(kToken), std::optional<QString>(QStringLiteral("jwt-1")));
+        const db::User stored = row(QStringLiteral("awa"));
+        QCOMPARE(stored.passwordHash, hashPassword(QStringLiteral("pw 1")));
+        QVERIFY(stored.lastLogin);
+
+        // The next sign-in works without the server.
+        QVERIFY(repo()->login(QStringLiteral("awa"), QStringLiteral("pw 1")));
+    }
+
+    void remoteSignInRefreshesAnExistingUser()
+    {
+        db::UsersCompanion existing;
+        existing.username = QStringLiteral("awa");
+        existing.firstName = QStringLiteral("Old");
+        existing.lastName = QStringLiteral("Name");
+        existing.passwordHash = hashPassword(QStringLiteral("old"));
+        existing.role = QStringLiteral("admin");
+        m_db->database->insertUser(existing);
+        // No role given: operator; no last name given: kept.
+        m_server->answerWith(200, R"({"access_token":"jwt-2","user":{"first_name":"New"}})");
+        const auto result = repo(m_server->url())->login(QStringLiteral("awa"), QStringLiteral("new"));
+        QVERIFY(result);
+        QCOMPARE(result->role, UserRole::Operator);
+        QCOMPARE(result->firstName, std::optional<QString>(QStringLiteral("New")));
+        QCOMPARE(result->lastName, std::optional<QString>(QStringLiteral("Name")));
+        QCOMPARE(row(QStringLiteral("awa")).passwordHash, hashPassword(QStringLiteral("new")));
+    }
+
+    void unusableRemoteAnswerFallsBackToLocalCheck_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("401") << 401 << QByteArray(R"({"message":"Refusé"})");
+        QTest::newRow("204") << 204 << QByteArray();
+        QTest::newRow("malformed") << 200 << QByteArray("{not json");
+        QTest::newRow("missing token") << 200 << QByteArray(R"({"user":{}})");
+        QTest::newRow("wrong type") << 200 << QByteArray(R"({"access_token":"t","user":{"role":["admin"]}})");
+    }
+
+    void unusableRemoteAnswerFallsBackToLocalCheck()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        addUser(QStringLiteral("awa"), QStringLiteral("pw"));
+        m_preferences->setString(kToken, QStringLiteral("old"));
+        m_server->answerWith(status, body);
+        auto authRepo = repo(m_server->url());
+        const auto result = authRepo->login(QStringLiteral("awa"), QStringLiteral("pw"));
+        QVERIFY(result);
+        QCOMPARE(result->role, UserRole::Operator);
+        QCOMPARE(m_server->requests().size(), 1);
+        QCOMPARE(m_preferences->getString(kToken).has_value(), status != 401);
+        QCOMPARE(authRepo->login(QStringLiteral("awa"), QStringLiteral("bad")).error().message,
+                 AuthRepo::wrongCredentialsMessage());
+        QCOMPARE(authRepo->login(QStringLiteral("zoe"), QStringLiteral("pw")).error().message,
+                 AuthRepo::unknownUserMessage());
+    }
+
+    void silentServerFallsBackAfterTheTimeout()
+    {
+        addUser(QStringLiteral("awa"), QStringLiteral("pw"));
+        m_server->neverAnswer();
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(repo(m_server->url(), 500ms)->login(QStringLiteral("awa"), QStringLiteral("pw")));
+        QVERIFY(clock.elapsed() >= 450);
+    }
+
+    void storageErrorsBecomeFailures()
+    {
+        // The database directory is a regular file: every statement fails.
+        QFile blocker(QDir(m_home.path()).filePath(QStringLiteral("not-a-dir")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        testing::TestDatabase broken(blocker.fileName());
+        m_local = std::make_shared<AuthLocalDataSource>(broken.database, broken.clock);
+        auto authRepo = repo();
+        const auto login = authRepo->login(QStringLiteral("awa"), QStringLiteral("pw"));
+        QVERIFY(!login);
+        QCOMPARE(login.error().kind, FailureKind::Internal);
+        QCOMPARE(login.error().statusCode, 400);
+        QVERIFY(!login.error().message.isEmpty());
+        QCOMPARE(authRepo->hasUsers().error().statusCode, 400);
+        QCOMPARE(authRepo->getUsers().error().statusCode, 400);
+    }
+
+    void userOperationsReportTheirFailures()
+    {
+        auto authRepo = repo();
+        QCOMPARE(authRepo->hasUsers(), Result<bool>(false));
+        UserEntity user;
+        user.username = QStringLiteral("awa");
+        user.passwordHash = QStringLiteral("clear pw");
+        QVERIFY(authRepo->createLocalUser(user));
+        QCOMPARE(authRepo->hasUsers(), Result<bool>(true));
+        QCOMPARE(row(QStringLiteral("awa")).passwordHash, hashPassword(QStringLiteral("clear pw")));
+
+        const auto duplicate = authRepo->createLocalUser(user);
+        QVERIFY(!duplicate);
+        QCOMPARE(duplicate.error().kind, FailureKind::Internal);
+        QCOMPARE(duplicate.error().statusCode, 400);
+        QVERIFY2(duplicate.error().message.contains(QStringLiteral("UNIQUE")), qPrintable(duplicate.error().message));
+        QCOMPARE(authRepo->getUsers()->size(), 1);
+
+        QCOMPARE(authRepo->getUserById(999).error(), InternalFailure(QStringLiteral("Utilisateur non trouvé"), 404));
+        QCOMPARE(authRepo->updateUser(user).error().statusCode, 400); // no id
+    }
+
+    void deletingAUserWithWeighingsIsRefused()
+    {
+        const qint64 used = addUser(QStringLiteral("used"), QStringLiteral("pw"));
+        const qint64 unused = addUser(QStringLiteral("unused"), QStringLiteral("pw"));
+        db::WeighingsCompanion weighing;
+        weighing.weighingCode = QStringLiteral("20240315-0001");
+        weighing.userId = used;
+        m_db->database->insertWeighing(weighing);
+
+        auto authRepo = repo();
+        const auto refused = authRepo->deleteUser(used);
+        QVERIFY(!refused);
+        QCOMPARE(refused.error().message, AuthLocalDataSource::userHasWeighingsMessage());
+        QVERIFY(m_db->database->getUserById(used));
+
+        QVERIFY(authRepo->deleteUser(unused));
+        QVERIFY(!m_db->database->getUserById(unused));
+    }
+
+    // --- the session state holder ---
+
+    void statusCheckFindsSetupOrLogin()
+    {
+        AuthCubit cubit(repo());
+        QStringList kinds;
+        recordKinds(cubit, kinds);
+        cubit.checkAuthStatus();
+        QTRY_COMPARE(kinds, (QStringList{"Loading", "NeedsSetup"}));
+        addUser(QStringLiteral("awa"), QStringLiteral("pw"));
+        cubit.checkAuthStatus();
+        QTRY_COMPARE(kinds, (QStringList{"Loading", "NeedsSetup", "Loading", "Unauthenticated"}));
+    }
+
+    void storageErrorNeverLeavesTheSessionLoading()
+    {
+        QFile blocker(QDir(m_home.path()).filePath(QStringLiteral("blocker")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        testing::TestDatabase broken(blocker.fileName());
+        m_local = std::make_shared<AuthLocalDataSource>(broken.database, broken.clock);
+        AuthCubit cubit(repo());
+        QStringList kinds;
+        recordKinds(cubit, kinds);
+        cubit.login(QStringLiteral("awa"), QStringLiteral("pw"));
+        QTRY_COMPARE(kinds, (QStringList{"Loading", "Failure"}));
+        cubit.checkAuthStatus();
+        QTRY_COMPARE(kinds, (QStringList{"Loading", "Failure", "Loading", "Failure"}));
+    }
+
+    void failedSignInThenClearError()
+    {
+        addUser(QStringLiteral("awa"), QStringLiteral("pw"));
+        AuthCubit cubit(repo());
+        QStringList kinds;
+        recordKinds(cubit, kinds);
+        cubit.login(QStringLiteral("awa"), QStringLiteral("bad"));
+        QTRY_COMPARE(kinds, (QStringList{"Loading", "Failure"}));
+        QCOMPARE(std::get<AuthFailureState>(cubit.state()).failure.message, AuthRepo::wrongCredentialsMessage());
+        QVERIFY(!cubit.signedInUser());
+        cubit.clearError();
+        cubit.clearError(); // no longer a failure: nothing
+        QCOMPARE(kinds, (QStringList{"Loading", "Failure", "Unauthenticated"}));
+    }
+
+    void firstAdminIsCreatedAndSignedIn()
+    {
+        AuthCubit cubit(repo());
+        QStringList kinds;
+        recordKinds(cubit, kinds);
+        cubit.createFirstAdmin(QStringLiteral("chef"), QStringLiteral("pass"));
+        QTRY_COMPARE(kinds, (QStringList{"Loading", "Authenticated"}));
+        QCOMPARE(cubit.signedInUser()->role, UserRole::Admin);
+        QCOMPARE(cubit.signedInUser()->username, QStringLiteral("chef"));
+        QCOMPARE(row(QStringLiteral("chef")).passwordHash, hashPassword(QStringLiteral("pass")));
+        QCOMPARE(cubit.currentUserIdIfOperator(), std::nullopt);
+
+        cubit.createFirstAdmin(QStringLiteral("chef"), QStringLiteral("pass"));
+        QTRY_COMPARE(kinds.size(), 4);
+        QCOMPARE(kinds.last(), QStringLiteral("Failure"));
+    }
+
+    void firstAdminCreatedButNotSignedInLeavesTheLoginOpen()
+    {
+        // The real repository, except that every sign-in fails.
+        struct RefusingRepo : IAuthRepo {
+            std::shared_ptr<IAuthRepo> real;
+            Result<UserEntity> login(const QString &, const QString &) override
+            {
+                return std::unexpected(AuthFailure(QStringLiteral("refus"), 401));
+            }
+            Result<bool> hasUsers() override { return real->hasUsers(); }
+            Result<Unit> createLocalUser(const UserEntity &user) override { return real->createLocalUser(user); }
+            Result<QList<UserEntity>> getUsers() override { return real->getUsers(); }
+            Result<UserEntity> getUserById(qint64 id) override { return real->getUserById(id); }
+            Result<Unit> updateUser(const UserEntity &user) override { return real->updateUser(user); }
+            Result<Unit> deleteUser(qint64 id) override { return real->deleteUser(id); }
+            Result<Unit> logout() override { return real->logout(); }
+        };
+        auto refusing = std::make_shared<RefusingRepo>();
+        refusing->real = repo();
+        AuthCubit cubit(refusing);
+        QStringList kinds;
+        recordKinds(cubit, kinds);
+        cubit.createFirstAdmin(QStringLiteral("chef"), QStringLiteral("pass"));
+        QTRY_COMPARE(kinds, (QStringList{"Loading", "Unauthenticated"}));
+        QVERIFY(!cubit.signedInUser());
+        QCOMPARE(row(QStringLiteral("chef")).role, QStringLiteral("admin"));
+    }
+
+    void operatorIdIsExposedOnlyForOperators_data()
+    {
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<bool>("exposed");
+        QTest::newRow("operator") << "operator" << true;
+        QTest::newRow("admin") << "admin" << false;
+        QTest::newRow("super admin") << "super_admin" << false;
+    }
+
+    void operatorIdIsExposedOnlyForOperators()
+    {
+        QFETCH(QString, role);
+        QFETCH(bool, exposed);
+        const qint64 id = addUser(QStringLiteral("u"), QStringLiteral("pw"), role);
+        AuthCubit cubit(repo());
+        QCOMPARE(cubit.currentUserIdIfOperator(), std::nullopt);
+        cubit.login(QStringLiteral("u"), QStringLiteral("pw"));
+        QTRY_VERIFY(cubit.signedInUser().has_value());
+        QCOMPARE(cubit.currentUserIdIfOperator(), exposed ? std::optional<qint64>(id) : std::nullopt);
+        cubit.logout();
+        QVERIFY(std::holds_alternative<AuthUnauthenticated>(cubit.state()));
+        QCOMPARE(cubit.currentUserIdIfOperator(), std::nullopt);
+    }
+
+    void logoutForgetsTheToken()
+    {
+        addUser(QStringLiteral("awa"), QStringLiteral("pw"));
+        m_server->answerWith(200, R"({"access_token":"jwt","user":{}})");
+        AuthCubit cubit(repo(m_server->url()));
+        cubit.login(QStringLiteral("awa"), QStringLiteral("pw"));
+        QTRY_VERIFY(cubit.signedInUser().has_value());
+        QCOMPARE(m_preferences->getString(kToken), std::optional<QString>(QStringLiteral("jwt")));
+        cubit.logout();
+        QTRY_COMPARE(m_preferences->getString(kToken), std::nullopt);
+    }
+
+    void refreshSessionRereadsTheSignedInUser()
+    {
+        const qint64 id = addUser(QStringLiteral("awa"), QStringLiteral("pw"), "admin");
+        auto authRepo = repo();
+        AuthCubit cubit(authRepo);
+        QStringList kinds;
+        recordKinds(cubit, kinds);
+        cubit.refreshSession(); // nobody signed in: nothing
+        QCOMPARE(kinds, QStringList());
+
+        cubit.login(QStringLiteral("awa"), QStringLiteral("pw"));
+        QTRY_COMPARE(kinds, (QStringList{"Loading", "Authenticated"}));
+        auto changed = *m_local->getUserById(id);
+        changed.role = UserRole::Operator;
+        changed.firstName = QStringLiteral("Awa");
+        QVERIFY(authRepo->updateUser(changed));
+        cubit.refreshSession();
+        QTRY_COMPARE(kinds.size(), 3);
+        QCOMPARE(kinds.last(), QStringLiteral("Authenticated"));
+        QCOMPARE(cubit.signedInUser()->role, UserRole::Operator);
+        QCOMPARE(cubit.currentUserIdIfOperator(), std::optional<qint64>(id));
+
+        // The row is gone: the session keeps the record it has.
+        QVERIFY(authRepo->deleteUser(id));
+        cubit.refreshSession();
+        QTest::qWait(300);
+        QCOMPARE(kinds.size(), 3);
+        QCOMPARE(cubit.signedInUser()->firstName, std::optional<QString>(QStringLiteral("Awa")));
+    }
+};
+
+QTEST_GUILESS_MAIN(SignInTests)
+#include "tst_sign_in.moc"

@@ -1,0 +1,100 @@
+#include "core/common/widgets/app_buttons.h"
+#include "core/common/widgets/app_notice.h"
+#include "core/common/widgets/app_phone_input.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace tarvola;
+
+class CommonControlsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void phoneValidation_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("valid 07") << "0712345678"
+                                  << "";
+        QTest::newRow("valid 01") << "0112345678"
+                                  << "";
+        QTest::newRow("valid 05") << "0512345678"
+                                  << "";
+        QTest::newRow("starts 08") << "0812345678"
+                                   << "Numéro de téléphone invalide";
+        QTest::newRow("nine digits") << "071234567"
+                                     << "Numéro de téléphone invalide";
+        QTest::newRow("empty") << ""
+                               << "Le numéro de téléphone est obligatoire";
+    }
+    void phoneValidation()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, message);
+        QCOMPARE(AppPhoneInput::validationMessage(text), message);
+        AppPhoneInput input;
+        input.setText(text);
+        QCOMPARE(input.validate(), message.isEmpty());
+        QCOMPARE(input.errorText(), message);
+    }
+
+    void phoneInputRulesWhileTyping()
+    {
+        AppPhoneInput input;
+        input.show();
+        QCOMPARE(input.lineEdit()->accessibleName(), QStringLiteral("Telephone"));
+        QCOMPARE(input.width(), 640);
+        QTest::keyClicks(input.lineEdit(), "07a1-2 345678");
+        QCOMPARE(input.text(), QStringLiteral("0712345678"));
+        QTest::keyClicks(input.lineEdit(), "9");
+        QCOMPARE(input.text(), QStringLiteral("0712345678"));
+
+        input.lineEdit()->clear();
+        QApplication::clipboard()->setText(QStringLiteral("07 12-34.56 78"));
+        input.lineEdit()->paste();
+        if (QApplication::clipboard()->text().isEmpty()) {
+            QSKIP("no clipboard on this platform");
+        }
+        QCOMPARE(input.text(), QStringLiteral("0712345678"));
+    }
+
+    void disabledInputKeepsTextAndRefusesEditing()
+    {
+        AppTextInput input(QStringLiteral("Nom"));
+        input.setText(QStringLiteral("Awa"));
+        input.setFieldEnabled(false);
+        QTest::keyClicks(input.lineEdit(), "xyz");
+        QCOMPARE(input.text(), QStringLiteral("Awa"));
+        QCOMPARE(input.lineEdit()->cursor().shape(), Qt::ForbiddenCursor);
+    }
+
+    void disabledValidationButtonDoesNothing()
+    {
+        int runs = 0;
+        AppValidationButton button(QStringLiteral("Valider"), [&] { ++runs; });
+        button.show();
+        QTest::mouseClick(&button, Qt::LeftButton);
+        QCOMPARE(runs, 1);
+        button.setButtonEnabled(false);
+        QTest::mouseClick(&button, Qt::LeftButton);
+        QCOMPARE(runs, 1);
+        QCOMPARE(button.cursor().shape(), Qt::ForbiddenCursor);
+    }
+
+    void noticeShowsThenHides()
+    {
+        QWidget window;
+        window.resize(600, 400);
+        window.show();
+        AppNotice::show(&window, QStringLiteral("Client créé avec succès"), AppNotice::Kind::Success, 100);
+        QVERIFY(AppNotice::of(&window)->isVisible());
+        QCOMPARE(AppNotice::of(&window)->text(), QStringLiteral("Client créé avec succès"));
+        QTRY_VERIFY(!AppNotice::of(&window)->isVisible());
+    }
+};
+
+QTEST_MAIN(CommonControlsTest)
+#include "tst_common_controls.moc"

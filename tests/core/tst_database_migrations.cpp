@@ -1,0 +1,177 @@
+#include "core/database/app_database.h"
+#include "support/old_database_files.h"
+#include "support/test_environment.h"
+
+#include <QCryptographicHash>
+#include <QTest>
+
+#include <SQLiteCpp/Database.h>
+
+using namespace tarvola;
+using tarvola::testing::buildOldFile;
+using tarvola::testing::TestDatabase;
+
+namespace {
+
+QByteArray digestOf(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
+
+QStringList columnsOf(AppDatabase &db, const std::string &table)
+{
+    return db.runInDatabaseThread([&](SQLite::Database &raw) {
+        QStringList names;
+        SQLite::Statement info(raw, "SELECT name FROM pragma_table_info('" + table + "')");
+        while (info.executeStep()) {
+            names << QString::fromStdString(info.getColumn(0).getString());
+        }
+        return names;
+    });
+}
+
+qint64 scalar(AppDatabase &db, const std::string &sql)
+{
+    return db.runInDatabaseThread([&](SQLite::Database &raw) { return raw.execAndGet(sql).getInt64(); });
+}
+
+} // namespace
+
+class DatabaseMigrationsTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    int m_case = 0;
+    QString freshDirectory()
+    {
+        const QString path = m_dir.path() + QStringLiteral("/m%1").arg(++m_case);
+        QDir().mkpath(path);
+        return path;
+    }
+
+private slots:
+    void upgradesVersionOneFile()
+    {
+        TestDatabase test(freshDirectory());
+        buildOldFile(test.filePath(), 1);
+        auto &db = *test.database;
+
+        QStringList names;
+        for (const auto &farmer : db.getAllFarmers()) {
+            names << farmer.name;
+        }
+        QCOMPARE(names, QStringList({"Jean Dupont", "Awa ", " "}));
+        const QStringList farmerColumns = columnsOf(db, "farmers");
+        QVERIFY(!farmerColumns.contains("first_name"));
+        QVERIFY(!farmerColumns.contains("last_name"));
+        QCOMPARE(scalar(db, "PRAGMA user_version"), 6);
+        QVERIFY(db.getAllWeighingContainers().isEmpty());
+        const auto port = db.getSerialPortSettings().value();
+        QCOMPARE(port.portName, QStringLiteral("COM3"));
+        QCOMPARE(port.baudRate, 4800);
+        QCOMPARE(port.outputType, QStringLiteral("screen"));
+        QCOMPARE(port.outputBaudRate, 9600);
+        QCOMPARE(db.getUserByUsername("boss")->role, QStringLiteral("admin"));
+        QCOMPARE(db.getUserByUsername("op")->role, QStringLiteral("operator"));
+        QVERIFY(db.getAllWeighingFormFields().isEmpty());
+        QVERIFY(!db.getAllWeighings().front().customFields.has_value());
+        QCOMPARE(db.getAllWeighings().front().weight1.value(), 1200.5);
+    }
+
+    void upgradesVersionFourFile()
+    {
+        TestDatabase test(freshDirectory());
+        buildOldFile(test.filePath(), 4);
+        auto &db = *test.database;
+        QCOMPARE(db.getUserByUsername("boss")->role, QStringLiteral("admin"));
+        QCOMPARE(db.getUserByUsername("op")->role, QStringLiteral("operator"));
+        QVERIFY(columnsOf(db, "weighings").contains("custom_fields"));
+        QVERIFY(db.getAllWeighingFormFields().isEmpty());
+        QVERIFY(columnsOf(db, "users").contains("is_admin")); // left in place, never read
+        QCOMPARE(scalar(db, "PRAGMA user_version"), 6);
+    }
+
+    void versionFiveFileGetsOnlyTheLastStep()
+    {
+        TestDatabase test(freshDirectory());
+        buildOldFile(test.filePath(), 5);
+        auto &db = *test.database;
+        // The role step did not run again: the super administrator keeps its role.
+        QCOMPARE(db.getUserByUsername("boss")->role, QStringLiteral("superAdmin"));
+        QVERIFY(columnsOf(db, "weighings").contains("custom_fields"));
+        QCOMPARE(db.getAllWeighingFormFields().size(), 0);
+        QCOMPARE(scalar(db, "PRAGMA user_version"), 6);
+    }
+
+    void currentFileIsLeftUntouched()
+    {
+        const QString directory = freshDirectory();
+        {
+            TestDatabase first(directory);
+            db::FarmersCompanion farmer;
+            farmer.name = QStringLiteral("Kofi");
+            first.database->insertFarmer(farmer);
+        }
+        const QString path = QDir(directory).filePath("tarvola.db");
+        const QByteArray before = digestOf(path);
+        const QDateTime modified = QFileInfo(path).lastModified();
+        QTest::qWait(1100); // a write would change the modification second
+        {
+            TestDatabase second(directory);
+            QCOMPARE(second.database->getAllFarmers().size(), 1);
+        }
+        QCOMPARE(digestOf(path), before);
+        QCOMPARE(QFileInfo(path).lastModified(), modified);
+    }
+
+    void newerVersionRunsNoStepAndIsMarkedCurrent()
+    {
+        TestDatabase test(freshDirectory());
+        buildOldFile(test.filePath(), 4);
+        {
+            SQLite::Database raw(test.filePath().toStdString(), SQLite::OPEN_READWRITE);
+            raw.exec("PRAGMA user_version = 9");
+        }
+        auto &db = *test.database;
+        QVERIFY(!columnsOf(db, "users").contains("role"));
+        QCOMPARE(scalar(db, "PRAGMA user_version"), 6);
+    }
+
+    void failedUpgradeLeavesTheFileAsItWas()
+    {
+        TestDatabase test(freshDirectory());
+        // Missing weighings table: the last step's ALTER TABLE fails after
+        // every earlier step has run.
+        buildOldFile(test.filePath(), 4, /*withWeighings=*/false);
+        const QByteArray before = digestOf(test.filePath());
+
+        QString error;
+        try {
+            test.database->getAllUsers();
+        } catch (const std::exception &e) {
+            error = QString::fromUtf8(e.what());
+        }
+        QVERIFY2(error.contains(QStringLiteral("no such table: weighings")), qPrintable(error));
+        QCOMPARE(digestOf(test.filePath()), before);
+        {
+            SQLite::Database raw(test.filePath().toStdString(), SQLite::OPEN_READWRITE);
+            QCOMPARE(raw.execAndGet("PRAGMA user_version").getInt(), 4);
+            QCOMPARE(raw.execAndGet("SELECT COUNT(*) FROM pragma_table_info('users') WHERE name = 'role'").getInt(), 0);
+            QVERIFY(!raw.tableExists("weighing_form_fields"));
+            // Someone repairs the file; the next statement tries again.
+            raw.exec("CREATE TABLE weighings (id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, weighing_code TEXT NOT "
+                     "NULL UNIQUE, "
+                     "weight1 REAL, farmer_id INTEGER, user_id INTEGER, product_id INTEGER, status TEXT NOT NULL "
+                     "DEFAULT 'in_progress')");
+        }
+        QCOMPARE(test.database->getUserByUsername("boss")->role, QStringLiteral("admin"));
+        QCOMPARE(scalar(*test.database, "PRAGMA user_version"), 6);
+    }
+};
+
+QTEST_GUILESS_MAIN(DatabaseMigrationsTest)
+#include "tst_database_migrations.moc"

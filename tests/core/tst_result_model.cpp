@@ -1,0 +1,197 @@
+#include "core/errors/local_storage_exception.h"
+#include "core/usecases/usecase.h"
+#include "core/utils/base_repo_mixin.h"
+#include "core/utils/operation_cubit.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace tarvola;
+
+namespace {
+
+struct CounterInitial {
+    bool operator==(const CounterInitial &) const = default;
+};
+struct CounterValue {
+    int value;
+    bool operator==(const CounterValue &) const = default;
+};
+using CounterState = std::variant<CounterInitial, CounterValue>;
+
+class CounterCubit : public Cubit<CounterState> {
+public:
+    explicit CounterCubit(StateEquality equality = StateEquality::ByValue) : Cubit(CounterInitial{}, equality) {}
+    using Cubit::publish;
+};
+
+struct ListTag {};
+class ListUseCase : public IUseCaseNoParamsForFutureResult<QList<int>> {
+public:
+    Result<QList<int>> call() override
+    {
+        ++calls;
+        if (failWith) {
+            return failureOf<QList<int>>(*failWith);
+        }
+        return QList<int>{1, 2, 3};
+    }
+    std::atomic<int> calls = 0;
+    std::optional<Failure> failWith;
+};
+using ListCubit = OperationCubit<ListTag, QList<int>, Unit, ListUseCase>;
+
+QStringList namesOf(const QList<ListCubit::State> &states)
+{
+    QStringList names;
+    for (const auto &state : states) {
+        names << std::visit(
+            [](const auto &held) -> QString {
+                using T = std::decay_t<decltype(held)>;
+                if constexpr (std::is_same_v<T, ListCubit::Initial>) {
+                    return "initial";
+                } else if constexpr (std::is_same_v<T, ListCubit::Loading>) {
+                    return "loading";
+                } else if constexpr (std::is_same_v<T, ListCubit::Success>) {
+                    return "success";
+                } else {
+                    return "failure";
+                }
+            },
+            state);
+    }
+    return names;
+}
+
+} // namespace
+
+class ResultModelTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void failuresCompareByKindMessageAndCode()
+    {
+        QCOMPARE(LocalStorageFailure("Farmer not found", 404), LocalStorageFailure("Farmer not found", 404));
+        QVERIFY(LocalStorageFailure("x", 500) != InternalFailure("x", 500));
+        QVERIFY(LocalStorageFailure("x", 500) != LocalStorageFailure("x", 404));
+        QVERIFY(AuthFailure("x") != SerialPortFailure("x", 401));
+    }
+
+    void foldRunsTheMatchingSide()
+    {
+        const Result<int> value = 41;
+        const Result<int> failure = failureOf<int>(InternalFailure("Problème interne"));
+        QCOMPARE(fold(
+                     value, [](const Failure &) { return -1; }, [](int v) { return v + 1; }),
+                 42);
+        QCOMPARE(fold(
+                     failure, [](const Failure &f) { return f.statusCode; }, [](int v) { return v; }),
+                 500);
+    }
+
+    void handlerConvertsRaisedErrors()
+    {
+        const auto notFound =
+            BaseRepoMixin::handler([]() -> int { throw LocalStorageException("Farmer not found", 404); });
+        QCOMPARE(notFound.error(), LocalStorageFailure("Farmer not found", 404));
+        const auto other = BaseRepoMixin::handler([]() -> int { throw std::runtime_error("boom"); });
+        QCOMPARE(other.error(), InternalFailure("Problème interne", 500));
+        const auto unit = BaseRepoMixin::handler([] {});
+        QVERIFY(unit.has_value());
+        QCOMPARE(*BaseRepoMixin::handler([] { return 7; }), 7);
+    }
+
+    void guardWrapsOtherErrorsAndPassesExplicitOnes()
+    {
+        try {
+            guardLocalStorage([]() -> int { throw std::runtime_error("UNIQUE constraint failed: users.username"); });
+            QFAIL("no exception");
+        } catch (const LocalStorageException &error) {
+            QCOMPARE(error, LocalStorageException("UNIQUE constraint failed: users.username", 500));
+        }
+        try {
+            guardLocalStorage([]() -> int { throw LocalStorageException("Farmer ID is required for update", 400); });
+            QFAIL("no exception");
+        } catch (const LocalStorageException &error) {
+            QCOMPARE(error.statusCode(), 400);
+        }
+    }
+
+    void equalStatesAreNotPublishedTwice()
+    {
+        CounterCubit cubit;
+        QList<CounterState> heard;
+        QStringList order;
+        cubit.listen([&](const CounterState &state) {
+            heard << state;
+            order << "first";
+        });
+        cubit.listen([&](const CounterState &) { order << "second"; });
+        cubit.publish(CounterInitial{}); // first publication: told even if equal
+        cubit.publish(CounterValue{1});
+        cubit.publish(CounterValue{1});
+        cubit.publish(CounterValue{2});
+        QCOMPARE(heard, QList<CounterState>({CounterInitial{}, CounterValue{1}, CounterValue{2}}));
+        QCOMPARE(order.mid(0, 2), QStringList({"first", "second"}));
+    }
+
+    void identityHoldersPublishEveryState()
+    {
+        CounterCubit cubit(StateEquality::ByIdentity);
+        QSignalSpy spy(&cubit, &CubitBase::stateChanged);
+        cubit.publish(CounterValue{1});
+        cubit.publish(CounterValue{1});
+        QCOMPARE(spy.count(), 2);
+    }
+
+    void closedHolderIgnoresPublications()
+    {
+        CounterCubit cubit;
+        int told = 0;
+        cubit.listen([&](const CounterState &) { ++told; });
+        cubit.close();
+        cubit.publish(CounterValue{5});
+        QCOMPARE(told, 0);
+        QCOMPARE(cubit.state(), CounterState(CounterInitial{}));
+    }
+
+    void operationRunsTwiceWithLoadingInBetween()
+    {
+        auto useCase = std::make_shared<ListUseCase>();
+        ListCubit cubit(useCase);
+        QList<ListCubit::State> states;
+        cubit.listen([&](const ListCubit::State &state) { states << state; });
+        cubit.call();
+        QTRY_COMPARE(states.size(), 2);
+        cubit.call();
+        QTRY_COMPARE(states.size(), 4);
+        QCOMPARE(namesOf(states), QStringList({"loading", "success", "loading", "success"}));
+        QCOMPARE(std::get<ListCubit::Success>(states.back()).value, QList<int>({1, 2, 3}));
+    }
+
+    void identicalFailureTwiceInARowTellsNoListener()
+    {
+        auto useCase = std::make_shared<ListUseCase>();
+        useCase->failWith = LocalStorageFailure("disque plein", 500);
+        ListCubit cubit(useCase);
+        QList<ListCubit::State> states;
+        cubit.listen([&](const ListCubit::State &state) { states << state; });
+        cubit.call();
+        QTRY_COMPARE(states.size(), 2);
+        QCOMPARE(std::get<ListCubit::Failed>(states.back()).failure, LocalStorageFailure("disque plein", 500));
+    }
+
+    void resultAfterHolderIsGoneIsDropped()
+    {
+        auto useCase = std::make_shared<ListUseCase>();
+        {
+            ListCubit cubit(useCase);
+            cubit.call();
+        }
+        QTRY_COMPARE(useCase->calls.load(), 1);
+        QTest::qWait(50); // the finished work has nothing left to tell
+    }
+};
+
+QTEST_GUILESS_MAIN(ResultModelTest)
+#include "tst_result_model.moc"

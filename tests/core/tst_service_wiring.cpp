@@ -1,0 +1,105 @@
+#include "core/database/app_database.h"
+#include "core/dependencies/init_dependencies.h"
+#include "core/dependencies/service_locator.h"
+#include "core/platform/preferences_store.h"
+#include "core/utils/window_arguments.h"
+#include "support/test_environment.h"
+
+#include <QTest>
+
+using namespace tarvola;
+
+namespace {
+struct Leaf {
+    static inline int built = 0;
+    Leaf() { ++built; }
+};
+struct Branch {
+    explicit Branch(std::shared_ptr<Leaf> leaf) : leaf(std::move(leaf)) {}
+    std::shared_ptr<Leaf> leaf;
+};
+} // namespace
+
+class ServiceWiringTest : public QObject {
+    Q_OBJECT
+
+    testing::TemporaryHome m_home;
+
+private slots:
+    void windowKindDispatch_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("clientDisplay");
+        QTest::newRow("no arguments") << QStringList{"tarvola"} << false;
+        QTest::newRow("client display") << QStringList{"tarvola", "multi_window", "1",
+                                                       R"({"windowType":"clientDisplay","companyName":"Coop"})"}
+                                        << true;
+        QTest::newRow("empty window arguments") << QStringList{"tarvola", "multi_window", "1", ""} << false;
+        QTest::newRow("missing window arguments") << QStringList{"tarvola", "multi_window", "1"} << false;
+        QTest::newRow("other window type")
+            << QStringList{"tarvola", "multi_window", "1", R"({"windowType":"report"})"} << false;
+        QTest::newRow("not json") << QStringList{"tarvola", "multi_window", "1", "{oops"} << false;
+        QTest::newRow("other first argument")
+            << QStringList{"tarvola", "--verbose", "1", R"({"windowType":"clientDisplay"})"} << false;
+    }
+    void windowKindDispatch()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, clientDisplay);
+        const WindowStart start = windowStartFor(arguments);
+        QCOMPARE(start.kind == WindowKind::ClientDisplay, clientDisplay);
+        if (clientDisplay) {
+            QCOMPARE(start.windowArguments.value("companyName").toString(), QStringLiteral("Coop"));
+        }
+    }
+
+    void lifetimesAndLazyBuilding()
+    {
+        ServiceLocator locator;
+        Leaf::built = 0;
+        locator.registerLazySingleton<Leaf>([] { return std::make_shared<Leaf>(); });
+        locator.registerFactory<Branch>([&locator] { return std::make_shared<Branch>(locator.get<Leaf>()); });
+        QCOMPARE(Leaf::built, 0); // registration builds nothing
+        auto first = locator.get<Branch>();
+        auto second = locator.get<Branch>();
+        QVERIFY(first != second);
+        QCOMPARE(first->leaf, second->leaf);
+        QCOMPARE(Leaf::built, 1);
+        QVERIFY_THROWS_EXCEPTION(std::logic_error, locator.get<int>());
+    }
+
+    void initDependanciesRegistersWithoutOpeningTheDatabase()
+    {
+        initDependancies();
+        QVERIFY(sl.isRegistered<AppDatabase>());
+        QVERIFY(sl.isRegistered<PreferencesStore>());
+        QVERIFY(!sl.isBuilt<AppDatabase>());
+        const auto order = sl.registrationOrder();
+        QVERIFY(order.size() >= 3);
+        QCOMPARE(order.at(0), std::type_index(typeid(PreferencesStore)));
+        // The database file appears only with the first statement.
+        const QString file = m_home.documentsPath() + "/tarvola.db";
+        auto database = sl.get<AppDatabase>();
+        QVERIFY(!QFile::exists(file));
+        QVERIFY(database->getAllUsers().isEmpty());
+        QVERIFY(QFile::exists(file));
+        QCOMPARE(sl.get<AppDatabase>(), database);
+        sl.reset();
+    }
+
+    void preferencesFileIsOwnerOnly()
+    {
+        OwnerOnlyFilePreferencesStore store(m_home.path() + "/.config/tarvola/preferences.json");
+        QVERIFY(!store.getString("access_token").has_value());
+        QVERIFY(store.setString("access_token", "s3cr3t"));
+        QCOMPARE(store.getString("access_token").value(), QStringLiteral("s3cr3t"));
+        QCOMPARE(QFileInfo(store.filePath()).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther |
+                                                              QFileDevice::WriteGroup | QFileDevice::WriteOther),
+                 QFileDevice::Permissions());
+        QVERIFY(store.remove("access_token"));
+        QVERIFY(!store.getString("access_token").has_value());
+    }
+};
+
+QTEST_GUILESS_MAIN(ServiceWiringTest)
+#include "tst_service_wiring.moc"

@@ -1,0 +1,283 @@
+#include "app/app_windows.h"
+#include "core/common/screens/main_screen.h"
+#include "core/common/widgets/app_notice.h"
+#include "core/database/app_database.h"
+#include "core/dependencies/init_dependencies.h"
+#include "core/dependencies/service_locator.h"
+#include "features/authentication/domain/usecases/create_local_user_usecase.h"
+#include "features/pesee/presentation/screens/new_weighing_form.h"
+#include "features/pesee/presentation/screens/pesee_screen.h"
+#include "features/pesee/presentation/screens/second_weighing_form.h"
+#include "features/weight/presentation/widgets/live_weight_display.h"
+#include "support/serial/virtual_serial.h"
+#include "support/test_environment.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProcess>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <SQLiteCpp/Database.h>
+
+using namespace tarvola;
+
+// A station's day at the scale, end to end: the application's own main
+// window over its real wiring, a real database file, sign-in through the
+// login screen, and readings from the scale simulator on a virtual serial
+// port.
+class PeseeScreenTest : public QObject {
+    Q_OBJECT
+
+    testing::TemporaryHome m_home;
+    std::unique_ptr<testing::VirtualSerialPair> m_scale;
+    std::unique_ptr<QWidget> m_window;
+    PeseeScreen *m_screen = nullptr;
+    qint64 m_farmerId = 0;
+    qint64 m_productId = 0;
+
+    template <class T> T *find(const QString &name) { return m_window->findChild<T *>(name); }
+
+    // The simulator writes a few stable frames of `weight` kg to the far end
+    // of the scale line.
+    void sendReading(const QString &weight)
+    {
+        QProcess simulator;
+        simulator.start(QStringLiteral(TARVOLA_SCALE_SIM),
+                        {QStringLiteral("--port"), m_scale->peerName(), QStringLiteral("--weight"), weight,
+                         QStringLiteral("--count"), QStringLiteral("3"), QStringLiteral("--rate"),
+                         QStringLiteral("20")});
+        QVERIFY(simulator.waitForFinished(20000));
+        QCOMPARE(simulator.exitCode(), 0);
+    }
+
+    QString liveWeightText()
+    {
+        auto *panel = m_window->findChild<LiveWeightDisplay *>();
+        return panel ? panel->weightText() : QString();
+    }
+
+    QString noticeText() { return AppNotice::of(m_window.get()) ? AppNotice::of(m_window.get())->text() : QString(); }
+
+    // Signs in through the login screen as a station's staff would.
+    void signInThroughLoginScreen(const QString &username, const QString &password)
+    {
+        auto *main = m_window->findChild<MainScreen *>();
+        QTRY_COMPARE_WITH_TIMEOUT(main->currentView()->objectName(), QStringLiteral("loginScreen"), 20000);
+        auto *user = find<QLineEdit>("usernameEdit");
+        auto *secret = find<QLineEdit>("passwordEdit");
+        user->clear();
+        secret->clear();
+        QTest::keyClicks(user, username);
+        QTest::keyClicks(secret, password);
+        QTest::keyClick(secret, Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(main->currentView()->objectName(), QStringLiteral("workingLayout"), 20000);
+        QTest::mouseClick(find<QAbstractButton>("menuEntry1"), Qt::LeftButton);
+        QTRY_VERIFY(m_screen = m_window->findChild<PeseeScreen *>());
+    }
+
+    qint64 scalar(const std::string &sql)
+    {
+        return sl.get<AppDatabase>()->runInDatabaseThread(
+            [&](SQLite::Database &raw) { return raw.execAndGet(sql).getInt64(); });
+    }
+
+private slots:
+    void initTestCase()
+    {
+        const QString reason = testing::serialSandboxUnavailableReason();
+        if (!reason.isEmpty()) {
+            QSKIP(qPrintable(reason));
+        }
+        initDependancies();
+        auto database = sl.get<AppDatabase>();
+        db::FarmersCompanion farmer;
+        farmer.name = QStringLiteral("Kouamé Yao");
+        farmer.phone = QStringLiteral("0701020304");
+        m_farmerId = database->insertFarmer(farmer);
+        db::ProductsCompanion product;
+        product.name = QStringLiteral("Cacao");
+        product.unitPrice = 1500.0;
+        m_productId = database->insertProduct(product);
+        db::WeighingContainersCompanion container;
+        container.name = QStringLiteral("Sac de jute");
+        container.tareWeight = 0.8;
+        database->insertWeighingContainer(container);
+
+        // The scale is configured before anybody signs in: the main window
+        // starts listening after the sign-in.
+        m_scale = std::make_unique<testing::VirtualSerialPair>();
+        QVERIFY2(m_scale->isReady(), qPrintable(m_scale->error()));
+        db::SerialPortSettingsCompanion port;
+        port.portName = m_scale->portName();
+        port.isActive = true;
+        port.outputType = QStringLiteral("repeater"); // no customer window in this test
+        database->updateSerialPortSettings(port);
+
+        // An administrator from the first run, and an operator.
+        auto auth = sl.get<AuthCubit>();
+        auth->createFirstAdmin(QStringLiteral("admin"), QStringLiteral("motdepasse1"));
+        QTRY_VERIFY_WITH_TIMEOUT(std::holds_alternative<AuthAuthenticated>(auth->state()), 20000);
+        UserEntity operatorUser;
+        operatorUser.username = QStringLiteral("awa");
+        operatorUser.passwordHash = QStringLiteral("motdepasse2");
+        QVERIFY(sl.get<CreateLocalUserUseCase>()->call(operatorUser).has_value());
+        auth->logout();
+
+        m_window = createMainApp();
+        m_window->resize(1500, 950);
+        m_window->show();
+        signInThroughLoginScreen(QStringLiteral("admin"), QStringLiteral("motdepasse1"));
+        QTRY_VERIFY_WITH_TIMEOUT(sl.get<WeightStreamService>()->isRunning(), 10000);
+    }
+
+    void cleanupTestCase()
+    {
+        m_window.reset();
+        m_scale.reset();
+        sl.reset();
+    }
+
+    void firstWeighingNeedsACapturedWeight()
+    {
+        QCOMPARE(find<QLabel>("peseeTitle")->text(), QStringLiteral("Pesees"));
+        QTRY_VERIFY(find<QLabel>("pendingEmptyText") && find<QLabel>("pendingEmptyText")->isVisible());
+        QCOMPARE(find<QLabel>("pendingEmptyText")->text(), QStringLiteral("Aucune pesee en attente"));
+
+        QTest::mouseClick(find<QPushButton>("newWeighingButton"), Qt::LeftButton);
+        QTRY_COMPARE(m_screen->mode(), WeighingViewMode::newWeighing);
+        QCOMPARE(find<QLabel>("peseeTitle")->text(), QStringLiteral("Nouvelle pesee - 1ere pesee"));
+        QVERIFY(!find<QPushButton>("newWeighingButton")->isVisible());
+        QTRY_VERIFY(find<QPushButton>("validateButton")->isVisible());
+        QTest::mouseClick(find<QPushButton>("validateButton"), Qt::LeftButton);
+        QCOMPARE(noticeText(), QStringLiteral("Capturez le poids avant de valider la pesee"));
+        QCOMPARE(scalar("SELECT COUNT(*) FROM weighings"), 0);
+        QTest::mouseClick(find<QPushButton>("abandonButton"), Qt::LeftButton);
+        QTRY_COMPARE(m_screen->mode(), WeighingViewMode::list);
+    }
+
+    void deliveryIsWeighedTwiceAndCompleted()
+    {
+        QTest::mouseClick(find<QPushButton>("newWeighingButton"), Qt::LeftButton);
+        QTRY_VERIFY(find<NewWeighingForm>("newWeighingForm"));
+
+        // Farmer search: one letter searches nothing, two do.
+        auto *search = find<QLineEdit>("farmerSearchEdit");
+        QTRY_VERIFY(search->isVisible());
+        QTest::keyClicks(search, "K");
+        QTest::qWait(100);
+        QVERIFY(!find<QListWidget>("farmerResults")->isVisible());
+        QTest::keyClicks(search, "o");
+        auto *results = find<QListWidget>("farmerResults");
+        QTRY_COMPARE(results->count(), 1);
+        QTest::mouseClick(results->viewport(), Qt::LeftButton, {}, results->visualItemRect(results->item(0)).center());
+        QTRY_COMPARE(find<QLabel>("selectedFarmerName")->text(), QStringLiteral("Kouamé Yao"));
+        QVERIFY(!search->isVisible());
+
+        auto *product = find<QComboBox>("productChoice");
+        QTRY_COMPARE(product->count(), 1);
+        QCOMPARE(product->itemText(0), QStringLiteral("Cacao - 1500 FCFA/kg"));
+        product->setCurrentIndex(0);
+        auto *container = find<QComboBox>("containerChoice");
+        QTRY_COMPARE(container->count(), 1);
+        QCOMPARE(container->itemText(0), QStringLiteral("Sac de jute (Tare: 0.8 kg)"));
+        container->setCurrentIndex(0);
+        auto *refraction = find<QComboBox>("refractionChoice");
+        QCOMPARE(refraction->itemText(4), QStringLiteral("5.0 %"));
+        refraction->setCurrentIndex(4);
+
+        // A stable reading arrives from the scale and is captured.
+        sendReading(QStringLiteral("1500"));
+        QTRY_VERIFY_WITH_TIMEOUT(liveWeightText().contains(QStringLiteral("1500")), 10000);
+        QTest::mouseClick(find<QPushButton>("captureWeightButton"), Qt::LeftButton);
+        QTRY_VERIFY(find<QPushButton>("resetWeightButton")->isVisible());
+        QTest::mouseClick(find<QPushButton>("validateButton"), Qt::LeftButton);
+
+        QTRY_COMPARE_WITH_TIMEOUT(m_screen->mode(), WeighingViewMode::list, 10000);
+        QVERIFY(noticeText().startsWith(QStringLiteral("Pesee ")));
+        QVERIFY(noticeText().endsWith(QStringLiteral(" enregistree avec succes")));
+        auto *table = find<QTableWidget>("pendingTable");
+        QTRY_VERIFY(table && table->isVisible());
+        QCOMPARE(table->rowCount(), 1);
+        const QString code = table->item(0, 0)->text();
+        QVERIFY(QRegularExpression(QStringLiteral("^\\d{8}-0001$")).match(code).hasMatch());
+        QCOMPARE(table->item(0, 1)->text(), QStringLiteral("Kouamé Yao"));
+        QCOMPARE(table->item(0, 2)->text(), QStringLiteral("Cacao"));
+        QCOMPARE(table->item(0, 3)->text(), QStringLiteral("1500.0 kg"));
+        QCOMPARE(find<QLabel>("pendingHeader")->text(), QStringLiteral("Pesees en attente (1)"));
+
+        // Second weighing.
+        QTest::mouseClick(find<QPushButton>("secondWeighingButton_" + code), Qt::LeftButton);
+        QTRY_COMPARE(m_screen->mode(), WeighingViewMode::secondWeighing);
+        QCOMPARE(find<QLabel>("peseeTitle")->text(), QStringLiteral("2eme pesee - ") + code);
+        QTRY_VERIFY(find<QLabel>("firstWeightValue"));
+        QCOMPARE(find<QLabel>("firstWeightValue")->text(), QStringLiteral("1500.000 kg"));
+        QCOMPARE(find<QLabel>("farmerValue")->text(), QStringLiteral("Kouamé Yao"));
+        sendReading(QStringLiteral("500"));
+        QTRY_VERIFY_WITH_TIMEOUT(liveWeightText().contains(QStringLiteral("500")) &&
+                                     !liveWeightText().contains(QStringLiteral("1500")),
+                                 10000);
+        QTest::mouseClick(find<QPushButton>("captureWeightButton"), Qt::LeftButton);
+        QTRY_COMPARE(find<QLabel>("netWeightValue")->text(), QStringLiteral("1000.000 kg"));
+        QCOMPARE(find<QLabel>("refractedWeightValue")->text(), QStringLiteral("Apres refraction (5.0%): 950.000 kg"));
+        QTest::mouseClick(find<QPushButton>("finishButton"), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(m_screen->mode(), WeighingViewMode::list, 10000);
+        QCOMPARE(noticeText(), QStringLiteral("Pesee terminee - Poids net: 1000.0 kg"));
+        QTRY_VERIFY(find<QLabel>("pendingEmptyText") && find<QLabel>("pendingEmptyText")->isVisible());
+
+        // The stored row holds every value of both weighings.
+        auto database = sl.get<AppDatabase>();
+        const auto rows = database->getAllWeighings();
+        QCOMPARE(rows.size(), 1);
+        const db::Weighing &row = rows.front();
+        QCOMPARE(row.weighingCode, code);
+        QCOMPARE(row.status, QStringLiteral("completed"));
+        QCOMPARE(row.weight1, 1500.0);
+        QCOMPARE(row.weight2, 500.0);
+        QCOMPARE(row.netWeight, 1000.0);
+        QCOMPARE(row.refraction, 5.0);
+        QCOMPARE(row.refractedWeight, 950.0);
+        QCOMPARE(row.movement, QStringLiteral("Entree"));
+        QCOMPARE(row.container, QStringLiteral("Sac de jute"));
+        QCOMPARE(row.farmerId, m_farmerId);
+        QCOMPARE(row.productId, m_productId);
+        QCOMPARE(row.productPrice, 1500.0);
+        QCOMPARE(row.userId, sl.get<AuthCubit>()->signedInUser()->id);
+        QVERIFY(row.weighingDate1.has_value());
+        QVERIFY(row.weighingDate2.has_value());
+        QVERIFY(row.updatedAt.has_value());
+        QCOMPARE(row.syncStatus, QStringLiteral("pending"));
+    }
+
+    void operatorSeesOnlyTheirOwnPendingWeighings()
+    {
+        // The administrator leaves one delivery pending.
+        m_screen->showNewWeighing();
+        QTRY_VERIFY(find<QPushButton>("captureWeightButton"));
+        sendReading(QStringLiteral("820"));
+        QTRY_VERIFY_WITH_TIMEOUT(liveWeightText().contains(QStringLiteral("820")), 10000);
+        QTest::mouseClick(find<QPushButton>("captureWeightButton"), Qt::LeftButton);
+        QTest::mouseClick(find<QPushButton>("validateButton"), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(m_screen->mode(), WeighingViewMode::list, 10000);
+        QTRY_COMPARE(find<QTableWidget>("pendingTable")->rowCount(), 1);
+
+        sl.get<AuthCubit>()->logout();
+        signInThroughLoginScreen(QStringLiteral("awa"), QStringLiteral("motdepasse2"));
+        QTRY_VERIFY(find<QLabel>("pendingEmptyText") && find<QLabel>("pendingEmptyText")->isVisible());
+        QCOMPARE(scalar("SELECT COUNT(*) FROM weighings WHERE status = 'in_progress'"), 1);
+    }
+};
+
+int main(int argc, char **argv)
+{
+    tarvola::testing::enterSerialSandbox(argc, argv, TARVOLA_SERIAL_SHIM);
+    QApplication app(argc, argv);
+    PeseeScreenTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_pesee_screen.moc"

@@ -1,0 +1,604 @@
+#include "app/app_windows.h"
+#include "core/common/screens/main_screen.h"
+#include "core/common/widgets/app_notice.h"
+#include "core/database/app_database.h"
+#include "core/dependencies/init_dependencies.h"
+#include "core/dependencies/service_locator.h"
+#include "features/parametrages/presentation/state/weighing_form_fields_cubit.h"
+#include "features/pesee/presentation/screens/pesee_screen.h"
+#include "features/pesee/presentation/screens/weight_capture_section.h"
+#include "features/weighings/domain/usecases/weighing_use_cases.h"
+#include "features/weight/data/services/weight_stream_service.h"
+#include "support/serial/virtual_serial.h"
+#include "support/test_environment.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProcess>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTest>
+#include <QToolButton>
+
+#include <SQLiteCpp/Database.h>
+
+using namespace tarvola;
+
+// Stops the calling test slot when a helper it called has failed.
+#define CHECKED(...)                                                                                                   \
+    do {                                                                                                               \
+        __VA_ARGS__;                                                                                                   \
+        if (QTest::currentTestFailed()) {                                                                              \
+            return;                                                                                                    \
+        }                                                                                                              \
+    } while (false)
+
+// The two weighing forms, offscreen, inside the application's own main
+// window over its real wiring: a real database file, the station's form
+// configuration (the five defaults adjusted in the settings, plus custom
+// fields) and scale readings from the simulator on a virtual serial port.
+class WeighingFormsTest : public QObject {
+    Q_OBJECT
+
+    testing::TemporaryHome m_home;
+    std::unique_ptr<testing::VirtualSerialPair> m_scale;
+    std::unique_ptr<QWidget> m_window;
+    PeseeScreen *m_screen = nullptr;
+    std::optional<double> m_lastReading;
+    qint64 m_farmerId = 0;
+    qint64 m_productId = 0;
+
+    std::shared_ptr<AppDatabase> database() { return sl.get<AppDatabase>(); }
+
+    template <class T> T *inView(const QString &name)
+    {
+        return m_screen->currentView() ? m_screen->currentView()->findChild<T *>(name) : nullptr;
+    }
+
+    QLineEdit *fieldInput(const QString &fieldName) { return inView<QLineEdit>(QStringLiteral("field_") + fieldName); }
+
+    QString noticeText()
+    {
+        const AppNotice *notice = AppNotice::of(m_window.get());
+        return notice ? notice->text() : QString();
+    }
+
+    // Makes `kilograms` the scale's current reading (the simulator writes a
+    // few stable frames), unless it already is.
+    void ensureReading(double kilograms)
+    {
+        if (m_lastReading == kilograms) {
+            return;
+        }
+        QProcess simulator;
+        simulator.start(QStringLiteral(TARVOLA_SCALE_SIM),
+                        {QStringLiteral("--port"), m_scale->peerName(), QStringLiteral("--weight"),
+                         QString::number(kilograms), QStringLiteral("--count"), QStringLiteral("3"),
+                         QStringLiteral("--rate"), QStringLiteral("20")});
+        QVERIFY(simulator.waitForFinished(20000));
+        QCOMPARE(simulator.exitCode(), 0);
+        auto weight = sl.get<WeightCubit>();
+        QTRY_VERIFY_WITH_TIMEOUT(std::holds_alternative<WeightReceived>(weight->state()) &&
+                                     std::get<WeightReceived>(weight->state()).data.weight == kilograms,
+                                 10000);
+        m_lastReading = kilograms;
+    }
+
+    void captureWeight(double kilograms)
+    {
+        CHECKED(ensureReading(kilograms));
+        auto *capture = inView<QPushButton>(QStringLiteral("captureWeightButton"));
+        QVERIFY(capture);
+        QTest::mouseClick(capture, Qt::LeftButton);
+        auto *section = m_screen->currentView()->findChild<WeightCaptureSection *>();
+        QTRY_COMPARE(section->capturedWeight(), std::optional<double>(kilograms));
+    }
+
+    void openNewWeighingForm()
+    {
+        m_screen->showNewWeighing();
+        QTRY_VERIFY(fieldInput(QStringLiteral("humidity")) && fieldInput(QStringLiteral("humidity"))->isVisible());
+        QTRY_VERIFY(inView<QComboBox>(QStringLiteral("productChoice"))->count() > 0);
+        QTRY_VERIFY(inView<QComboBox>(QStringLiteral("containerChoice"))->count() > 0);
+    }
+
+    void choose(const QString &comboName, const QString &entryStart)
+    {
+        auto *combo = inView<QComboBox>(comboName);
+        QVERIFY(combo);
+        const int index = combo->findText(entryStart, Qt::MatchStartsWith);
+        QVERIFY2(index >= 0, qPrintable(entryStart));
+        combo->setCurrentIndex(index);
+    }
+
+    void chooseRefraction(const QString &entry)
+    {
+        auto *combo = inView<QComboBox>(QStringLiteral("refractionChoice"));
+        const int index = combo->findText(entry, Qt::MatchExactly);
+        QVERIFY2(index >= 0, qPrintable(entry));
+        combo->setCurrentIndex(index);
+    }
+
+    void selectFarmer(const QString &search, const QString &name)
+    {
+        auto *edit = inView<QLineEdit>(QStringLiteral("farmerSearchEdit"));
+        QTRY_VERIFY(edit->isVisible());
+        QTest::keyClicks(edit, search);
+        auto *results = inView<QListWidget>(QStringLiteral("farmerResults"));
+        QTRY_VERIFY(results->isVisible() && results->count() == 1);
+        QTest::mouseClick(results->viewport(), Qt::LeftButton, {}, results->visualItemRect(results->item(0)).center());
+        QTRY_COMPARE(inView<QLabel>(QStringLiteral("selectedFarmerName"))->text(), name);
+    }
+
+    void typeInto(const QVariantMap &typed)
+    {
+        for (auto it = typed.cbegin(); it != typed.cend(); ++it) {
+            QLineEdit *edit = fieldInput(it.key());
+            QVERIFY2(edit && edit->isVisible(), qPrintable(it.key()));
+            QTest::keyClicks(edit, it.value().toString());
+        }
+    }
+
+    void submitFirstWeighing()
+    {
+        QTest::mouseClick(inView<QPushButton>(QStringLiteral("validateButton")), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(m_screen->mode(), WeighingViewMode::list, 10000);
+        QVERIFY2(noticeText().endsWith(QStringLiteral(" enregistree avec succes")), qPrintable(noticeText()));
+    }
+
+    db::Weighing lastWeighing() { return database()->getAllWeighings().back(); }
+
+    db::Weighing weighingByCode(const QString &code)
+    {
+        for (const auto &row : database()->getAllWeighings()) {
+            if (row.weighingCode == code) {
+                return row;
+            }
+        }
+        return {};
+    }
+
+    static QJsonObject jsonObject(const std::optional<QString> &text)
+    {
+        return text ? QJsonDocument::fromJson(text->toUtf8()).object() : QJsonObject();
+    }
+
+    // A pending weighing of 1500 kg stored as a first weighing would store it.
+    QString insertPendingWeighing(std::optional<double> refraction, std::optional<qint64> farmerId,
+                                  std::optional<qint64> productId)
+    {
+        db::WeighingsCompanion row;
+        row.weighingDate1 = QDateTime::currentDateTime();
+        row.weight1 = 1500.0;
+        row.refraction = refraction;
+        row.farmerId = farmerId;
+        row.productId = productId;
+        row.movement = QStringLiteral("Entree");
+        row.status = QStringLiteral("in_progress");
+        row.userId = sl.get<AuthCubit>()->signedInUser()->id;
+        return database()->insertWeighingWithNewCode(row).second;
+    }
+
+    // Opens the second weighing form of the pending weighing `code`, as the
+    // pending list does.
+    void openSecondWeighingForm(const QString &code)
+    {
+        const auto pending = sl.get<GetPendingWeighingsUseCase>()->call(std::nullopt);
+        QVERIFY(pending.has_value());
+        const auto it = std::find_if(pending->cbegin(), pending->cend(),
+                                     [&](const WeighingEntity &weighing) { return weighing.weighingCode == code; });
+        QVERIFY2(it != pending->cend(), qPrintable(code));
+        m_screen->showSecondWeighing(*it);
+        QTRY_VERIFY(fieldInput(QStringLiteral("humidity")) && fieldInput(QStringLiteral("humidity"))->isVisible());
+        QCOMPARE(inView<QLabel>(QStringLiteral("weighingCodeLabel"))->text(), code);
+    }
+
+    void finishSecondWeighing()
+    {
+        QTest::mouseClick(inView<QPushButton>(QStringLiteral("finishButton")), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(m_screen->mode(), WeighingViewMode::list, 10000);
+    }
+
+    void signIn()
+    {
+        auto *main = m_window->findChild<MainScreen *>();
+        QTRY_COMPARE_WITH_TIMEOUT(main->currentView()->objectName(), QStringLiteral("loginScreen"), 20000);
+        auto *secret = m_window->findChild<QLineEdit *>(QStringLiteral("passwordEdit"));
+        QTest::keyClicks(m_window->findChild<QLineEdit *>(QStringLiteral("usernameEdit")), QStringLiteral("admin"));
+        QTest::keyClicks(secret, QStringLiteral("motdepasse1"));
+        QTest::keyClick(secret, Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(main->currentView()->objectName(), QStringLiteral("workingLayout"), 20000);
+        QTest::mouseClick(m_window->findChild<QAbstractButton *>(QStringLiteral("menuEntry1")), Qt::LeftButton);
+        QTRY_VERIFY(m_screen = m_window->findChild<PeseeScreen *>());
+    }
+
+    // The station's configuration: the five defaults with "origin" and
+    // "container" made standard and "representative" hidden, then three
+    // custom fields.
+    void configureFormFields()
+    {
+        auto fieldsCubit = sl.get<WeighingFormFieldsCubit>();
+        fieldsCubit->loadFields();
+        QTRY_VERIFY_WITH_TIMEOUT(std::holds_alternative<WeighingFormFieldsLoaded>(fieldsCubit->state()), 10000);
+        fieldsCubit->close();
+        qint64 order = 0;
+        for (const db::WeighingFormField &stored : database()->getAllWeighingFormFields()) {
+            db::WeighingFormFieldsCompanion field;
+            field.id = stored.id;
+            field.fieldName = stored.fieldName;
+            field.label = stored.label;
+            if (stored.fieldName == QLatin1String("origin") || stored.fieldName == QLatin1String("container")) {
+                field.fieldType = fieldTypeText(FieldType::standard);
+            }
+            field.isVisible = stored.fieldName != QLatin1String("representative");
+            database()->updateWeighingFormField(field);
+            order = std::max(order, stored.displayOrder);
+        }
+        const std::tuple<const char *, QString, FieldType> custom[] = {
+            {"humidity", QStringLiteral("Humidité"), FieldType::number},
+            {"quality", QStringLiteral("Qualité"), FieldType::text},
+            {"lot", QStringLiteral("Numéro de lot"), FieldType::number},
+        };
+        for (const auto &[name, label, type] : custom) {
+            db::WeighingFormFieldsCompanion field;
+            field.fieldName = QString::fromLatin1(name);
+            field.label = label;
+            field.fieldType = fieldTypeText(type);
+            field.displayOrder = ++order;
+            database()->insertWeighingFormField(field);
+        }
+    }
+
+private slots:
+    void initTestCase()
+    {
+        const QString reason = testing::serialSandboxUnavailableReason();
+        if (!reason.isEmpty()) {
+            QSKIP(qPrintable(reason));
+        }
+        initDependancies();
+        db::FarmersCompanion farmer;
+        farmer.name = QStringLiteral("Kouassi Adjoua");
+        farmer.phone = QStringLiteral("0708091011");
+        m_farmerId = database()->insertFarmer(farmer);
+        db::ProductsCompanion product;
+        product.name = QStringLiteral("Cacao");
+        product.unitPrice = 1500.0;
+        m_productId = database()->insertProduct(product);
+        db::WeighingContainersCompanion container;
+        container.name = QStringLiteral("Sac de jute");
+        container.tareWeight = 0.8;
+        database()->insertWeighingContainer(container);
+        CHECKED(configureFormFields());
+
+        m_scale = std::make_unique<testing::VirtualSerialPair>();
+        QVERIFY2(m_scale->isReady(), qPrintable(m_scale->error()));
+        db::SerialPortSettingsCompanion port;
+        port.portName = m_scale->portName();
+        port.isActive = true;
+        port.outputType = QStringLiteral("repeater");
+        database()->updateSerialPortSettings(port);
+
+        auto auth = sl.get<AuthCubit>();
+        auth->createFirstAdmin(QStringLiteral("admin"), QStringLiteral("motdepasse1"));
+        QTRY_VERIFY_WITH_TIMEOUT(std::holds_alternative<AuthAuthenticated>(auth->state()), 20000);
+        auth->logout();
+
+        m_window = createMainApp();
+        m_window->resize(1500, 950);
+        m_window->show();
+        CHECKED(signIn());
+        QTRY_VERIFY_WITH_TIMEOUT(sl.get<WeightStreamService>()->isRunning(), 10000);
+    }
+
+    void cleanupTestCase()
+    {
+        m_window.reset();
+        m_scale.reset();
+        sl.reset();
+    }
+
+    void cleanup()
+    {
+        if (m_screen) {
+            m_screen->showList();
+        }
+    }
+
+    void firstFormLaysOutVisibleFieldsBySection()
+    {
+        CHECKED(openNewWeighingForm());
+        QLineEdit *hidden = fieldInput(QStringLiteral("representative"));
+        QVERIFY(!hidden || !hidden->isVisible());
+
+        // Section, row, column and column span of each visible input: the
+        // hidden field leaves no gap, the last odd field takes half a row.
+        const auto sectionOf = [this](const QString &title) -> QWidget * {
+            for (auto *label : m_screen->currentView()->findChildren<QLabel *>()) {
+                if (label->text() == title) {
+                    return label->isVisible() ? label->parentWidget() : nullptr;
+                }
+            }
+            return nullptr;
+        };
+        QWidget *customSection = sectionOf(QStringLiteral("Informations spécifiques"));
+        QWidget *standardSection = sectionOf(QStringLiteral("Informations complémentaires"));
+        QVERIFY(customSection && standardSection);
+        const struct {
+            const char *field;
+            QWidget *section;
+            int row, column, span;
+        } cells[] = {
+            {"transporter", customSection, 0, 0, 1}, {"license_plate", customSection, 0, 1, 1},
+            {"humidity", customSection, 1, 0, 1},    {"quality", customSection, 1, 1, 1},
+            {"lot", customSection, 2, 0, 1},         {"origin", standardSection, 0, 0, 1},
+            {"container", standardSection, 0, 1, 1},
+        };
+        for (const auto &cell : cells) {
+            QLineEdit *edit = fieldInput(QString::fromLatin1(cell.field));
+            QVERIFY2(edit && edit->isVisible(), cell.field);
+            QVERIFY2(cell.section->isAncestorOf(edit), cell.field);
+            auto *grid = cell.section->findChild<QGridLayout *>();
+            int row = -1, column = -1, rowSpan = 0, columnSpan = 0;
+            grid->getItemPosition(grid->indexOf(edit), &row, &column, &rowSpan, &columnSpan);
+            QCOMPARE(QList<int>({row, column, columnSpan}), QList<int>({cell.row, cell.column, cell.span}));
+        }
+        QCOMPARE(fieldInput(QStringLiteral("humidity"))->accessibleName(), QStringLiteral("Humidité"));
+    }
+
+    void firstFormStoresTypedValues_data()
+    {
+        QTest::addColumn<QVariantMap>("typed");
+        QTest::addColumn<QString>("container");
+        QTest::addColumn<QString>("refraction");
+        QTest::addColumn<QString>("customFields");
+        QTest::addColumn<QVariant>("storedContainer");
+        QTest::addColumn<QVariant>("storedRefraction");
+        QTest::addColumn<QVariant>("storedOrigin");
+
+        QTest::newRow("number, words, empty field, zero refraction")
+            << QVariantMap{{"humidity", "12.5"}, {"lot", "douze"}, {"origin", "Daloa"}, {"container", "Bidon"}}
+            << "Sac de jute"
+            << "0.0 %"
+            << R"({"humidity": 12.5, "lot": "douze"})" << QVariant("Sac de jute") << QVariant(0.0) << QVariant("Daloa");
+        QTest::newRow("no custom value, no container, no refraction")
+            << QVariantMap{{"container", "Bidon"}} << QString() << QString() << QString() << QVariant() << QVariant()
+            << QVariant();
+    }
+
+    void firstFormStoresTypedValues()
+    {
+        QFETCH(QVariantMap, typed);
+        QFETCH(QString, container);
+        QFETCH(QString, refraction);
+        QFETCH(QString, customFields);
+        QFETCH(QVariant, storedContainer);
+        QFETCH(QVariant, storedRefraction);
+        QFETCH(QVariant, storedOrigin);
+
+        CHECKED(openNewWeighingForm());
+        CHECKED(typeInto(typed));
+        if (!container.isEmpty()) {
+            CHECKED(choose(QStringLiteral("containerChoice"), container));
+        }
+        if (!refraction.isEmpty()) {
+            CHECKED(chooseRefraction(refraction));
+        }
+        CHECKED(captureWeight(1500));
+        CHECKED(submitFirstWeighing());
+
+        const db::Weighing row = lastWeighing();
+        QCOMPARE(row.weight1, std::optional<double>(1500));
+        if (customFields.isEmpty()) {
+            QCOMPARE(row.customFields, std::nullopt);
+        } else {
+            QVERIFY(row.customFields.has_value());
+            QCOMPARE(jsonObject(row.customFields), QJsonDocument::fromJson(customFields.toUtf8()).object());
+        }
+        QCOMPARE(row.container, storedContainer.isValid() ? std::optional(storedContainer.toString()) : std::nullopt);
+        QCOMPARE(row.refraction,
+                 storedRefraction.isValid() ? std::optional(storedRefraction.toDouble()) : std::nullopt);
+        QCOMPARE(row.origin, storedOrigin.isValid() ? std::optional(storedOrigin.toString()) : std::nullopt);
+        QCOMPARE(row.representative, std::nullopt);
+    }
+
+    void closingTheChosenFarmerBringsBackAnEmptySearch()
+    {
+        CHECKED(openNewWeighingForm());
+        CHECKED(selectFarmer(QStringLiteral("Ko"), QStringLiteral("Kouassi Adjoua")));
+        auto *search = inView<QLineEdit>(QStringLiteral("farmerSearchEdit"));
+        QVERIFY(!search->isVisible());
+
+        QTest::mouseClick(inView<QToolButton>(QStringLiteral("clearFarmerButton")), Qt::LeftButton);
+        QTRY_VERIFY(search->isVisible());
+        QCOMPARE(search->text(), QString());
+        QVERIFY(!inView<QLabel>(QStringLiteral("selectedFarmerName"))->isVisible());
+        QVERIFY(!inView<QListWidget>(QStringLiteral("farmerResults"))->isVisible());
+
+        // The selection is really gone: the weighing is stored without farmer.
+        CHECKED(captureWeight(1500));
+        CHECKED(submitFirstWeighing());
+        QCOMPARE(lastWeighing().farmerId, std::nullopt);
+    }
+
+    void failedSaveKeepsEverythingTyped()
+    {
+        const auto runSql = [this](const char *sql) {
+            database()->runInDatabaseThread([sql](SQLite::Database &raw) { return raw.exec(sql); });
+        };
+        const qsizetype before = database()->getAllWeighings().size();
+
+        CHECKED(openNewWeighingForm());
+        CHECKED(selectFarmer(QStringLiteral("Ad"), QStringLiteral("Kouassi Adjoua")));
+        CHECKED(choose(QStringLiteral("productChoice"), QStringLiteral("Cacao")));
+        CHECKED(choose(QStringLiteral("containerChoice"), QStringLiteral("Sac de jute")));
+        CHECKED(chooseRefraction(QStringLiteral("5.0 %")));
+        const QVariantMap typed{{"humidity", "12.5"}, {"quality", "bonne"}, {"origin", "Soubre"}};
+        CHECKED(typeInto(typed));
+        CHECKED(captureWeight(1500));
+
+        runSql("CREATE TRIGGER refuse_weighings BEFORE INSERT ON weighings "
+               "BEGIN SELECT RAISE(ABORT, 'disque plein'); END");
+        auto dropTrigger = qScopeGuard([&] { runSql("DROP TRIGGER IF EXISTS refuse_weighings"); });
+        auto *validate = inView<QPushButton>(QStringLiteral("validateButton"));
+        QTest::mouseClick(validate, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(noticeText().startsWith(QStringLiteral("Erreur: ")), 10000);
+        QVERIFY2(noticeText().contains(QStringLiteral("disque plein")), qPrintable(noticeText()));
+        QCOMPARE(database()->getAllWeighings().size(), before);
+
+        QCOMPARE(m_screen->mode(), WeighingViewMode::newWeighing);
+        QTRY_VERIFY(validate->isEnabled());
+        QCOMPARE(inView<QLabel>(QStringLiteral("selectedFarmerName"))->text(), QStringLiteral("Kouassi Adjoua"));
+        QVERIFY(inView<QLabel>(QStringLiteral("selectedFarmerName"))->isVisible());
+        QVERIFY(inView<QComboBox>(QStringLiteral("productChoice"))->currentText().startsWith(QStringLiteral("Cacao")));
+        QVERIFY(inView<QComboBox>(QStringLiteral("containerChoice"))
+                    ->currentText()
+                    .startsWith(QStringLiteral("Sac de jute")));
+        QCOMPARE(inView<QComboBox>(QStringLiteral("refractionChoice"))->currentText(), QStringLiteral("5.0 %"));
+        for (auto it = typed.cbegin(); it != typed.cend(); ++it) {
+            QCOMPARE(fieldInput(it.key())->text(), it.value().toString());
+        }
+        QCOMPARE(m_screen->currentView()->findChild<WeightCaptureSection *>()->capturedWeight(),
+                 std::optional<double>(1500));
+
+        // Once the database accepts again, the same form saves all of it.
+        dropTrigger.dismiss();
+        runSql("DROP TRIGGER refuse_weighings");
+        CHECKED(submitFirstWeighing());
+        const db::Weighing row = lastWeighing();
+        QCOMPARE(row.farmerId, std::optional<qint64>(m_farmerId));
+        QCOMPARE(row.productId, std::optional<qint64>(m_productId));
+        QCOMPARE(row.container, std::optional<QString>(QStringLiteral("Sac de jute")));
+        QCOMPARE(row.refraction, std::optional<double>(5));
+        QCOMPARE(row.origin, std::optional<QString>(QStringLiteral("Soubre")));
+        QCOMPARE(jsonObject(row.customFields), (QJsonObject{{"humidity", 12.5}, {"quality", "bonne"}}));
+        QCOMPARE(row.weight1, std::optional<double>(1500));
+    }
+
+    void secondFormCompletesCustomValues()
+    {
+        CHECKED(openNewWeighingForm());
+        CHECKED(choose(QStringLiteral("containerChoice"), QStringLiteral("Sac de jute")));
+        CHECKED(typeInto({{"humidity", "12.5"}, {"quality", "bonne"}, {"lot", "douze"}, {"origin", "Daloa"}}));
+        CHECKED(captureWeight(1500));
+        CHECKED(submitFirstWeighing());
+        const QString code = lastWeighing().weighingCode;
+
+        // A field added in the settings after the first weighing.
+        db::WeighingFormFieldsCompanion bags;
+        bags.fieldName = QStringLiteral("bags");
+        bags.label = QStringLiteral("Nombre de sacs");
+        bags.fieldType = fieldTypeText(FieldType::number);
+        bags.displayOrder = 100;
+        const qint64 bagsId = database()->insertWeighingFormField(bags);
+        auto removeBags = qScopeGuard([&] { database()->deleteWeighingFormField(bagsId); });
+
+        CHECKED(openSecondWeighingForm(code));
+        QCOMPARE(fieldInput(QStringLiteral("humidity"))->text(), QStringLiteral("12.5"));
+        QCOMPARE(fieldInput(QStringLiteral("quality"))->text(), QStringLiteral("bonne"));
+        QCOMPARE(fieldInput(QStringLiteral("lot"))->text(), QStringLiteral("douze"));
+        QVERIFY(fieldInput(QStringLiteral("bags"))->isVisible());
+        QCOMPARE(fieldInput(QStringLiteral("bags"))->text(), QString());
+        QCOMPARE(inView<QLabel>(QStringLiteral("value_origin"))->text(), QStringLiteral("Daloa"));
+        QCOMPARE(inView<QLabel>(QStringLiteral("value_container"))->text(), QStringLiteral("Sac de jute"));
+        QLineEdit *hidden = fieldInput(QStringLiteral("representative"));
+        QVERIFY(!hidden || !hidden->isVisible());
+
+        // Cleared: kept as stored. Changed: replaced. New field: added.
+        QLineEdit *quality = fieldInput(QStringLiteral("quality"));
+        quality->selectAll();
+        QTest::keyClick(quality, Qt::Key_Backspace);
+        QCOMPARE(quality->text(), QString());
+        QLineEdit *lot = fieldInput(QStringLiteral("lot"));
+        lot->selectAll();
+        QTest::keyClicks(lot, QStringLiteral("treize"));
+        QTest::keyClicks(fieldInput(QStringLiteral("bags")), QStringLiteral("40"));
+        CHECKED(captureWeight(500));
+        CHECKED(finishSecondWeighing());
+
+        const db::Weighing row = weighingByCode(code);
+        QCOMPARE(row.status, QStringLiteral("completed"));
+        QCOMPARE(jsonObject(row.customFields),
+                 (QJsonObject{{"humidity", 12.5}, {"quality", "bonne"}, {"lot", "treize"}, {"bags", 40}}));
+        QCOMPARE(row.origin, std::optional<QString>(QStringLiteral("Daloa")));
+        QCOMPARE(row.container, std::optional<QString>(QStringLiteral("Sac de jute")));
+    }
+
+    void secondFormOfARemovedFarmerAndProductShowsDashes()
+    {
+        db::FarmersCompanion farmer;
+        farmer.name = QStringLiteral("Ancien Planteur");
+        const qint64 farmerId = database()->insertFarmer(farmer);
+        db::ProductsCompanion product;
+        product.name = QStringLiteral("Hevea");
+        const qint64 productId = database()->insertProduct(product);
+        const QString code = insertPendingWeighing(std::nullopt, farmerId, productId);
+        QCOMPARE(database()->deleteFarmer(farmerId), 1);
+        QCOMPARE(database()->deleteProduct(productId), 1);
+
+        CHECKED(openSecondWeighingForm(code));
+        QCOMPARE(inView<QLabel>(QStringLiteral("farmerValue"))->text(), QStringLiteral("-"));
+        QCOMPARE(inView<QLabel>(QStringLiteral("productValue"))->text(), QStringLiteral("-"));
+        QCOMPARE(inView<QLabel>(QStringLiteral("firstWeightValue"))->text(), QStringLiteral("1500.000 kg"));
+    }
+
+    void secondFormShowsOnlyTheNetWeightWithoutRefraction_data()
+    {
+        QTest::addColumn<QVariant>("refraction");
+        QTest::addColumn<double>("secondWeight");
+        // The first weight is 1500 kg: either way the net weight is 1000 kg.
+        QTest::newRow("none, lighter second weight") << QVariant() << 500.0;
+        QTest::newRow("zero, heavier second weight") << QVariant(0.0) << 2500.0;
+    }
+
+    void secondFormShowsOnlyTheNetWeightWithoutRefraction()
+    {
+        QFETCH(QVariant, refraction);
+        QFETCH(double, secondWeight);
+        const std::optional<double> stored =
+            refraction.isValid() ? std::optional<double>(refraction.toDouble()) : std::nullopt;
+        const QString code = insertPendingWeighing(stored, m_farmerId, m_productId);
+
+        CHECKED(openSecondWeighingForm(code));
+        CHECKED(captureWeight(secondWeight));
+        QTRY_COMPARE(inView<QLabel>(QStringLiteral("netWeightValue"))->text(), QStringLiteral("1000.000 kg"));
+        QVERIFY(inView<QLabel>(QStringLiteral("netWeightValue"))->isVisible());
+        QVERIFY(!inView<QLabel>(QStringLiteral("refractedWeightValue"))->isVisible());
+        CHECKED(finishSecondWeighing());
+        QCOMPARE(noticeText(), QStringLiteral("Pesee terminee - Poids net: 1000.0 kg"));
+
+        const db::Weighing row = weighingByCode(code);
+        QCOMPARE(row.status, QStringLiteral("completed"));
+        QCOMPARE(row.weight2, std::optional<double>(secondWeight));
+        QCOMPARE(row.netWeight, std::optional<double>(1000));
+        QCOMPARE(row.refraction, stored);
+        QCOMPARE(row.refractedWeight, std::nullopt);
+    }
+
+    void secondFormRefusesToFinishWithoutASecondWeight()
+    {
+        const QString code = insertPendingWeighing(5.0, m_farmerId, m_productId);
+        CHECKED(openSecondWeighingForm(code));
+        QTest::mouseClick(inView<QPushButton>(QStringLiteral("finishButton")), Qt::LeftButton);
+        QCOMPARE(noticeText(), QStringLiteral("Capturez le second poids avant de terminer la pesee"));
+        QCOMPARE(m_screen->mode(), WeighingViewMode::secondWeighing);
+        const db::Weighing row = weighingByCode(code);
+        QCOMPARE(row.status, QStringLiteral("in_progress"));
+        QCOMPARE(row.weight2, std::nullopt);
+    }
+};
+
+int main(int argc, char **argv)
+{
+    tarvola::testing::enterSerialSandbox(argc, argv, TARVOLA_SERIAL_SHIM);
+    QApplication app(argc, argv);
+    WeighingFormsTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_weighing_forms.moc"
