@@ -42,7 +42,7 @@ AppNotice *AppNotice::show(QWidget *anywhereInWindow, const QString &text, Kind 
                                                         : QStringLiteral("info"));
     notice->style()->unpolish(notice);
     notice->style()->polish(notice);
-    notice->place();
+    notice->_place();
     notice->QLabel::show();
     notice->raise();
     notice->m_timer->start(durationMs);

@@ -5,6 +5,7 @@
 #include "core/common/widgets/app_theme.h"
 #include "core/common/widgets/loading_widget.h"
 #include "core/utils/async.h"
+#include "features/parametrages/domain/entities/standard_weighing_fields.h"
 #include "features/pesee/presentation/screens/weight_capture_section.h"
 
 #include <QComboBox>
@@ -336,16 +337,8 @@ void NewWeighingForm::_submit()
         if (!text) {
             continue;
         }
-        if (field.fieldName == QLatin1String("origin")) {
-            input.origin = text;
-        } else if (field.fieldName == QLatin1String("transporter")) {
-            input.transporter = text;
-        } else if (field.fieldName == QLatin1String("license_plate")) {
-            input.licensePlate = text;
-        } else if (field.fieldName == QLatin1String("representative")) {
-            input.representative = text;
-        } else if (field.fieldName == QLatin1String("document_reference")) {
-            input.documentReference = text;
+        if (const auto column = storedStandardField<FirstWeighingInput>(field.fieldName)) {
+            input.*column = text;
         }
     }
     const QVariantMap custom = m_inputs.customValues(m_fields);

@@ -4,6 +4,7 @@
 #include "core/common/widgets/app_notice.h"
 #include "core/common/widgets/app_theme.h"
 #include "core/common/widgets/loading_widget.h"
+#include "features/parametrages/domain/entities/standard_weighing_fields.h"
 #include "features/pesee/presentation/screens/weight_capture_section.h"
 
 #include <QFormLayout>
@@ -23,25 +24,8 @@ QString orDash(const std::optional<QString> &text)
 
 std::optional<QString> standardValue(const WeighingEntity &weighing, const QString &fieldName)
 {
-    if (fieldName == QLatin1String("origin")) {
-        return weighing.origin;
-    }
-    if (fieldName == QLatin1String("transporter")) {
-        return weighing.transporter;
-    }
-    if (fieldName == QLatin1String("license_plate")) {
-        return weighing.licensePlate;
-    }
-    if (fieldName == QLatin1String("representative")) {
-        return weighing.representative;
-    }
-    if (fieldName == QLatin1String("document_reference")) {
-        return weighing.documentReference;
-    }
-    if (fieldName == QLatin1String("container")) {
-        return weighing.container;
-    }
-    return std::nullopt;
+    const auto column = shownStandardField<WeighingEntity>(fieldName);
+    return column ? weighing.*column : std::nullopt;
 }
 
 QLabel *valueLabel(const QString &text, QWidget *parent, const QString &objectName = {})
