@@ -103,7 +103,11 @@ QStringList differences(AppDatabase &database, const db::TableInfo &table, bool 
         if (!column.isId && actual.notNull == column.nullable) {
             found << where + QStringLiteral(": NOT NULL is %1").arg(int(actual.notNull));
         }
-        if (!column.isId && actual.hasDefault != column.hasDefault) {
+        // An upgrade that adds a NOT NULL column must give it a default
+        // (farmers.name from version 1): harmless, as inserts supply it.
+        const bool defaultDiffers =
+            exactColumnSet ? actual.hasDefault != column.hasDefault : column.hasDefault && !actual.hasDefault;
+        if (!column.isId && defaultDiffers) {
             found << where + QStringLiteral(": default is %1").arg(int(actual.hasDefault));
         }
         if (column.isId != actual.primaryKey) {
