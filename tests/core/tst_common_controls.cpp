@@ -46,7 +46,11 @@ private slots:
         AppPhoneInput input;
         input.show();
         QCOMPARE(input.lineEdit()->accessibleName(), QStringLiteral("Telephone"));
+        // 640 pixels where there is room, narrower on a small screen.
+        input.resize(1000, input.height());
         QCOMPARE(input.width(), 640);
+        input.resize(300, input.height());
+        QCOMPARE(input.width(), 300);
         QTest::keyClicks(input.lineEdit(), "07a1-2 345678");
         QCOMPARE(input.text(), QStringLiteral("0712345678"));
         QTest::keyClicks(input.lineEdit(), "9");

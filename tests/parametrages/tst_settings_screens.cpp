@@ -197,17 +197,17 @@ private slots:
         QCOMPARE(labels,
                  (QStringList{"Infos Entreprise", "CFP", "Produits", "Contenant Pesée", "Config Com", "Opérateurs"}));
         QCOMPARE(tabs->currentIndex(), 0);
-        QVERIFY(qobject_cast<CompanySettingsForm *>(tabs->widget(0)));
-        QVERIFY(qobject_cast<ConfigPeseeForm *>(tabs->widget(1)));
-        QVERIFY(dynamic_cast<ProductInfosConfig *>(tabs->widget(2)));
-        QVERIFY(dynamic_cast<WeighingContainersConfig *>(tabs->widget(3)));
-        QCOMPARE(tabs->widget(4)->objectName(), QStringLiteral("serialTab"));
+        QVERIFY(qobject_cast<CompanySettingsForm *>(screen->tabContent(0)));
+        QVERIFY(qobject_cast<ConfigPeseeForm *>(screen->tabContent(1)));
+        QVERIFY(dynamic_cast<ProductInfosConfig *>(screen->tabContent(2)));
+        QVERIFY(dynamic_cast<WeighingContainersConfig *>(screen->tabContent(3)));
+        QCOMPARE(screen->tabContent(4)->objectName(), QStringLiteral("serialTab"));
         QCOMPARE(serialBuilt, 1);
-        QVERIFY(tabs->widget(5)->children().isEmpty()); // no operators feature given
+        QVERIFY(screen->tabContent(5)->children().isEmpty()); // no operators feature given
 
         // A fresh installation shows the five default fields on "CFP".
         tabs->setCurrentIndex(1);
-        QTRY_COMPARE(fieldRows(tabs->widget(1)).size(), 5);
+        QTRY_COMPARE(fieldRows(screen->tabContent(1)).size(), 5);
     }
 
     void clientsScreenIsBuiltFromTheRegistrations()

@@ -9,9 +9,6 @@
 
 namespace tarvola {
 
-namespace {
-} // namespace
-
 MainLeftSideContent::MainLeftSideContent(std::optional<UserRole> role, AppMenuCubit *menuCubit, QWidget *parent)
     : QWidget(parent), m_menuCubit(menuCubit)
 {
@@ -38,6 +35,9 @@ void MainLeftSideContent::setRole(std::optional<UserRole> role)
 
 void MainLeftSideContent::_select(const AppMenuItem &item)
 {
+    if (item.index != m_selectedIndex && m_mayLeave && !m_mayLeave()) {
+        return;
+    }
     m_selectedIndex = item.index;
     _restyle();
     m_menuCubit->changeAppMenu(item);

@@ -124,6 +124,8 @@ void MainScreen::_showView(View view, const UserEntity *user)
         m_rightSide = new RightSide(
             m_menu.get(), m_contentFactory, [auth] { auth->logout(); }, next);
         m_rightSide->topBar()->setUser(user ? std::optional(*user) : std::nullopt);
+        RightSide *rightSide = m_rightSide;
+        m_leftSide->menu()->setLeaveGuard([rightSide] { return rightSide->mayLeaveContent(); });
         row->addWidget(m_leftSide);
         row->addWidget(m_rightSide, 1);
         break;

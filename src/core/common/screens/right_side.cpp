@@ -2,6 +2,9 @@
 
 #include "core/common/app_menu_state/app_menu_cubit.h"
 #include "core/common/screens/top_right_side_content.h"
+#include "core/common/widgets/app_notice.h"
+#include "core/common/widgets/dialogs.h"
+#include "core/common/widgets/working_area.h"
 
 #include <QVBoxLayout>
 
@@ -12,6 +15,7 @@ RightSide::RightSide(AppMenuCubit *menuCubit, ContentFactory contentFactory, std
     : QWidget(parent), m_menuCubit(menuCubit), m_contentFactory(std::move(contentFactory))
 {
     setObjectName(QStringLiteral("rightSide"));
+    AppNotice::markAsNoticeArea(this);
     setAutoFillBackground(true);
     QPalette look = palette();
     look.setColor(QPalette::Window, Qt::white);
@@ -26,6 +30,9 @@ RightSide::RightSide(AppMenuCubit *menuCubit, ContentFactory contentFactory, std
     const auto follow = [this](const AppMenuState &state) {
         if (const auto *changed = std::get_if<AppMenuChanged>(&state)) {
             m_topBar->setTitle(changed->item.title);
+            if (m_content && m_content->property("menuIndex").toInt() == changed->item.index) {
+                return;
+            }
             _showContent(m_contentFactory ? m_contentFactory(changed->item.index, this) : nullptr, changed->item.index);
         } else if (std::holds_alternative<AppMenuError>(state) || std::holds_alternative<AppMenuInitial>(state)) {
             m_topBar->setTitle(QString());
@@ -51,6 +58,18 @@ void RightSide::_showContent(QWidget *content, int menuIndex)
     m_content->setProperty("menuIndex", menuIndex);
     static_cast<QVBoxLayout *>(layout())->addWidget(m_content, 1);
     m_content->show();
+    focusFirstControl(m_content);
+}
+
+bool RightSide::mayLeaveContent()
+{
+    const auto *holder = dynamic_cast<const UnsavedInputHolder *>(m_content);
+    if (!holder || !holder->hasUnsavedInput()) {
+        return true;
+    }
+    return ConfirmationDialog::ask(this, QStringLiteral("Saisie en cours"),
+                                   QStringLiteral("Abandonner la saisie en cours ?"), QStringLiteral("Abandonner"),
+                                   QStringLiteral("Continuer la saisie"), true);
 }
 
 } // namespace tarvola

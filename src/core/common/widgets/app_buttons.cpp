@@ -133,4 +133,60 @@ AppIconButton::AppIconButton(const QIcon &icon, const QString &tooltip, const QS
     setCursor(Qt::PointingHandCursor);
 }
 
+namespace {
+constexpr int kTrackWidth = 40;
+constexpr int kTrackHeight = 22;
+constexpr int kLabelGap = 8;
+} // namespace
+
+AppSwitch::AppSwitch(QWidget *parent) : AppSwitch(QString(), parent)
+{
+}
+
+AppSwitch::AppSwitch(const QString &label, QWidget *parent) : QCheckBox(label, parent)
+{
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+QSize AppSwitch::sizeHint() const
+{
+    const int textWidth = text().isEmpty() ? 0 : kLabelGap + fontMetrics().horizontalAdvance(text());
+    return QSize(kTrackWidth + textWidth + 4, std::max(kTrackHeight, fontMetrics().height()) + 4);
+}
+
+bool AppSwitch::hitButton(const QPoint &position) const
+{
+    return rect().contains(position);
+}
+
+void AppSwitch::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF track(2, (height() - kTrackHeight) / 2.0, kTrackWidth, kTrackHeight);
+    const bool on = isChecked();
+    QColor trackColour = on ? AppTheme::operatorAccent : QColor(0xBD, 0xBD, 0xBD);
+    if (!isEnabled()) {
+        trackColour = trackColour.lighter(140);
+    }
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(trackColour);
+    painter.drawRoundedRect(track, kTrackHeight / 2.0, kTrackHeight / 2.0);
+    const qreal knob = kTrackHeight - 4;
+    const QRectF knobRect(on ? track.right() - knob - 2 : track.left() + 2, track.top() + 2, knob, knob);
+    painter.setBrush(AppTheme::white);
+    painter.drawEllipse(knobRect);
+    if (hasFocus()) {
+        painter.setPen(QPen(AppTheme::primary, 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(track.adjusted(-1, -1, 1, 1), kTrackHeight / 2.0 + 1, kTrackHeight / 2.0 + 1);
+    }
+    if (!text().isEmpty()) {
+        painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+        painter.drawText(QRectF(track.right() + kLabelGap, 0, width() - track.right() - kLabelGap, height()),
+                         Qt::AlignLeft | Qt::AlignVCenter, text());
+    }
+}
+
 } // namespace tarvola

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCheckBox>
 #include <QIcon>
 #include <QPushButton>
 #include <QToolButton>
@@ -24,6 +25,24 @@ public:
         : AppIconButton(appIcon(kind, color), tooltip, objectName, parent)
     {
     }
+};
+
+// An on/off switch: a rounded track with a knob that slides to the right
+// (green) when on. A check box underneath, so keyboard (Space), screen
+// readers (checked state, accessible name) and tests treat it as one; give it
+// an accessible name that says what it switches.
+class AppSwitch : public QCheckBox {
+    Q_OBJECT
+public:
+    explicit AppSwitch(QWidget *parent = nullptr);
+    AppSwitch(const QString &label, QWidget *parent);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    bool hitButton(const QPoint &position) const override;
 };
 
 // A light button: the icon in dark green, then the label. Runs its action on

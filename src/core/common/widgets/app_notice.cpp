@@ -1,12 +1,17 @@
 #include "core/common/widgets/app_notice.h"
 
+#include <QDialog>
 #include <QEvent>
 #include <QStyle>
 #include <QTimer>
 
 namespace tarvola {
 
-AppNotice::AppNotice(QWidget *window) : QLabel(window), m_timer(new QTimer(this))
+namespace {
+const char *const kNoticeArea = "noticeArea";
+} // namespace
+
+AppNotice::AppNotice(QWidget *area) : QLabel(area), m_timer(new QTimer(this))
 {
     setObjectName(QStringLiteral("appNotice"));
     // Notices quote what users typed (names, messages): never read as markup.
@@ -16,8 +21,23 @@ AppNotice::AppNotice(QWidget *window) : QLabel(window), m_timer(new QTimer(this)
     setAttribute(Qt::WA_TransparentForMouseEvents);
     m_timer->setSingleShot(true);
     connect(m_timer, &QTimer::timeout, this, &QWidget::hide);
-    window->installEventFilter(this);
+    area->installEventFilter(this);
     QLabel::hide();
+}
+
+void AppNotice::markAsNoticeArea(QWidget *area)
+{
+    area->setProperty(kNoticeArea, true);
+}
+
+QWidget *AppNotice::_areaOf(QWidget *widget)
+{
+    for (QWidget *candidate = widget; candidate; candidate = candidate->parentWidget()) {
+        if (candidate->isWindow() || candidate->property(kNoticeArea).toBool()) {
+            return candidate;
+        }
+    }
+    return widget;
 }
 
 AppNotice *AppNotice::of(QWidget *anywhereInWindow)
@@ -25,16 +45,29 @@ AppNotice *AppNotice::of(QWidget *anywhereInWindow)
     if (!anywhereInWindow) {
         return nullptr;
     }
-    return anywhereInWindow->window()->findChild<AppNotice *>(QStringLiteral("appNotice"), Qt::FindDirectChildrenOnly);
+    auto *own =
+        _areaOf(anywhereInWindow)->findChild<AppNotice *>(QStringLiteral("appNotice"), Qt::FindDirectChildrenOnly);
+    if (own) {
+        return own;
+    }
+    AppNotice *latest = nullptr;
+    for (AppNotice *notice : anywhereInWindow->window()->findChildren<AppNotice *>(QStringLiteral("appNotice"))) {
+        if (!latest || notice->m_shownAt > latest->m_shownAt) {
+            latest = notice;
+        }
+    }
+    return latest;
 }
 
 AppNotice *AppNotice::show(QWidget *anywhereInWindow, const QString &text, Kind kind, int durationMs)
 {
-    QWidget *window = anywhereInWindow->window();
-    AppNotice *notice = of(window);
+    QWidget *area = _areaOf(anywhereInWindow);
+    auto *notice = area->findChild<AppNotice *>(QStringLiteral("appNotice"), Qt::FindDirectChildrenOnly);
     if (!notice) {
-        notice = new AppNotice(window);
+        notice = new AppNotice(area);
     }
+    static quint64 shownCount = 0;
+    notice->m_shownAt = ++shownCount;
     notice->setText(text);
     notice->setAccessibleName(text);
     notice->setProperty("kind", kind == Kind::Error     ? QStringLiteral("error")
@@ -51,11 +84,12 @@ AppNotice *AppNotice::show(QWidget *anywhereInWindow, const QString &text, Kind 
 
 void AppNotice::_place()
 {
-    QWidget *window = parentWidget();
-    const int width = std::min(560, std::max(200, window->width() - 40));
+    QWidget *area = parentWidget();
+    const int width = std::min(560, std::max(200, area->width() - 40));
     setFixedWidth(width);
     adjustSize();
-    move((window->width() - width) / 2, window->height() - height() - 24);
+    const bool inDialog = qobject_cast<QDialog *>(area) != nullptr;
+    move((area->width() - width) / 2, inDialog ? 12 : area->height() - height() - 24);
 }
 
 bool AppNotice::eventFilter(QObject *watched, QEvent *event)

@@ -8,10 +8,13 @@ class QTimer;
 
 namespace tarvola {
 
-// A transient notice shown at the bottom of a window for a given duration
-// (a "snackbar"). One per window: a new notice replaces the current one.
-// Its objectName is "appNotice"; its accessible name is its text, so screen
-// readers announce it and tests can read it.
+// A transient notice shown for a given duration (a "snackbar"), inside the
+// area it belongs to: the nearest enclosing widget marked as a notice area
+// (markAsNoticeArea: the main window's working pane), else the window. In a
+// dialog it shows at the top, so that it never hides the dialog's buttons;
+// elsewhere at the bottom. One per area: a new notice replaces the current
+// one. Its objectName is "appNotice"; its accessible name is its text, so
+// screen readers announce it and tests can read it.
 class AppNotice : public QLabel {
     Q_OBJECT
 public:
@@ -19,7 +22,10 @@ public:
 
     static constexpr int kDefaultDurationMs = 4000;
 
-    // Shows `text` over `anywhereInWindow`'s top-level window.
+    // Notices raised by widgets inside `area` show over it.
+    static void markAsNoticeArea(QWidget *area);
+
+    // Shows `text` over the notice area that holds `anywhereInWindow`.
     static AppNotice *show(QWidget *anywhereInWindow, const QString &text, Kind kind = Kind::Info,
                            int durationMs = kDefaultDurationMs);
 
@@ -30,16 +36,19 @@ public:
         return show(anywhereInWindow, errorText(failure), Kind::Error, durationMs);
     }
 
-    // The notice currently attached to that window, if any (visible or not).
+    // The notice of the area that holds `anywhereInWindow`, else the last one
+    // shown anywhere in its window, if any (visible or not).
     static AppNotice *of(QWidget *anywhereInWindow);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    explicit AppNotice(QWidget *window);
+    explicit AppNotice(QWidget *area);
+    static QWidget *_areaOf(QWidget *widget);
     void _place();
     QTimer *m_timer;
+    quint64 m_shownAt = 0; // order of the last show(), to find the latest
 };
 
 } // namespace tarvola

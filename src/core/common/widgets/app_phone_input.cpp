@@ -26,8 +26,11 @@ QValidator::State PhoneDigitsValidator::validate(QString &input, int &position) 
     return Acceptable;
 }
 
-AppPhoneInput::AppPhoneInput(const QString &label, QWidget *parent) : AppTextInput(label, 640, parent)
+AppPhoneInput::AppPhoneInput(const QString &label, QWidget *parent) : AppTextInput(label, 0, parent)
 {
+    // 640 pixels wide where there is room; narrower on a small screen rather
+    // than pushing the form out of the window.
+    setMaximumWidth(640);
     lineEdit()->setValidator(new PhoneDigitsValidator(lineEdit()));
     lineEdit()->setInputMethodHints(Qt::ImhDigitsOnly);
     setValidationRule(&AppPhoneInput::validationMessage);

@@ -1,5 +1,10 @@
 #include "core/common/widgets/dialogs.h"
 
+#include "core/common/screens/menu_icons.h"
+#include "core/common/widgets/app_theme.h"
+#include "core/platform/documents_directory.h"
+
+#include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -25,13 +30,15 @@ bool ConfirmationDialog::ask(QWidget *parent, const QString &title, const QStrin
     box.setWindowTitle(title);
     box.setTextFormat(Qt::PlainText); // the question may quote a typed name
     box.setText(text);
-    box.setIcon(QMessageBox::Question);
+    // The theme's own sign, not the platform's speech bubble.
+    box.setIconPixmap(menuIcon(AppMenuIcon::Information, destructive ? AppTheme::error : AppTheme::primary)
+                          .pixmap(QSize(40, 40), box.devicePixelRatioF()));
     auto *cancel = box.addButton(cancelLabel, QMessageBox::RejectRole);
     auto *confirm = box.addButton(confirmLabel, QMessageBox::AcceptRole);
     confirm->setObjectName(QStringLiteral("confirmButton"));
     cancel->setObjectName(QStringLiteral("cancelButton"));
     if (destructive) {
-        confirm->setProperty("variant", QStringLiteral("danger"));
+        AppTheme::setStyleProperty(confirm, "variant", QStringLiteral("danger"));
     }
     box.setDefaultButton(cancel);
     box.setEscapeButton(cancel);
@@ -57,7 +64,7 @@ QString FileDialogs::getSaveFileName(QWidget *parent, const QString &caption, co
         g_nextFileName.reset();
         return name;
     }
-    return QFileDialog::getSaveFileName(parent, caption, proposedName, filter);
+    return QFileDialog::getSaveFileName(parent, caption, initialPath(proposedName), filter);
 }
 
 QString FileDialogs::getOpenFileName(QWidget *parent, const QString &caption, const QString &filter)
@@ -67,7 +74,16 @@ QString FileDialogs::getOpenFileName(QWidget *parent, const QString &caption, co
         g_nextFileName.reset();
         return name;
     }
-    return QFileDialog::getOpenFileName(parent, caption, QString(), filter);
+    return QFileDialog::getOpenFileName(parent, caption, initialPath(QString()), filter);
+}
+
+QString FileDialogs::initialPath(const QString &proposedName)
+{
+    if (QDir::isAbsolutePath(proposedName)) {
+        return proposedName;
+    }
+    const QString documents = platform::documentsDirectory();
+    return proposedName.isEmpty() ? documents : QDir(documents).filePath(proposedName);
 }
 
 void FileDialogs::setNextFileName(const QString &fileName)

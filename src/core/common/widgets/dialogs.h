@@ -27,6 +27,10 @@ struct FileDialogs {
                                    const QString &filter);
     static QString getOpenFileName(QWidget *parent, const QString &caption, const QString &filter);
 
+    // Where the dialogs open: the user's documents folder (with the proposed
+    // name, for a save), never the program's working directory.
+    static QString initialPath(const QString &proposedName);
+
     // The next call returns `fileName` without showing a dialog ("" = cancel).
     static void setNextFileName(const QString &fileName);
 };

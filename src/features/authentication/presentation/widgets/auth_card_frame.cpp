@@ -19,12 +19,37 @@
 
 namespace tarvola {
 
+namespace {
+
+// The white card of a fixed width. Its wrapped texts make its height depend
+// on its width, but the layouts around it would ask that height for the full
+// width of the window and squeeze the card's fields: it reports, as its own
+// size, the height its content needs at its fixed width.
+class FixedWidthCard : public QFrame {
+public:
+    using QFrame::QFrame;
+
+    bool hasHeightForWidth() const override { return false; }
+    QSize sizeHint() const override { return _needed(); }
+    QSize minimumSizeHint() const override { return _needed(); }
+
+private:
+    QSize _needed() const
+    {
+        const int height = layout() ? layout()->totalHeightForWidth(width()) : QFrame::sizeHint().height();
+        return QSize(width(), height);
+    }
+};
+
+} // namespace
+
 AuthCardFrame::AuthCardFrame(int cardWidth, const QString &buttonText, const QString &buttonObjectName, QWidget *parent)
     : QWidget(parent), m_buttonText(buttonText)
 {
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto *scroll = new QScrollArea(this);
+    scroll->setFocusPolicy(Qt::NoFocus); // its fields take the focus, not the frame
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setObjectName(QStringLiteral("authScroll"));
@@ -33,7 +58,7 @@ AuthCardFrame::AuthCardFrame(int cardWidth, const QString &buttonText, const QSt
     auto *centring = new QWidget;
     auto *centringLayout = new QVBoxLayout(centring);
     centringLayout->addStretch();
-    auto *card = new QFrame(centring);
+    auto *card = new FixedWidthCard(centring);
     card->setObjectName(QStringLiteral("authCard"));
     card->setFixedWidth(cardWidth);
     centringLayout->addWidget(card, 0, Qt::AlignHCenter);

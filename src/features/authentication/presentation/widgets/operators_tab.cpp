@@ -325,6 +325,7 @@ void OperatorsTab::_showUsers()
             m_listContent = none;
         } else {
             auto *scroll = new QScrollArea(this);
+            scroll->setFocusPolicy(Qt::NoFocus); // its fields take the focus, not the frame
             scroll->setObjectName(QStringLiteral("usersList"));
             scroll->setWidgetResizable(true);
             scroll->setFrameShape(QFrame::NoFrame);
@@ -386,12 +387,11 @@ QWidget *OperatorsTab::_makeCard(const UserEntity &user)
     row->addLayout(texts, 1);
 
     if (!admin) {
-        auto *toggle = new QCheckBox(card);
+        auto *toggle = new AppSwitch(card);
         toggle->setObjectName(QStringLiteral("activeSwitch"));
         toggle->setChecked(user.isActive);
         toggle->setToolTip(QStringLiteral("Compte actif"));
         toggle->setAccessibleName(QStringLiteral("Compte actif"));
-        toggle->setProperty("variant", QStringLiteral("switch"));
         connect(toggle, &QCheckBox::clicked, this, [this, toggle, user] {
             // The switch shows the stored flag until the list is read again.
             toggle->setChecked(user.isActive);

@@ -76,6 +76,9 @@ CompanySettingsForm::CompanySettingsForm(std::shared_ptr<GetCompanySettingsCubit
     grid->addWidget(m_addressInput, 2, 0);
     grid->addWidget(m_cityInput, 2, 1);
     grid->addWidget(m_countryInput, 3, 0);
+    // Two columns of the same width, whatever the labels and texts.
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
     formLayout->addLayout(grid);
 
     auto *buttons = new QHBoxLayout;

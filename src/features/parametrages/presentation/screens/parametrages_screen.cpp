@@ -1,6 +1,7 @@
 #include "features/parametrages/presentation/screens/parametrages_screen.h"
 
 #include <QLabel>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -27,14 +28,25 @@ ParametragesScreen::ParametragesScreen(const Tabs &tabs, QWidget *parent)
         {&tabs.operators, QStringLiteral("Opérateurs")},
     };
     for (const auto &[factory, label] : entries) {
-        QWidget *content = *factory ? (*factory)(m_tabs) : nullptr;
+        auto *scroll = new QScrollArea(m_tabs);
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setFocusPolicy(Qt::NoFocus);
+        QWidget *content = *factory ? (*factory)(scroll) : nullptr;
         if (!content) {
-            content = new QWidget(m_tabs);
+            content = new QWidget(scroll);
         }
-        m_tabs->addTab(content, label);
+        scroll->setWidget(content);
+        m_tabs->addTab(scroll, label);
     }
     m_tabs->setCurrentIndex(0);
     layout->addWidget(m_tabs, 1);
+}
+
+QWidget *ParametragesScreen::tabContent(int index) const
+{
+    auto *scroll = qobject_cast<QScrollArea *>(m_tabs->widget(index));
+    return scroll ? scroll->widget() : nullptr;
 }
 
 } // namespace tarvola

@@ -10,8 +10,9 @@ namespace tarvola {
 
 // The settings screen: the title "Configurations" over six tabs, the first
 // one selected when the screen opens. Each tab's content is built by its
-// factory when the screen is built, parented to the tab area; a missing
-// factory leaves that tab empty.
+// factory when the screen is built; a missing factory leaves that tab empty.
+// Each tab scrolls when its content is larger than the window, so that no tab
+// can widen the whole screen beyond a small display (1024x600).
 class ParametragesScreen : public QWidget {
     Q_OBJECT
 public:
@@ -29,6 +30,8 @@ public:
     explicit ParametragesScreen(const Tabs &tabs, QWidget *parent = nullptr);
 
     QTabWidget *tabBar() const { return m_tabs; }
+    // The content built for tab `index` (inside its scrolling frame).
+    QWidget *tabContent(int index) const;
 
 private:
     QTabWidget *m_tabs;

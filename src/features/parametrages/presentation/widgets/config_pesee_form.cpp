@@ -71,6 +71,7 @@ ConfigPeseeForm::ConfigPeseeForm(std::shared_ptr<WeighingFormFieldsCubit> cubit,
     m_body->addWidget(m_errorLabel);
 
     auto *scroll = new QScrollArea(m_body);
+    scroll->setFocusPolicy(Qt::NoFocus); // its fields take the focus, not the frame
     scroll->setObjectName(QStringLiteral("fieldsList"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -164,7 +165,7 @@ QWidget *ConfigPeseeForm::_fieldRow(const WeighingFormFieldEntity &field, QWidge
     connect(edit, &QToolButton::clicked, this, [this, field] { _openLabelDialog(field); });
     layout->addWidget(edit);
 
-    auto *visibility = new QCheckBox(row);
+    auto *visibility = new AppSwitch(row);
     visibility->setObjectName(QStringLiteral("visibilitySwitch"));
     visibility->setChecked(field.isVisible);
     visibility->setToolTip(QStringLiteral("Visible"));

@@ -4,12 +4,15 @@
 #include "core/common/widgets/app_notice.h"
 #include "core/common/widgets/app_theme.h"
 #include "core/common/widgets/loading_widget.h"
+#include "core/common/widgets/working_area.h"
 #include "core/utils/async.h"
 #include "features/parametrages/domain/entities/standard_weighing_fields.h"
+#include "features/pesee/presentation/screens/farmer_result_delegate.h"
 #include "features/pesee/presentation/screens/weight_capture_section.h"
 
 #include <QComboBox>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -73,6 +76,7 @@ NewWeighingForm::NewWeighingForm(const PeseeDependencies &dependencies, std::fun
     m_leftStack = new QStackedLayout(left);
     m_leftStack->addWidget(new LoadingWidget(AppTheme::primary, left));
     auto *scroll = new QScrollArea(left);
+    scroll->setFocusPolicy(Qt::NoFocus); // its fields take the focus, not the frame
     scroll->setWidgetResizable(true);
     m_form = new QWidget(scroll);
     auto *form = new QVBoxLayout(m_form);
@@ -97,7 +101,10 @@ NewWeighingForm::NewWeighingForm(const PeseeDependencies &dependencies, std::fun
     m_results = new QListWidget(m_form);
     m_results->setObjectName(QStringLiteral("farmerResults"));
     m_results->setAccessibleName(QStringLiteral("Clients trouvés"));
-    m_results->setMaximumHeight(180);
+    m_results->setMaximumHeight(200);
+    m_results->setItemDelegate(new FarmerResultDelegate(m_results));
+    // Down from the search box goes into the results; Enter there picks one.
+    m_search->installEventFilter(this);
     m_results->hide();
     form->addWidget(m_results);
     m_selectedFarmerRow = new QWidget(m_form);
@@ -181,11 +188,15 @@ NewWeighingForm::NewWeighingForm(const PeseeDependencies &dependencies, std::fun
     m_saving->hide();
     validateRow->addWidget(m_saving);
     m_weight->actionsLayout()->addLayout(validateRow);
-    auto *abandon = new QPushButton(QStringLiteral("Annuler la pesee"), m_weight);
-    abandon->setObjectName(QStringLiteral("abandonButton"));
-    abandon->setFlat(true);
-    connect(abandon, &QPushButton::clicked, this, [this] { m_onAbandon(); });
-    m_weight->actionsLayout()->addWidget(abandon);
+    m_abandon = new QPushButton(QStringLiteral("Annuler la pesee"), m_weight);
+    m_abandon->setObjectName(QStringLiteral("abandonButton"));
+    m_abandon->setFlat(true);
+    connect(m_abandon, &QPushButton::clicked, this, [this] { m_onAbandon(); });
+    m_weight->actionsLayout()->addWidget(m_abandon);
+    // The capture panel is rebuilt at each capture or reset: its button
+    // takes its place in the Tab order again.
+    connect(m_weight, &WeightCaptureSection::capturedWeightChanged, this, &NewWeighingForm::_updateTabOrder,
+            Qt::QueuedConnection);
 
     // Holders
     m_products->listen(this, [this](const GetProductsCubit::State &state) {
@@ -224,6 +235,31 @@ NewWeighingForm::~NewWeighingForm()
     m_fieldsCubit->close();
 }
 
+bool NewWeighingForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_search && event->type() == QEvent::KeyPress && m_results->isVisible() && m_results->count() > 0) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Down) {
+            m_results->setFocus(Qt::TabFocusReason);
+            m_results->setCurrentRow(0);
+            return true;
+        }
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && m_results->count() == 1) {
+            // A single match: Enter in the search box picks it.
+            emit m_results->itemActivated(m_results->item(0));
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool NewWeighingForm::hasUnsavedInput() const
+{
+    return m_farmer.has_value() || !m_search->text().isEmpty() || m_productChoice->currentIndex() >= 0 ||
+           m_containerChoice->currentIndex() >= 0 || m_refractionChoice->currentIndex() >= 0 ||
+           m_weight->capturedWeight().has_value() || m_inputs.anyEdited();
+}
+
 void NewWeighingForm::_onFields(const WeighingFormFieldsState &state)
 {
     if (const auto *loaded = std::get_if<WeighingFormFieldsLoaded>(&state)) {
@@ -238,6 +274,9 @@ void NewWeighingForm::_onFields(const WeighingFormFieldsState &state)
         m_root->setCurrentIndex(1);
     }
     m_leftStack->setCurrentIndex(waiting ? 0 : 1);
+    if (!waiting) {
+        passFocusOn(this, m_search->isVisible() ? m_search : nullptr);
+    }
 }
 
 void NewWeighingForm::_layOutFields()
@@ -249,6 +288,36 @@ void NewWeighingForm::_layOutFields()
         m_additionalGrid, m_fields, [](const auto &field) { return field.fieldType == FieldType::standard; }, hint);
     m_specificSection->setVisible(specific > 0);
     m_additionalSection->setVisible(additional > 0);
+    _updateTabOrder();
+}
+
+void NewWeighingForm::_updateTabOrder()
+{
+    // The inputs of the configured fields arrive after the buttons were
+    // made: without this, Tab would reach "Valider" and "Annuler la pesee"
+    // before them. The order is the visual one: client, product, container,
+    // specific then complementary fields (grid order), refraction, then the
+    // weight panel and the form's actions.
+    QList<QWidget *> order{m_search, m_results, m_productChoice, m_containerChoice};
+    for (const bool standard : {false, true}) {
+        for (const auto &field : std::as_const(m_fields)) {
+            if (field.isVisible && (field.fieldType == FieldType::standard) == standard) {
+                if (QLineEdit *input = m_inputs.input(field)) {
+                    order << input;
+                }
+            }
+        }
+    }
+    order << m_refractionChoice;
+    for (QWidget *child : m_weight->findChildren<QWidget *>()) {
+        if (child != m_validate && child != m_abandon && (child->focusPolicy() & Qt::TabFocus)) {
+            order << child;
+        }
+    }
+    order << m_validate << m_abandon;
+    for (qsizetype index = 1; index < order.size(); ++index) {
+        QWidget::setTabOrder(order.at(index - 1), order.at(index));
+    }
 }
 
 void NewWeighingForm::_search(const QString &text)
@@ -274,12 +343,10 @@ void NewWeighingForm::_search(const QString &text)
             m_results->clear();
             if (result && !m_farmer) {
                 for (const auto &farmer : *result) {
-                    const QString initial = farmer.name.isEmpty() ? QStringLiteral("?") : farmer.name.left(1).toUpper();
-                    QString line = QStringLiteral("(%1)  %2").arg(initial, farmer.name);
-                    if (farmer.phone) {
-                        line += QStringLiteral("  —  ") + *farmer.phone;
-                    }
-                    new QListWidgetItem(line, m_results);
+                    auto *item = new QListWidgetItem(farmer.name, m_results);
+                    item->setData(FarmerResultDelegate::PhoneRole, farmer.phone.value_or(QString()));
+                    item->setData(Qt::AccessibleTextRole,
+                                  farmer.phone ? farmer.name + QStringLiteral(", ") + *farmer.phone : farmer.name);
                 }
                 m_farmerResults = *result;
             } else {
@@ -303,6 +370,8 @@ void NewWeighingForm::_selectFarmer(const FarmerEntity &farmer)
     m_search->hide();
     m_selectedFarmerName->setText(farmer.name);
     m_selectedFarmerRow->show();
+    // The search box and the results are gone: the next choice is the product.
+    m_productChoice->setFocus(Qt::OtherFocusReason);
 }
 
 void NewWeighingForm::_clearFarmer()
@@ -329,7 +398,7 @@ void NewWeighingForm::_submit()
         if (field.fieldType != FieldType::standard) {
             continue;
         }
-        const QLineEdit *edit = m_inputs.input(field.fieldName);
+        const QLineEdit *edit = m_inputs.input(field);
         const std::optional<QString> text = edit ? textOrNone(edit->text()) : std::nullopt;
         if (!text) {
             continue;

@@ -11,6 +11,7 @@ class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QPushButton;
 class QStackedLayout;
 
 namespace tarvola {
@@ -32,6 +33,12 @@ public:
 
     static const QList<double> &refractionChoices();
 
+    // True once the operator chose or typed anything, or captured a weight.
+    bool hasUnsavedInput() const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void _onFields(const WeighingFormFieldsState &state);
     void _layOutFields();
@@ -40,6 +47,7 @@ private:
     void _clearFarmer();
     void _submit();
     void _onCreateState(const CreateWeighingState &state);
+    void _updateTabOrder();
 
     PeseeDependencies m_dependencies;
     std::function<void()> m_onSaved;
@@ -75,6 +83,7 @@ private:
     QGridLayout *m_additionalGrid;
     WeightCaptureSection *m_weight;
     AppValidationButton *m_validate;
+    QPushButton *m_abandon;
     LoadingWidget *m_saving;
 };
 

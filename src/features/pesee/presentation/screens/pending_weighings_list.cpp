@@ -3,6 +3,7 @@
 #include "core/common/widgets/app_buttons.h"
 #include "core/common/widgets/app_theme.h"
 #include "core/common/widgets/loading_widget.h"
+#include "core/common/widgets/working_area.h"
 #include "core/errors/failure.h"
 
 #include <QHeaderView>
@@ -87,8 +88,19 @@ PendingWeighingsList::PendingWeighingsList(const PeseeDependencies &dependencies
                                         QStringLiteral("Poids 1"), QStringLiteral("Date"), QStringLiteral("Actions")});
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     m_table->verticalHeader()->hide();
+    m_table->verticalHeader()->setDefaultSectionSize(44);
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    m_table->horizontalHeader()->setSectionResizeMode(5, QHeaderView::ResizeToContents);
+    // One Tab stop for the whole list: arrows move between rows, Enter (or
+    // a double click) opens the second weighing of the selected row.
+    m_table->setTabKeyNavigation(false);
+    connect(m_table, &QTableWidget::activated, this, [this](const QModelIndex &index) {
+        if (index.isValid() && index.row() < m_weighings.size()) {
+            m_onSecondWeighing(m_weighings.at(index.row()));
+        }
+    });
     listLayout->addWidget(m_table);
     m_stack->addWidget(m_list);
 
@@ -117,10 +129,13 @@ void PendingWeighingsList::_render(const GetPendingWeighingsCubit::State &state)
     } else if (const auto *failure = std::get_if<GetPendingWeighingsFailure>(&state)) {
         m_failureText->setText(errorText(failure->failure));
         m_stack->setCurrentWidget(m_failure);
+        passFocusOn(this);
     } else if (const auto *success = std::get_if<GetPendingWeighingsSuccess>(&state)) {
         const QList<WeighingEntity> &weighings = success->value;
+        m_weighings = weighings;
         if (weighings.isEmpty()) {
             m_stack->setCurrentWidget(m_empty);
+            passFocusOn(this);
             return;
         }
         m_header->setText(QStringLiteral("Pesees en attente (%1)").arg(weighings.size()));
@@ -142,10 +157,17 @@ void PendingWeighingsList::_render(const GetPendingWeighingsCubit::State &state)
             auto *action = new QPushButton(QStringLiteral("2eme Pesee"), m_table);
             action->setObjectName(QStringLiteral("secondWeighingButton_%1").arg(weighing.weighingCode));
             action->setAccessibleName(QStringLiteral("2eme Pesee ") + weighing.weighingCode);
+            action->setProperty("variant", QStringLiteral("compact"));
+            // Reached from the keyboard by Enter on its row, not by Tab.
+            action->setFocusPolicy(Qt::NoFocus);
             connect(action, &QPushButton::clicked, this, [this, weighing] { m_onSecondWeighing(weighing); });
             m_table->setCellWidget(row, 5, action);
         }
         m_stack->setCurrentWidget(m_list);
+        if (m_table->currentRow() < 0 || m_table->currentRow() >= m_table->rowCount()) {
+            m_table->selectRow(0);
+        }
+        passFocusOn(this, m_table);
     }
 }
 

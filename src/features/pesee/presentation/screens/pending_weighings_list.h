@@ -28,6 +28,7 @@ private:
     std::shared_ptr<GetPendingWeighingsCubit> m_cubit;
     std::optional<qint64> m_userFilter;
     std::function<void(const WeighingEntity &)> m_onSecondWeighing;
+    QList<WeighingEntity> m_weighings; // the rows on view, in order
     QStackedLayout *m_stack;
     QWidget *m_loading;
     QWidget *m_failure;

@@ -2,6 +2,7 @@
 
 #include "core/common/widgets/app_buttons.h"
 #include "core/common/widgets/app_theme.h"
+#include "core/common/widgets/dialogs.h"
 #include "features/pesee/presentation/screens/new_weighing_form.h"
 #include "features/pesee/presentation/screens/pending_weighings_list.h"
 #include "features/pesee/presentation/screens/second_weighing_form.h"
@@ -9,6 +10,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QPropertyAnimation>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -25,7 +27,7 @@ PeseeScreen::PeseeScreen(PeseeDependencies dependencies, QWidget *parent)
     m_back->setText(QStringLiteral("←"));
     m_back->setToolTip(QStringLiteral("Retour"));
     m_back->setAccessibleName(QStringLiteral("Retour"));
-    connect(m_back, &QToolButton::clicked, this, &PeseeScreen::showList);
+    connect(m_back, &QToolButton::clicked, this, &PeseeScreen::_leaveForm);
     topBar->addWidget(m_back);
     m_title = new QLabel(this);
     m_title->setObjectName(QStringLiteral("peseeTitle"));
@@ -36,6 +38,9 @@ PeseeScreen::PeseeScreen(PeseeDependencies dependencies, QWidget *parent)
         QStringLiteral("Nouvelle pesee"), appIcon(AppIconKind::Add, AppTheme::primary), [this] { showNewWeighing(); },
         this);
     m_newWeighing->setObjectName(QStringLiteral("newWeighingButton"));
+    // Done a hundred times a day: Ctrl+N from anywhere in the screen.
+    m_newWeighing->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    m_newWeighing->setToolTip(QStringLiteral("Nouvelle pesée (Ctrl+N)"));
     topBar->addWidget(m_newWeighing);
     layout->addLayout(topBar);
     m_content = new QVBoxLayout;
@@ -57,15 +62,38 @@ void PeseeScreen::showNewWeighing()
 {
     m_selected.reset();
     const auto backToList = [this] { QMetaObject::invokeMethod(this, &PeseeScreen::showList, Qt::QueuedConnection); };
-    _setView(WeighingViewMode::newWeighing, new NewWeighingForm(m_dependencies, backToList, backToList));
+    const auto leave = [this] { QMetaObject::invokeMethod(this, &PeseeScreen::_leaveForm, Qt::QueuedConnection); };
+    _setView(WeighingViewMode::newWeighing, new NewWeighingForm(m_dependencies, backToList, leave));
 }
 
 void PeseeScreen::showSecondWeighing(const WeighingEntity &weighing)
 {
     m_selected = weighing;
     const auto backToList = [this] { QMetaObject::invokeMethod(this, &PeseeScreen::showList, Qt::QueuedConnection); };
-    _setView(WeighingViewMode::secondWeighing,
-             new SecondWeighingForm(m_dependencies, weighing, backToList, backToList));
+    const auto leave = [this] { QMetaObject::invokeMethod(this, &PeseeScreen::_leaveForm, Qt::QueuedConnection); };
+    _setView(WeighingViewMode::secondWeighing, new SecondWeighingForm(m_dependencies, weighing, backToList, leave));
+}
+
+bool PeseeScreen::hasUnsavedInput() const
+{
+    if (const auto *form = qobject_cast<const NewWeighingForm *>(m_view.data())) {
+        return form->hasUnsavedInput();
+    }
+    if (const auto *form = qobject_cast<const SecondWeighingForm *>(m_view.data())) {
+        return form->hasUnsavedInput();
+    }
+    return false;
+}
+
+void PeseeScreen::_leaveForm()
+{
+    if (hasUnsavedInput() &&
+        !ConfirmationDialog::ask(this, QStringLiteral("Saisie en cours"),
+                                 QStringLiteral("Abandonner la saisie en cours ?"), QStringLiteral("Abandonner"),
+                                 QStringLiteral("Continuer la saisie"), true)) {
+        return;
+    }
+    showList();
 }
 
 void PeseeScreen::_setView(WeighingViewMode mode, QWidget *view)
@@ -110,6 +138,9 @@ void PeseeScreen::_setView(WeighingViewMode mode, QWidget *view)
     });
     fade->start(QAbstractAnimation::DeleteWhenStopped);
     view->show();
+    // The focus left with the old view: give it to the new one, once its
+    // first controls exist (a form lays its fields out as they arrive).
+    QTimer::singleShot(0, view, [view] { focusFirstControl(view); });
 }
 
 } // namespace tarvola

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/common/widgets/working_area.h"
 #include "features/pesee/presentation/screens/pesee_dependencies.h"
 
 #include <QPointer>
@@ -16,8 +17,11 @@ enum class WeighingViewMode { list, newWeighing, secondWeighing };
 
 // The weighing screen: the pending list, the first weighing form and the
 // second weighing form, one at a time. Each change of view builds the new
-// view afresh (a form left is discarded; the list loads again).
-class PeseeScreen : public QWidget {
+// view afresh (a form left is discarded; the list loads again). Leaving a
+// form that holds unsaved input ("←", "Annuler la pesée", "Retour à la
+// liste", or another menu entry) asks first; after each change of view the
+// keyboard focus goes to the new view's first control.
+class PeseeScreen : public QWidget, public UnsavedInputHolder {
     Q_OBJECT
 public:
     explicit PeseeScreen(PeseeDependencies dependencies, QWidget *parent = nullptr);
@@ -29,8 +33,13 @@ public:
     void showNewWeighing();
     void showSecondWeighing(const WeighingEntity &weighing);
 
+    bool hasUnsavedInput() const override;
+
 private:
     void _setView(WeighingViewMode mode, QWidget *view);
+    // Back to the list from a form, after the operator's confirmation when
+    // the form holds unsaved input.
+    void _leaveForm();
 
     PeseeDependencies m_dependencies;
     WeighingViewMode m_mode = WeighingViewMode::list;

@@ -4,6 +4,7 @@
 #include "core/common/widgets/app_notice.h"
 #include "core/common/widgets/app_theme.h"
 #include "core/common/widgets/loading_widget.h"
+#include "core/common/widgets/working_area.h"
 #include "features/parametrages/domain/entities/standard_weighing_fields.h"
 #include "features/pesee/presentation/screens/weight_capture_section.h"
 
@@ -54,6 +55,7 @@ SecondWeighingForm::SecondWeighingForm(const PeseeDependencies &dependencies, We
 
     // Details of the first weighing.
     auto *scroll = new QScrollArea(columns);
+    scroll->setFocusPolicy(Qt::NoFocus); // its fields take the focus, not the frame
     scroll->setWidgetResizable(true);
     auto *details = new QWidget(scroll);
     auto *detailsLayout = new QVBoxLayout(details);
@@ -139,6 +141,11 @@ SecondWeighingForm::~SecondWeighingForm()
     m_fieldsCubit->close();
 }
 
+bool SecondWeighingForm::hasUnsavedInput() const
+{
+    return m_weight->capturedWeight().has_value() || m_inputs.anyEdited();
+}
+
 double SecondWeighingForm::displayedNetWeight() const
 {
     const auto captured = m_weight->capturedWeight();
@@ -175,6 +182,9 @@ void SecondWeighingForm::_onFields(const WeighingFormFieldsState &state)
         _layOutDetails();
     }
     m_root->setCurrentIndex(m_fields.isEmpty() && std::holds_alternative<WeighingFormFieldsLoading>(state) ? 0 : 1);
+    if (m_root->currentIndex() == 1) {
+        passFocusOn(this);
+    }
 }
 
 void SecondWeighingForm::_layOutDetails()
@@ -208,7 +218,7 @@ void SecondWeighingForm::_layOutDetails()
         if (!field.isVisible || field.fieldType == FieldType::standard) {
             continue;
         }
-        QLineEdit *edit = m_inputs.input(field.fieldName);
+        QLineEdit *edit = m_inputs.input(field);
         edit->setPlaceholderText(QStringLiteral("Saisir ") + field.label.toLower() + QStringLiteral("..."));
         edit->setAccessibleName(field.label);
         m_fieldRows->addRow(field.label, edit);

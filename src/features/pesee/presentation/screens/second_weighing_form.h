@@ -30,6 +30,9 @@ public:
     // the weighing has no first weight).
     double displayedNetWeight() const;
 
+    // True once the operator typed a value or captured the second weight.
+    bool hasUnsavedInput() const;
+
 private:
     void _onFields(const WeighingFormFieldsState &state);
     void _layOutDetails();

@@ -20,7 +20,7 @@ void WeighingFieldInputs::ensureInputs(const QList<WeighingFormFieldEntity> &fie
                                        const std::function<QString(const WeighingFormFieldEntity &)> &initialText)
 {
     for (const auto &field : fields) {
-        if (m_inputs.contains(field.fieldName)) {
+        if (m_inputs.contains(_key(field))) {
             continue;
         }
         auto *edit = new QLineEdit(m_owner);
@@ -29,7 +29,7 @@ void WeighingFieldInputs::ensureInputs(const QList<WeighingFormFieldEntity> &fie
             edit->setText(initialText(field));
         }
         edit->hide();
-        m_inputs.insert(field.fieldName, edit);
+        m_inputs.insert(_key(field), edit);
     }
 }
 
@@ -45,7 +45,7 @@ int WeighingFieldInputs::layOut(QGridLayout *grid, const QList<WeighingFormField
         }
     }
     for (int i = 0; i < shown.size(); ++i) {
-        QLineEdit *edit = m_inputs.value(shown[i]->fieldName);
+        QLineEdit *edit = m_inputs.value(_key(*shown[i]));
         if (!edit) {
             continue;
         }
@@ -65,7 +65,7 @@ QVariantMap WeighingFieldInputs::customValues(const QList<WeighingFormFieldEntit
         if (field.fieldType == FieldType::standard) {
             continue;
         }
-        const QLineEdit *edit = m_inputs.value(field.fieldName);
+        const QLineEdit *edit = m_inputs.value(_key(field));
         if (!edit) {
             continue;
         }
@@ -74,6 +74,21 @@ QVariantMap WeighingFieldInputs::customValues(const QList<WeighingFormFieldEntit
         }
     }
     return start;
+}
+
+QString WeighingFieldInputs::_key(const WeighingFormFieldEntity &field)
+{
+    return field.id ? QStringLiteral("#%1").arg(*field.id) : field.fieldName;
+}
+
+bool WeighingFieldInputs::anyEdited() const
+{
+    for (const QLineEdit *edit : m_inputs) {
+        if (edit->isModified()) {
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace tarvola

@@ -13,9 +13,10 @@ class QGridLayout;
 namespace tarvola {
 
 // The text inputs of the configurable fields of a weighing form, one per
-// field name, created when the fields arrive and kept across reloads (their
-// text survives). Lays visible fields out two per row; a last single field
-// takes half a row unless it is the section's only one.
+// field (by its stored id; two fields may share a name after an import into
+// the installation they came from, and each keeps its own input), created
+// when the fields arrive and kept across reloads (their text survives). Lays visible fields out two per row; a last
+// single field takes half a row unless it is the section's only one.
 class WeighingFieldInputs {
 public:
     explicit WeighingFieldInputs(QWidget *owner) : m_owner(owner) {}
@@ -24,7 +25,9 @@ public:
     // first text.
     void ensureInputs(const QList<WeighingFormFieldEntity> &fields,
                       const std::function<QString(const WeighingFormFieldEntity &)> &initialText = {});
-    QLineEdit *input(const QString &fieldName) const { return m_inputs.value(fieldName); }
+    QLineEdit *input(const WeighingFormFieldEntity &field) const { return m_inputs.value(_key(field)); }
+    // True when the user typed in any input since it was created.
+    bool anyEdited() const;
 
     // Fills `grid` with the visible fields for which `include` is true, each
     // with the hint `hint(field)`; returns how many.
@@ -38,6 +41,8 @@ public:
     QVariantMap customValues(const QList<WeighingFormFieldEntity> &fields, QVariantMap start = {}) const;
 
 private:
+    static QString _key(const WeighingFormFieldEntity &field);
+
     QWidget *m_owner;
     QHash<QString, QLineEdit *> m_inputs;
 };

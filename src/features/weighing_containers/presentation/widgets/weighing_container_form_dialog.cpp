@@ -37,7 +37,7 @@ WeighingContainerFormDialog::WeighingContainerFormDialog(std::optional<WeighingC
 
     auto *activeRow = new QHBoxLayout;
     auto *activeLabel = new QLabel(QStringLiteral("Actif"), this);
-    m_activeSwitch = new QCheckBox(this);
+    m_activeSwitch = new AppSwitch(this);
     m_activeSwitch->setObjectName(QStringLiteral("activeSwitch"));
     m_activeSwitch->setAccessibleName(QStringLiteral("Actif"));
     activeLabel->setBuddy(m_activeSwitch);
