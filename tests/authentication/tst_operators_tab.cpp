@@ -134,11 +134,11 @@ private slots:
         QTest::newRow("create short") << false << "A"
                                       << "B"
                                       << " ab "
-                                      << "123" << QStringList{"", "", "Min 3 char", "Min 4 char"};
+                                      << "123" << QStringList{"", "", "3 caractères minimum", "4 caractères minimum"};
         QTest::newRow("edit short password") << true << "A"
                                              << "B"
                                              << "abc"
-                                             << "123" << QStringList{"", "", "", "Min 4 char"};
+                                             << "123" << QStringList{"", "", "", "4 caractères minimum"};
         QTest::newRow("edit empty password kept") << true << "A"
                                                   << "B"
                                                   << "abc"

@@ -347,7 +347,7 @@ private slots:
             QVERIFY(child<QWidget>(row, "deleteFieldButton"));
         }
         QCOMPARE(child<QLabel>(rowOf(form.get(), "origin"), "fieldDetails")->text(),
-                 QStringLiteral("Type: text | Code: origin"));
+                 QStringLiteral("Type : Texte | Code : origin"));
     }
 
     void switchHidesAndGreysTheField()
@@ -377,7 +377,7 @@ private slots:
         QVERIFY(dialog);
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Ajouter un nouveau champ"));
         auto *typeChoice = child<QComboBox>(dialog, "fieldTypeChoice");
-        QCOMPARE(typeChoice->currentText(), QStringLiteral("text"));
+        QCOMPARE(typeChoice->currentText(), QStringLiteral("Texte"));
         QCOMPARE(typeChoice->count(), 2);
         type(dialog, "fieldNameInput", QStringLiteral("  HUMIDITE  "));
         click(dialog, "addButton"); // label still empty: nothing happens
@@ -392,7 +392,7 @@ private slots:
         QCOMPARE(stored.displayOrder, 10);
         QCOMPARE(stored.fieldType, FieldType::number);
         QCOMPARE(child<QLabel>(rowOf(form.get(), "humidite"), "fieldDetails")->text(),
-                 QStringLiteral("Type: number | Code: humidite"));
+                 QStringLiteral("Type : Nombre | Code : humidite"));
     }
 
     void labelEditAndDeleteWithConfirmation()

@@ -1,8 +1,8 @@
 #include "core/common/widgets/working_area.h"
 
 #include <QAbstractItemView>
-#include <QApplication>
 #include <QAbstractScrollArea>
+#include <QApplication>
 #include <QWidget>
 
 namespace tarvola {

@@ -164,7 +164,7 @@ void OperatorsTab::openForm(const std::optional<UserEntity> &user)
         if (trimmed.isEmpty()) {
             return QStringLiteral("Requis");
         }
-        return trimmed.size() < 3 ? QStringLiteral("Min 3 char") : QString();
+        return trimmed.size() < 3 ? QStringLiteral("3 caractères minimum") : QString();
     });
     login->addWidget(m_identifiant);
     auto *roleColumn = new QVBoxLayout;
@@ -198,7 +198,7 @@ void OperatorsTab::openForm(const std::optional<UserEntity> &user)
         if (text.isEmpty()) {
             return editing ? QString() : QStringLiteral("Requis");
         }
-        return text.size() < 4 ? QStringLiteral("Min 4 char") : QString();
+        return text.size() < 4 ? QStringLiteral("4 caractères minimum") : QString();
     });
     form->addWidget(m_password);
 
@@ -368,7 +368,9 @@ QWidget *OperatorsTab::_makeCard(const UserEntity &user)
 
     auto *texts = new QVBoxLayout;
     auto *titleRow = new QHBoxLayout;
-    auto *title = new QLabel(user.displayName(), card);
+    // An account without first and last names is known by its user name.
+    const QString name = user.displayName().trimmed();
+    auto *title = new QLabel(name.isEmpty() ? user.username : name, card);
     title->setObjectName(QStringLiteral("userCardTitle"));
     title->setProperty("role", QStringLiteral("strong"));
     titleRow->addWidget(title);

@@ -17,6 +17,21 @@ QString fieldTypeText(FieldType type)
     return QStringLiteral("text");
 }
 
+QString fieldTypeLabel(FieldType type)
+{
+    switch (type) {
+    case FieldType::standard:
+        return QStringLiteral("Standard");
+    case FieldType::text:
+        return QStringLiteral("Texte");
+    case FieldType::number:
+        return QStringLiteral("Nombre");
+    case FieldType::select:
+        return QStringLiteral("Liste");
+    }
+    return QStringLiteral("Texte");
+}
+
 FieldType fieldTypeFromText(const QString &text)
 {
     for (FieldType type : {FieldType::standard, FieldType::text, FieldType::number, FieldType::select}) {

@@ -12,6 +12,8 @@ namespace tarvola {
 enum class FieldType { standard, text, number, select };
 
 QString fieldTypeText(FieldType type);
+// The type as the screens name it ("Texte", "Nombre"...); never stored.
+QString fieldTypeLabel(FieldType type);
 // The first type whose stored text equals `text`; any other text reads as
 // FieldType::text.
 FieldType fieldTypeFromText(const QString &text);

@@ -30,7 +30,7 @@ AddFieldDialog::AddFieldDialog(std::function<void(const WeighingFormFieldEntity 
     m_typeChoice->setAccessibleName(typeLabel->text());
     typeLabel->setBuddy(m_typeChoice);
     for (FieldType type : {FieldType::text, FieldType::number}) {
-        m_typeChoice->addItem(fieldTypeText(type), QVariant::fromValue(int(type)));
+        m_typeChoice->addItem(fieldTypeLabel(type), QVariant::fromValue(int(type)));
     }
     m_typeChoice->setCurrentIndex(0);
 

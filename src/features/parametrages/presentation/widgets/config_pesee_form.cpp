@@ -151,8 +151,9 @@ QWidget *ConfigPeseeForm::_fieldRow(const WeighingFormFieldEntity &field, QWidge
     label->setObjectName(QStringLiteral("fieldLabel"));
     label->setTextFormat(Qt::PlainText);
     label->setProperty("hiddenField", !field.isVisible);
-    auto *details = new QLabel(
-        QStringLiteral("Type: ") + fieldTypeText(field.fieldType) + QStringLiteral(" | Code: ") + field.fieldName, row);
+    auto *details = new QLabel(QStringLiteral("Type : ") + fieldTypeLabel(field.fieldType) +
+                                   QStringLiteral(" | Code : ") + field.fieldName,
+                               row);
     details->setObjectName(QStringLiteral("fieldDetails"));
     details->setTextFormat(Qt::PlainText);
     details->setProperty("role", QStringLiteral("caption"));

@@ -102,6 +102,8 @@ PendingWeighingsList::PendingWeighingsList(const PeseeDependencies &dependencies
         }
     });
     listLayout->addWidget(m_table);
+    // The list comes first for the keyboard, the refresh icon after it.
+    QWidget::setTabOrder(m_table, refresh);
     m_stack->addWidget(m_list);
 
     auto *nothingYet = new QWidget(this); // before the first state arrives
