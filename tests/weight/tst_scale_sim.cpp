@@ -90,15 +90,15 @@ void TestScaleSim::pacedModeSpreadsEachFrameOverTheLine()
     QProcess sim;
     sim.start(QStringLiteral(TARVOLA_SCALE_SIM),
               {QStringLiteral("--port"), line.portName(), QStringLiteral("--baud"), QStringLiteral("9600"),
-               QStringLiteral("--count"), QStringLiteral("3"), QStringLiteral("--rate"), QStringLiteral("10")});
-    // An 18-byte frame at 9600 baud (8N1, 1.04 ms a byte) takes about 18 ms
-    // to arrive, in many pieces, as on a real line.
+               QStringLiteral("--count"), QStringLiteral("4"), QStringLiteral("--rate"), QStringLiteral("1000")});
+    // Four 18-byte frames back to back at 9600 baud (8N1, 1.04 ms a byte)
+    // take about 75 ms to arrive, in many pieces, as on a real line; written
+    // at once they would arrive together.
     const QByteArray frame("ST,GS,+0012.50kg\r\n");
     QByteArray received;
     int pieces = 0;
     QElapsedTimer sinceFirstByte;
-    qint64 firstFrameMs = -1;
-    while (received.size() < 3 * frame.size()) {
+    while (received.size() < 4 * frame.size()) {
         const QByteArray piece = line.readAvailable(kWait);
         QVERIFY2(!piece.isEmpty(), received.constData());
         if (received.isEmpty()) {
@@ -106,13 +106,11 @@ void TestScaleSim::pacedModeSpreadsEachFrameOverTheLine()
         }
         received += piece;
         ++pieces;
-        if (firstFrameMs < 0 && received.size() >= frame.size()) {
-            firstFrameMs = sinceFirstByte.elapsed();
-        }
     }
-    QCOMPARE(received, frame.repeated(3));
-    QVERIFY2(firstFrameMs >= 14, qPrintable(QString::number(firstFrameMs)));
-    QVERIFY2(pieces >= 9, qPrintable(QString::number(pieces)));
+    const qint64 spanMs = sinceFirstByte.elapsed();
+    QCOMPARE(received, frame.repeated(4));
+    QVERIFY2(spanMs >= 50, qPrintable(QString::number(spanMs)));
+    QVERIFY2(pieces >= 12, qPrintable(QString::number(pieces)));
     QVERIFY(sim.waitForFinished(kWait));
     QCOMPARE(sim.exitCode(), 0);
 }

@@ -32,8 +32,8 @@ QString pause(int ms)
 QString summary(const QByteArray &frame)
 {
     const WeightData reading = WeightData::fromRawString(QString::fromLatin1(frame));
-    return (reading.weight ? QString::number(*reading.weight) : QStringLiteral("-")) + QLatin1Char(' ') +
-           reading.unit + (reading.isStable ? QStringLiteral(" stable") : QStringLiteral(" instable"));
+    return (reading.weight ? QString::number(*reading.weight) : QStringLiteral("-")) + QLatin1Char(' ') + reading.unit +
+           (reading.isStable ? QStringLiteral(" stable") : QStringLiteral(" instable"));
 }
 
 struct Run {
@@ -104,12 +104,10 @@ void TestWeightFrameAssembler::chunkingsGiveTheFramesSent_data()
     QTest::newRow("split inside the number") << QStringList{"ST,GS,+001", "2.50kg\r\n"} << true << one << 0;
     QTest::newRow("split with a pause shorter than the silence")
         << QStringList{"ST,GS,+0012.", pause(30), "50kg\r\n"} << true << one << 0;
-    QTest::newRow("two frames in one chunk")
-        << QStringList{"ST,GS,+0012.50kg\r\nUS,NT,-0001.20 kg\r\n"} << true
-        << QStringList{"12.5 kg stable", "-1.2 kg instable"} << 0;
-    QTest::newRow("a frame and the start of the next")
-        << QStringList{"ST,GS,+0012.50kg\r\nST,GS,+00", "13.00kg\r\n"} << true
-        << QStringList{"12.5 kg stable", "13 kg stable"} << 0;
+    QTest::newRow("two frames in one chunk") << QStringList{"ST,GS,+0012.50kg\r\nUS,NT,-0001.20 kg\r\n"} << true
+                                             << QStringList{"12.5 kg stable", "-1.2 kg instable"} << 0;
+    QTest::newRow("a frame and the start of the next") << QStringList{"ST,GS,+0012.50kg\r\nST,GS,+00", "13.00kg\r\n"}
+                                                       << true << QStringList{"12.5 kg stable", "13 kg stable"} << 0;
     QTest::newRow("CR and LF in separate chunks")
         << QStringList{"ST,GS,+0012.50kg\r", "\n", "ST,GS,+0013.00kg\r", pause(5), "\n"} << true
         << QStringList{"12.5 kg stable", "13 kg stable"} << 0;
@@ -118,9 +116,8 @@ void TestWeightFrameAssembler::chunkingsGiveTheFramesSent_data()
     QTest::newRow("LF only") << QStringList{"  12.345 KG\n"} << true << QStringList{"12.345 kg stable"} << 0;
     QTest::newRow("empty frames are skipped")
         << QStringList{"\r\n\r\n\n\r", "ST,GS,+0012.50kg\r\n\r\n", "\r\n"} << true << one << 0;
-    QTest::newRow("garbage line before a frame")
-        << QStringList{"\x13#?@\r\n", "ST,GS,+0012.50kg\r\n"} << true << QStringList{"- kg stable", "12.5 kg stable"}
-        << 0;
+    QTest::newRow("garbage line before a frame") << QStringList{"\x13#?@\r\n", "ST,GS,+0012.50kg\r\n"} << true
+                                                 << QStringList{"- kg stable", "12.5 kg stable"} << 0;
     QTest::newRow("garbage glued to the front of a frame")
         << QStringList{"\x11\x13#?ST,GS,+0012.50kg\r\n"} << true << one << 0;
     QTest::newRow("over-long line dropped, next frame kept")
@@ -137,8 +134,7 @@ void TestWeightFrameAssembler::chunkingsGiveTheFramesSent_data()
     QTest::newRow("unterminated frame in pieces with short gaps")
         << QStringList{"ST,GS,+00", pause(20), "12.5", pause(20), "0kg", pause(60)} << true << one << 0;
     QTest::newRow("frame cut by a silence on a line with line ends")
-        << QStringList{QString::fromLatin1(kFrame), "US,GS,+00", pause(200), "13.00kg\r\n",
-                       QString::fromLatin1(kFrame)}
+        << QStringList{QString::fromLatin1(kFrame), "US,GS,+00", pause(200), "13.00kg\r\n", QString::fromLatin1(kFrame)}
         << true << QStringList{"12.5 kg stable", "12.5 kg stable"} << 1;
     QTest::newRow("bytes right after opening may be a tail: dropped")
         << QStringList{"2.50kg\r\n", QString::fromLatin1(kFrame)} << false << one << 0;

@@ -6,9 +6,10 @@ bool ScaleSimulator::send(double weight, bool stable, const QStringList &extra)
 {
     stop();
     m_process = std::make_unique<QProcess>();
-    QStringList arguments{QStringLiteral("--port"),  m_port, QStringLiteral("--baud"), QStringLiteral("9600"),
-                          QStringLiteral("--rate"),  QStringLiteral("10"), QStringLiteral("--weight"),
-                          QString::number(weight, 'f', 3)};
+    QStringList arguments{QStringLiteral("--port"),   m_port,
+                          QStringLiteral("--baud"),   QStringLiteral("9600"),
+                          QStringLiteral("--rate"),   QStringLiteral("10"),
+                          QStringLiteral("--weight"), QString::number(weight, 'f', 3)};
     if (!stable) {
         arguments << QStringLiteral("--unstable");
     }

@@ -1,11 +1,12 @@
 #include "features/client_display/presentation/screens/client_display_screen.h"
 
+#include "core/common/widgets/app_theme.h"
+
 #include <QFontDatabase>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
-#include <QStyle>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -31,16 +32,6 @@ QLabel#unitLabel { color: #DDDDDD; }
 QLabel#conditionLabel { color: #BDBDBD; }
 QLabel#captionLabel { color: #888888; }
 )";
-
-void setStyleProperty(QWidget *widget, const char *name, const QVariant &value)
-{
-    if (widget->property(name) == value) {
-        return;
-    }
-    widget->setProperty(name, value);
-    widget->style()->unpolish(widget);
-    widget->style()->polish(widget);
-}
 
 // A label whose text never sets the window's size: it takes the width it is
 // given and its text is fitted or shortened to it.
@@ -190,8 +181,8 @@ void ClientDisplayScreen::_render()
 
     m_statusLabel->setText(QStringLiteral("\u25CF ") +
                            (m_connected ? QStringLiteral("Connecté") : QStringLiteral("Déconnecté")));
-    setStyleProperty(m_statusLabel, "connected", m_connected);
-    setStyleProperty(m_weightLabel, "stale", m_stale);
+    AppTheme::setStyleProperty(m_statusLabel, "connected", m_connected);
+    AppTheme::setStyleProperty(m_weightLabel, "stale", m_stale);
     m_unitLabel->setText(m_unit.toUpper());
     const QString condition = conditionText();
     m_conditionLabel->setText(condition);

@@ -256,6 +256,7 @@ QWidget *SerialPortConfig::_buildForm()
     m_activeSwitch = new QCheckBox(input);
     m_activeSwitch->setObjectName(QStringLiteral("activeSwitch"));
     m_activeSwitch->setAccessibleName(QStringLiteral("État"));
+    m_activeSwitch->setProperty("variant", QStringLiteral("switch"));
     connect(m_activeSwitch, &QCheckBox::toggled, this, [this](bool on) {
         if (!m_rendering) {
             m_form.isActive = on;

@@ -11,7 +11,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -21,18 +20,6 @@ namespace {
 
 const QString kStartHint = QStringLiteral("Cliquez sur \"Démarrer\" pour commencer le test.");
 const QString kWaiting = QStringLiteral("En attente de données...");
-
-// The look comes from the theme's stylesheet by object name and the "state"
-// property (idle, connecting, live, error); a change needs a new polish.
-void setStyleState(QWidget *widget, const QString &state)
-{
-    if (widget->property("state").toString() == state) {
-        return;
-    }
-    widget->setProperty("state", state);
-    widget->style()->unpolish(widget);
-    widget->style()->polish(widget);
-}
 
 // Status label whose text is cut with an ellipsis when it does not fit.
 class ElidedLabel : public QLabel {
@@ -210,8 +197,8 @@ void SerialPortTestDialog::_render(const TestSerialPortState &state)
     static_cast<ElidedLabel *>(m_statusLabel)->setFullText(status);
     m_statusLabel->setAccessibleName(status);
     // The indicator glows while the test is live (stylesheet, by state).
-    setStyleState(m_statusLabel, look);
-    setStyleState(m_indicator, look);
+    AppTheme::setStyleProperty(m_statusLabel, "state", look);
+    AppTheme::setStyleProperty(m_indicator, "state", look);
     m_pausedNote->setVisible(running && m_cubit->pausedAcquisition());
     if (m_dataView->toPlainText() != data) {
         m_dataView->setPlainText(data);

@@ -26,8 +26,8 @@ QList<QByteArray> WeightFrameAssembler::feed(const QByteArray &bytes, TimePoint 
             continue;
         }
         if (m_pending.size() >= kMaxFrameBytes) {
-            qWarning().noquote() << QStringLiteral("Scale frame dropped: more than %1 bytes without a line end")
-                                        .arg(kMaxFrameBytes);
+            qWarning().noquote()
+                << QStringLiteral("Scale frame dropped: more than %1 bytes without a line end").arg(kMaxFrameBytes);
             ++m_droppedFrames;
             m_pending.clear();
             m_discarding = true;

@@ -17,6 +17,7 @@ WeightCubit::WeightCubit(std::shared_ptr<WeightStreamService> weightStreamServic
     m_staleTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_staleTimer, &QTimer::timeout, this, [this] { _onStale(); });
     m_captureTimer.setSingleShot(true);
+    m_captureTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_captureTimer, &QTimer::timeout, this,
             [this] { _settleWaitingCaptures(std::unexpected(_refusal().value_or(noRecentReadingRefusal()))); });
 }

@@ -6,24 +6,11 @@
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QStyle>
 #include <QVBoxLayout>
 
 namespace tarvola {
 
 namespace {
-
-// The look comes from the theme's stylesheet, chosen by object name and the
-// "state" property; a changed property needs the style applied again.
-void setStyleState(QWidget *widget, const QString &state)
-{
-    if (widget->property("state").toString() == state) {
-        return;
-    }
-    widget->setProperty("state", state);
-    widget->style()->unpolish(widget);
-    widget->style()->polish(widget);
-}
 
 QLabel *plainLabel(const QString &objectName, QWidget *parent)
 {
@@ -166,12 +153,13 @@ void LiveWeightDisplay::_render()
 
     m_weightLabel->setText(figure);
     m_unitLabel->setText(unit);
-    setStyleState(m_weightLabel, look);
+    AppTheme::setStyleProperty(m_weightLabel, "state", look);
     m_conditionLabel->setText(condition);
     m_conditionLabel->setVisible(!condition.isEmpty());
-    setStyleState(m_conditionLabel, stale != nullptr                           ? QStringLiteral("stale")
-                                    : reading != nullptr && !reading->isStable ? QStringLiteral("unstable")
-                                                                               : QStringLiteral("stable"));
+    AppTheme::setStyleProperty(m_conditionLabel, "state",
+                               stale != nullptr                           ? QStringLiteral("stale")
+                               : reading != nullptr && !reading->isStable ? QStringLiteral("unstable")
+                                                                          : QStringLiteral("stable"));
     m_notConnectedRow->setVisible(notConnected);
     m_errorLabel->setText(error != nullptr ? error->message : QString());
     m_errorLabel->setVisible(!m_capturedWeight && error != nullptr);
