@@ -114,7 +114,7 @@ struct Line {
 
 // Sends `frames` frames byte by byte at the line's pace, one after the other
 // as an indicator streaming at its top rate does, and notes when the last
-// byte of each was written.
+// byte of each was handed to the line.
 struct PacedWriter {
     const Line &line;
     int frames;
@@ -127,12 +127,17 @@ struct PacedWriter {
         thread = std::thread([this] {
             Clock::time_point due = Clock::now();
             for (int f = 0; f < frames; ++f) {
-                for (const char byte : kFrame) {
+                for (qsizetype i = 0; i < kFrame.size(); ++i) {
                     std::this_thread::sleep_until(due);
-                    line.writeAll(&byte, 1);
+                    // Noted as the byte is handed to the line: on a loaded
+                    // machine the reader may run before this thread returns
+                    // from the write.
+                    if (i == kFrame.size() - 1) {
+                        lastByteWritten[size_t(f)] = Clock::now();
+                    }
+                    line.writeAll(kFrame.constData() + i, 1);
                     due += kCharacter;
                 }
-                lastByteWritten[size_t(f)] = Clock::now();
             }
         });
     }

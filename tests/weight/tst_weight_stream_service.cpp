@@ -101,6 +101,7 @@ private slots:
     void repeaterOutputThatCannotOpenStartsNothing();
     void inputPortFailuresReachTheErrorChannel_data();
     void inputPortFailuresReachTheErrorChannel();
+    void refusedLineSettingsAreNamedInFrench();
     void busyPortIsReportedAndALaterStartWorks();
     void vanishingPortEndsTheRunAndALaterStartWorks();
     void secondStartStopsTheFirstRun();
@@ -397,6 +398,24 @@ void TestWeightStreamService::inputPortFailuresReachTheErrorChannel()
     REQUIRE_PAIR(scale);
     QVERIFY(service.start(inputSettings(scale.portName())));
     QTRY_COMPARE_WITH_TIMEOUT(recorder.statuses.last(), true, kWait);
+}
+
+void TestWeightStreamService::refusedLineSettingsAreNamedInFrench()
+{
+    REQUIRE_SERIAL();
+    VirtualSerialPair scale;
+    REQUIRE_PAIR(scale);
+    WeightStreamService service;
+    Recorder recorder(service);
+    // A stored value the library refuses: it has no system error text of
+    // its own ("Success" would be shown), so the message names the setting.
+    SerialPortSettingsEntity settings = inputSettings(scale.portName());
+    settings.dataBits = 9;
+    QVERIFY(service.start(settings));
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.errors.size(), 1, kWait);
+    QCOMPARE(recorder.errors[0], QStringLiteral("Erreur: Réglage de ligne refusé par le port : 9600 bits par seconde, "
+                                                "9 bits de données, parité even, 1 bit(s) d'arrêt"));
+    QCOMPARE(recorder.statuses, QList<bool>{false});
 }
 
 void TestWeightStreamService::busyPortIsReportedAndALaterStartWorks()
