@@ -1,10 +1,10 @@
 // Scale acquisition on virtual serial ports (socat pty pairs), fed as a real
 // indicator feeds it: a writer thread sends each byte at the pace of a
 // 9600-baud line (1.04 ms a byte), so the reader sees every frame in pieces.
-//  - latency from the moment the last byte of a frame is written at the far
-//    end of the scale line to the reading published on the UI thread,
-//    beside the floor of the same paced line read directly (poll + read on
-//    the pty until the line end, no libserialport, no thread hop);
+//  - latency from the moment the byte that completes a frame (its CR) is
+//    written at the far end of the scale line to the reading published on
+//    the UI thread, beside the floor of the same paced line read directly
+//    (poll + read on the pty until the CR, no libserialport, no thread hop);
 //  - readings published against frames sent: no piece of a frame, nothing
 //    missing;
 //  - the repeater: far end of the scale line to the far end of the output
@@ -35,6 +35,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <malloc.h>
 #include <poll.h>
 #include <random>
 #include <sys/mount.h>
@@ -113,8 +114,8 @@ struct Line {
 };
 
 // Sends `frames` frames byte by byte at the line's pace, one after the other
-// as an indicator streaming at its top rate does, and notes when the last
-// byte of each was handed to the line.
+// as an indicator streaming at its top rate does, and notes when the byte
+// that completes each (its CR) was handed to the line.
 struct PacedWriter {
     const Line &line;
     int frames;
@@ -131,8 +132,9 @@ struct PacedWriter {
                     std::this_thread::sleep_until(due);
                     // Noted as the byte is handed to the line: on a loaded
                     // machine the reader may run before this thread returns
-                    // from the write.
-                    if (i == kFrame.size() - 1) {
+                    // from the write. The frame is whole at its CR (the LF
+                    // that follows only closes the line end).
+                    if (i == kFrame.size() - 2) {
                         lastByteWritten[size_t(f)] = Clock::now();
                     }
                     line.writeAll(kFrame.constData() + i, 1);
@@ -166,8 +168,11 @@ void report(benchmark::State &state, const std::vector<double> &micros)
     state.counters["max_us"] = percentile(micros, 1.0);
 }
 
+// Resident memory once the allocator has handed its free pages back: a peak
+// of queued messages is not counted as growth, a leak still is.
 long residentKb()
 {
+    ::malloc_trim(0);
     long pages = 0, resident = 0;
     if (FILE *f = std::fopen("/proc/self/statm", "r")) {
         if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) {
@@ -205,7 +210,7 @@ bool waitListening(WeightStreamService &service)
 }
 
 // Floor: the same paced frames across the same socat line, read straight
-// from the pty by this thread until each line end.
+// from the pty by this thread until each CR.
 void BM_PacedRawLineFloor(benchmark::State &state)
 {
     Line line;
@@ -225,7 +230,7 @@ void BM_PacedRawLineFloor(benchmark::State &state)
             const ssize_t n = ::read(line.hold, buffer, sizeof buffer);
             const auto now = Clock::now();
             for (ssize_t i = 0; i < n; ++i) {
-                if (buffer[i] == '\n') {
+                if (buffer[i] == '\r') {
                     lineEnds.push_back(now);
                 }
             }
@@ -362,11 +367,14 @@ void BM_RepeaterOutput(benchmark::State &state)
     service.stop();
 }
 
-// An hour of 50 Hz readings, written as fast as the line takes them in
-// pieces of 1 to 40 bytes (frames split anywhere, several in one piece);
+// An hour of 50 Hz readings, written much faster than a scale sends them,
+// in pieces of 1 to 40 bytes (frames split anywhere, several in one piece);
 // with `flood`, every 100 frames also 4 KiB of noise that never ends a line.
-// Resident memory after the first 10,000 frames and at the end; every frame
-// must give one reading, and the noise none.
+// The writer keeps at most about 2,000 frames ahead of the published
+// readings, as a real line would (it never carries more than the reader
+// takes), so the figures are those of a steady run. Resident memory after
+// the first 10,000 frames, half-way and at the end; every frame must give
+// one reading, and the noise none.
 void BM_HourOfReadingsMemory(benchmark::State &state)
 {
     const int frames = int(state.range(0));
@@ -381,17 +389,20 @@ void BM_HourOfReadingsMemory(benchmark::State &state)
         state.SkipWithError("le port ne s'ouvre pas");
         return;
     }
-    long readings = 0;
+    std::atomic<long> readings = 0;
     long wrongWeights = 0;
     long afterWarmUp = 0;
+    long halfWay = 0;
     long afterAll = 0;
     QObject::connect(&service, &WeightStreamService::weightReceived, &service, [&](const WeightData &reading) {
         ++readings;
         if (reading.weight != std::optional<double>(12.5)) {
             ++wrongWeights;
         }
-        if (readings == 10000) {
+        if (readings.load() == 10000) {
             afterWarmUp = residentKb();
+        } else if (readings.load() == frames / 2) {
+            halfWay = residentKb();
         }
     });
     for (auto _ : state) {
@@ -404,7 +415,10 @@ void BM_HourOfReadingsMemory(benchmark::State &state)
                 if (flood && f % 100 == 99) {
                     stream += QByteArray(4096, 'Z') + "\r\n";
                 }
-                if (stream.size() > 64 * 1024 || f == frames - 1) {
+                if (stream.size() > 16 * 1024 || f == frames - 1) {
+                    while (f - readings.load() > 2000) {
+                        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                    }
                     qsizetype offset = 0;
                     while (offset < stream.size()) {
                         const qsizetype piece = std::min<qsizetype>(pieceSize(random), stream.size() - offset);
@@ -433,9 +447,10 @@ void BM_HourOfReadingsMemory(benchmark::State &state)
         afterAll = residentKb();
     }
     state.counters["frames_sent"] = frames;
-    state.counters["readings_published"] = double(readings);
+    state.counters["readings_published"] = double(readings.load());
     state.counters["wrong_weights"] = double(wrongWeights);
     state.counters["rss_after_10k_kb"] = double(afterWarmUp);
+    state.counters["rss_half_way_kb"] = double(halfWay);
     state.counters["rss_at_end_kb"] = double(afterAll);
     state.counters["rss_growth_kb"] = double(afterAll - afterWarmUp);
     service.stop();
