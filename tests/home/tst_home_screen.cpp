@@ -82,7 +82,8 @@ class HomeScreenTest : public QObject {
     QStringList summaryCards()
     {
         QStringList result;
-        for (const char *name : {"todayCount", "todayCountSubtitle", "pendingCount", "averageWeight", "todayProducts"}) {
+        for (const char *name :
+             {"todayCount", "todayCountSubtitle", "pendingCount", "averageWeight", "todayProducts"}) {
             result << text(QString::fromLatin1(name));
         }
         return result;
@@ -153,8 +154,15 @@ private slots:
 
         using S = WeighingStatus;
         for (int minute = 1; minute <= 7; ++minute) {
-            testing::seedWeighing(database(), SeedWeighing{QStringLiteral("P-%1").arg(minute), admin, S::inProgress,
-                                                           at(15, 8, minute), 1000.0 + minute, {}, {}, kouame, cacao});
+            testing::seedWeighing(database(), SeedWeighing{QStringLiteral("P-%1").arg(minute),
+                                                           admin,
+                                                           S::inProgress,
+                                                           at(15, 8, minute),
+                                                           1000.0 + minute,
+                                                           {},
+                                                           {},
+                                                           kouame,
+                                                           cacao});
         }
         for (const SeedWeighing &seed : {
                  SeedWeighing{"W-P", awa, S::inProgress, at(14, 7), 900.0},
@@ -185,8 +193,7 @@ private slots:
         QCOMPARE(text("todayDate"), QStringLiteral("vendredi 15 mars 2024"));
         QCOMPARE(text("currentTime"), QStringLiteral("10:00"));
         QCOMPARE(summaryCards(), QStringList({"3", "2300.5 kg", "8", "766.8 kg", "2"}));
-        QCOMPARE(find<QWidget>("todayCountCard")->accessibleName(),
-                 QStringLiteral("3, Pesées terminées, 2300.5 kg"));
+        QCOMPARE(find<QWidget>("todayCountCard")->accessibleName(), QStringLiteral("3, Pesées terminées, 2300.5 kg"));
         QCOMPARE(text("pendingBadge"), QStringLiteral("8"));
         QCOMPARE(pendingLines(), QStringList({"P-7 | Kouamé Yao • Cacao | 1007.0 kg | 15/03 08:07",
                                               "P-6 | Kouamé Yao • Cacao | 1006.0 kg | 15/03 08:06",

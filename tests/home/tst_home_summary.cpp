@@ -82,16 +82,11 @@ private slots:
     void listsAreNewestFirstWithUndatedLast()
     {
         const QList<WeighingEntity> weighings{
-            pending("P-undated", std::nullopt),
-            completed("C-1", at(2024, 3, 10, 9)),
-            pending("P-old", at(2024, 3, 1, 8)),
-            completed("C-undated", std::nullopt),
-            completed("C-2", at(2024, 3, 12, 9)),
-            pending("P-new", at(2024, 3, 15, 7)),
-            completed("C-3", at(2024, 3, 13, 9)),
-            completed("C-4", at(2024, 3, 14, 9)),
-            completed("C-5", at(2024, 3, 15, 9)),
-            completed("C-6", at(2024, 3, 11, 9)),
+            pending("P-undated", std::nullopt),   completed("C-1", at(2024, 3, 10, 9)),
+            pending("P-old", at(2024, 3, 1, 8)),  completed("C-undated", std::nullopt),
+            completed("C-2", at(2024, 3, 12, 9)), pending("P-new", at(2024, 3, 15, 7)),
+            completed("C-3", at(2024, 3, 13, 9)), completed("C-4", at(2024, 3, 14, 9)),
+            completed("C-5", at(2024, 3, 15, 9)), completed("C-6", at(2024, 3, 11, 9)),
         };
         const HomeSummary summary = summarizeHome(weighings, at(2024, 3, 15, 10));
         QCOMPARE(codes(summary.pending), QStringList({"P-new", "P-old", "P-undated"}));
@@ -147,9 +142,10 @@ private slots:
         auto company = std::make_shared<FakeCompanyRepository>();
         CompanySettingsEntity stored;
         stored.name = QStringLiteral("Coopérative Espoir");
-        company->answer = companyReadable ? Result<std::optional<CompanySettingsEntity>>(stored)
-                                          : failureOf<std::optional<CompanySettingsEntity>>(
-                                                LocalStorageFailure(QStringLiteral("no such table")));
+        company->answer =
+            companyReadable
+                ? Result<std::optional<CompanySettingsEntity>>(stored)
+                : failureOf<std::optional<CompanySettingsEntity>>(LocalStorageFailure(QStringLiteral("no such table")));
         const Failure readFailure = LocalStorageFailure(QStringLiteral("database is locked"));
         auto weighings = std::make_shared<FakeWeighingRepository>([&](std::optional<qint64>) {
             if (!weighingsReadable) {

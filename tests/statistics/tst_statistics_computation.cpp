@@ -100,8 +100,8 @@ private slots:
         QTest::addColumn<bool>("week");
         QTest::addColumn<bool>("month");
         // 2024-03-18 is a Monday.
-        QTest::newRow("monday: exactly midnight is today") << at(2024, 3, 18, 10) << at(2024, 3, 18) << true << true
-                                                            << true;
+        QTest::newRow("monday: exactly midnight is today")
+            << at(2024, 3, 18, 10) << at(2024, 3, 18) << true << true << true;
         QTest::newRow("monday: sunday night is last week")
             << at(2024, 3, 18, 10) << at(2024, 3, 17, 23, 59, 59) << false << false << true;
         QTest::newRow("wednesday: yesterday night is this week")
@@ -157,7 +157,10 @@ private slots:
     {
         const QDateTime now = at(2024, 3, 15, 10);
         const QList<WeighingEntity> weighings{
-            Record{.completedAt = at(2024, 3, 15, 9), .net = 1000.0, .product = "Cacao", .farmer = "Awa",
+            Record{.completedAt = at(2024, 3, 15, 9),
+                   .net = 1000.0,
+                   .product = "Cacao",
+                   .farmer = "Awa",
                    .refraction = 5.0},
             // No net weight: counted, adds nothing; refraction 0 is left out
             // of the average.
@@ -167,10 +170,18 @@ private slots:
             Record{.net = 500.0, .farmer = "Awa", .refraction = 10.0},
             Record{.completedAt = at(2024, 3, 1, 8), .net = 200.0, .product = "", .farmer = ""},
             Record{.completedAt = at(2024, 3, 1, 8), .net = 100.0, .product = "Non spécifié"},
-            Record{.status = WeighingStatus::inProgress, .completedAt = now, .net = 9999.0, .product = "Café",
-                   .farmer = "Koffi", .refraction = 50.0},
-            Record{.status = WeighingStatus::cancelled, .completedAt = now, .net = 7777.0, .product = "Café",
-                   .farmer = "Koffi", .refraction = 50.0},
+            Record{.status = WeighingStatus::inProgress,
+                   .completedAt = now,
+                   .net = 9999.0,
+                   .product = "Café",
+                   .farmer = "Koffi",
+                   .refraction = 50.0},
+            Record{.status = WeighingStatus::cancelled,
+                   .completedAt = now,
+                   .net = 7777.0,
+                   .product = "Café",
+                   .farmer = "Koffi",
+                   .refraction = 50.0},
             Record{.status = WeighingStatus::inProgress},
         };
         const StatisticsEntity stats = computeStatistics(weighings, now);
@@ -191,10 +202,10 @@ private slots:
 
     void averageRefractionIsNoneWithoutAPositiveRefraction()
     {
-        const StatisticsEntity stats = computeStatistics(
-            {Record{.net = 10.0, .refraction = 0.0}, Record{.net = 10.0},
-             Record{.status = WeighingStatus::inProgress, .refraction = 5.0}},
-            at(2024, 3, 15, 10));
+        const StatisticsEntity stats =
+            computeStatistics({Record{.net = 10.0, .refraction = 0.0}, Record{.net = 10.0},
+                               Record{.status = WeighingStatus::inProgress, .refraction = 5.0}},
+                              at(2024, 3, 15, 10));
         QVERIFY(!stats.averageRefraction.has_value());
     }
 
@@ -220,11 +231,11 @@ private slots:
             {
                 Record{.completedAt = at(2024, 3, 15, 9), .net = 100.0},
                 Record{.completedAt = at(2024, 3, 15, 0), .net = 25.0},
-                Record{.completedAt = at(2024, 2, 15, 0), .net = 50.0},        // 29 days ago: the first bar
+                Record{.completedAt = at(2024, 2, 15, 0), .net = 50.0},          // 29 days ago: the first bar
                 Record{.completedAt = at(2024, 2, 14, 23, 59, 59), .net = 70.0}, // 30 days ago: out
-                Record{.completedAt = at(2024, 3, 16, 8), .net = 30.0},        // tomorrow: out
-                Record{.net = 40.0},                                           // no date: out
-                Record{.completedAt = at(2024, 3, 10, 8)},                      // no weight: counted
+                Record{.completedAt = at(2024, 3, 16, 8), .net = 30.0},          // tomorrow: out
+                Record{.net = 40.0},                                             // no date: out
+                Record{.completedAt = at(2024, 3, 10, 8)},                       // no weight: counted
                 Record{.status = WeighingStatus::cancelled, .completedAt = at(2024, 3, 15, 9), .net = 5.0},
             },
             now);

@@ -109,10 +109,9 @@ class StatisticsScreenTest : public QObject {
     QStringList figures()
     {
         QStringList result;
-        for (const char *name :
-             {"todayNetWeight", "todayCount", "weekNetWeight", "weekCount", "monthNetWeight", "monthCount",
-              "pendingCount", "completedCount", "cancelledCount", "averageRefraction", "totalNetWeight",
-              "summaryCount", "averageWeight"}) {
+        for (const char *name : {"todayNetWeight", "todayCount", "weekNetWeight", "weekCount", "monthNetWeight",
+                                 "monthCount", "pendingCount", "completedCount", "cancelledCount", "averageRefraction",
+                                 "totalNetWeight", "summaryCount", "averageWeight"}) {
             result << text(QString::fromLatin1(name));
         }
         return result;
@@ -187,13 +186,13 @@ private slots:
         StatisticsScreen *screen = openAs(QStringLiteral("admin"), QStringLiteral("motdepasse1"));
         QCOMPARE(screen->tabs()->tabText(0), QStringLiteral("Tableau de bord"));
         QCOMPARE(screen->tabs()->tabText(1), QStringLiteral("Liste des pesées"));
-        QCOMPARE(figures(), QStringList({"2000.5 kg", "2 pesées", "2300.5 kg", "3 pesées", "2450.5 kg", "4 pesées",
-                                         "2", "4", "1", "7.5%", "2450.5 kg", "4 pesées", "Poids moyen: 612.6 kg"}));
-        QCOMPARE(ranking("topProductsBox"), QStringList({"1 | Cacao | 2 pesées | 1500.5 kg",
-                                                         "2 | Café | 1 pesées | 800.0 kg",
-                                                         "3 | Hévéa | 1 pesées | 150.0 kg"}));
-        QCOMPARE(ranking("topFarmersBox"), QStringList({"1 | Kouamé Yao | 2 pesées | 1350.5 kg",
-                                                        "2 | Awa Traoré | 2 pesées | 1100.0 kg"}));
+        QCOMPARE(figures(), QStringList({"2000.5 kg", "2 pesées", "2300.5 kg", "3 pesées", "2450.5 kg", "4 pesées", "2",
+                                         "4", "1", "7.5%", "2450.5 kg", "4 pesées", "Poids moyen: 612.6 kg"}));
+        QCOMPARE(ranking("topProductsBox"),
+                 QStringList({"1 | Cacao | 2 pesées | 1500.5 kg", "2 | Café | 1 pesées | 800.0 kg",
+                              "3 | Hévéa | 1 pesées | 150.0 kg"}));
+        QCOMPARE(ranking("topFarmersBox"),
+                 QStringList({"1 | Kouamé Yao | 2 pesées | 1350.5 kg", "2 | Awa Traoré | 2 pesées | 1100.0 kg"}));
         QCOMPARE(find<QWidget>("todayCard")->accessibleName(), QStringLiteral("Aujourd'hui, 2000.5 kg, 2 pesées"));
         QBarSet *bars = chartBars();
         QVERIFY(bars);
@@ -201,7 +200,9 @@ private slots:
         QCOMPARE(bars->at(29), 2000.5);
         QCOMPARE(bars->at(27), 300.0);
         QCOMPARE(bars->at(16), 150.0);
-        QVERIFY(find<QChartView>("lastDaysChart")->accessibleDescription().contains("vendredi 15 mars: 2000.5 kg, 2 pesées"));
+        QVERIFY(find<QChartView>("lastDaysChart")
+                    ->accessibleDescription()
+                    .contains("vendredi 15 mars: 2000.5 kg, 2 pesées"));
     }
 
     // The operator's figures, after the first load, "Actualiser" and
@@ -209,8 +210,19 @@ private slots:
     void operatorSeesOnlyTheirOwnWeighings()
     {
         StatisticsScreen *screen = openAs(QStringLiteral("awa"), QStringLiteral("motdepasse2"));
-        const QStringList own{"800.0 kg",  "1 pesées", "1100.0 kg", "2 pesées", "1100.0 kg", "2 pesées", "1",
-                              "2",         "0",        "10.0%",     "1100.0 kg", "2 pesées", "Poids moyen: 550.0 kg"};
+        const QStringList own{"800.0 kg",
+                              "1 pesées",
+                              "1100.0 kg",
+                              "2 pesées",
+                              "1100.0 kg",
+                              "2 pesées",
+                              "1",
+                              "2",
+                              "0",
+                              "10.0%",
+                              "1100.0 kg",
+                              "2 pesées",
+                              "Poids moyen: 550.0 kg"};
         QCOMPARE(figures(), own);
         QCOMPARE(ranking("topProductsBox"),
                  QStringList({"1 | Café | 1 pesées | 800.0 kg", "2 | Cacao | 1 pesées | 300.0 kg"}));
@@ -218,10 +230,12 @@ private slots:
         QCOMPARE(chartBars()->at(29), 800.0);
 
         // Another user's weighing changes nothing; the operator's own does.
-        testing::seedWeighing(database(), {"A-later", m_adminId, WeighingStatus::completed, {}, {}, at(15, 9, 30),
-                                           400.0, m_kouame, m_cacao});
-        testing::seedWeighing(database(), {"W-later", m_awaId, WeighingStatus::completed, {}, {}, at(15, 9, 45),
-                                           200.0, m_kouame, m_cacao});
+        testing::seedWeighing(
+            database(),
+            {"A-later", m_adminId, WeighingStatus::completed, {}, {}, at(15, 9, 30), 400.0, m_kouame, m_cacao});
+        testing::seedWeighing(
+            database(),
+            {"W-later", m_awaId, WeighingStatus::completed, {}, {}, at(15, 9, 45), 200.0, m_kouame, m_cacao});
         QTest::mouseClick(find<QAbstractButton>("refreshStatisticsButton"), Qt::LeftButton);
         QTRY_COMPARE(text("todayNetWeight"), QStringLiteral("1000.0 kg"));
         QCOMPARE(text("todayCount"), QStringLiteral("2 pesées"));
@@ -233,7 +247,8 @@ private slots:
         screen->refresh();
         QTRY_COMPARE(screen->dashboard()->currentView()->objectName(), QStringLiteral("statisticsFailure"));
         QVERIFY(text("statisticsErrorText").startsWith(QStringLiteral("Erreur: ")));
-        QVERIFY2(text("statisticsErrorText").contains(QStringLiteral("weighings")), qPrintable(text("statisticsErrorText")));
+        QVERIFY2(text("statisticsErrorText").contains(QStringLiteral("weighings")),
+                 qPrintable(text("statisticsErrorText")));
         database().runInDatabaseThread(
             [](SQLite::Database &raw) { raw.exec("ALTER TABLE weighings_away RENAME TO weighings"); });
         QTest::mouseClick(find<QAbstractButton>("statisticsRetryButton"), Qt::LeftButton);

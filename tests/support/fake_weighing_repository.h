@@ -24,7 +24,10 @@ public:
         }
         return m_answer(userId);
     }
-    Result<QList<WeighingEntity>> getPendingWeighings(std::optional<qint64>) override { return unused<QList<WeighingEntity>>(); }
+    Result<QList<WeighingEntity>> getPendingWeighings(std::optional<qint64>) override
+    {
+        return unused<QList<WeighingEntity>>();
+    }
     Result<QString> generateWeighingCode() override { return unused<QString>(); }
     Result<CreatedWeighing> createWeighing(const WeighingEntity &) override { return unused<CreatedWeighing>(); }
     Result<Unit> updateWeighing(const WeighingEntity &) override { return unused<Unit>(); }

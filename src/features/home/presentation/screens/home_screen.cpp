@@ -69,8 +69,8 @@ QPushButton *quickActionButton(ReportIcon icon, const QString &label, const QStr
 
 } // namespace
 
-HomeScreen::HomeScreen(std::shared_ptr<HomeCubit> homeCubit, std::shared_ptr<AuthCubit> authCubit,
-                       QuickActions actions, QWidget *parent)
+HomeScreen::HomeScreen(std::shared_ptr<HomeCubit> homeCubit, std::shared_ptr<AuthCubit> authCubit, QuickActions actions,
+                       QWidget *parent)
     : QWidget(parent), m_home(std::move(homeCubit)), m_auth(std::move(authCubit)), m_actions(std::move(actions))
 {
     setObjectName(QStringLiteral("homeScreen"));
@@ -166,7 +166,7 @@ QWidget *HomeScreen::_dashboard(const HomeSuccess &data)
     layout->addWidget(_header(data, content));
 
     auto *summaryTitle = new QLabel(QStringLiteral("Résumé du jour"), content);
-    summaryTitle->setProperty("role", QStringLiteral("sectionTitle"));
+    summaryTitle->setProperty("role", QStringLiteral("heading"));
     layout->addWidget(summaryTitle);
     auto *cards = new QHBoxLayout;
     cards->setSpacing(12);
@@ -176,11 +176,10 @@ QWidget *HomeScreen::_dashboard(const HomeSuccess &data)
     cards->addWidget(summaryCard(ReportIcon::Hourglass, ReportAccent::Warning, QString::number(summary.pending.size()),
                                  QStringLiteral("En attente"), QStringLiteral("à compléter"),
                                  QStringLiteral("pendingCount"), content));
-    cards->addWidget(summaryCard(ReportIcon::Trend, ReportAccent::Info,
-                                 summary.todayCount > 0 ? kilogramsText(summary.todayWeight / summary.todayCount)
-                                                        : QStringLiteral("-"),
-                                 QStringLiteral("Poids moyen"), QStringLiteral("par pesée"),
-                                 QStringLiteral("averageWeight"), content));
+    cards->addWidget(summaryCard(
+        ReportIcon::Trend, ReportAccent::Info,
+        summary.todayCount > 0 ? kilogramsText(summary.todayWeight / summary.todayCount) : QStringLiteral("-"),
+        QStringLiteral("Poids moyen"), QStringLiteral("par pesée"), QStringLiteral("averageWeight"), content));
     cards->addWidget(summaryCard(ReportIcon::Inventory, ReportAccent::Accent, QString::number(summary.todayProducts),
                                  QStringLiteral("Produits"), QStringLiteral("différents"),
                                  QStringLiteral("todayProducts"), content));
@@ -265,7 +264,8 @@ QWidget *HomeScreen::_quickActions(QWidget *parent)
 
 QWidget *HomeScreen::_pendingBox(const QList<WeighingEntity> &pending, QWidget *parent)
 {
-    auto *box = new ReportSection(ReportIcon::Hourglass, AppTheme::warning, QStringLiteral("Pesées en attente"), parent);
+    auto *box =
+        new ReportSection(ReportIcon::Hourglass, AppTheme::warning, QStringLiteral("Pesées en attente"), parent);
     box->setObjectName(QStringLiteral("pendingBox"));
     QLabel *badge = dataLabel(QString::number(pending.size()), box);
     badge->setObjectName(QStringLiteral("pendingBadge"));
@@ -298,10 +298,9 @@ QWidget *HomeScreen::_pendingBox(const QList<WeighingEntity> &pending, QWidget *
         left->setSpacing(0);
         QLabel *code = dataLabel(weighing.weighingCode, line);
         code->setObjectName(QStringLiteral("pendingCode"));
-        code->setProperty("role", QStringLiteral("rowTitle"));
+        code->setProperty("role", QStringLiteral("strong"));
         left->addWidget(code);
-        const QString who =
-            orDash(weighing.farmerName) + QStringLiteral(" • ") + orDash(weighing.productName);
+        const QString who = orDash(weighing.farmerName) + QStringLiteral(" • ") + orDash(weighing.productName);
         auto *names = new ElidedLabel(who, line);
         names->setObjectName(QStringLiteral("pendingNames"));
         names->setProperty("role", QStringLiteral("statCaption"));
@@ -311,12 +310,13 @@ QWidget *HomeScreen::_pendingBox(const QList<WeighingEntity> &pending, QWidget *
         right->setSpacing(0);
         QLabel *weight = dataLabel(kilogramsText(weighing.weight1), line);
         weight->setObjectName(QStringLiteral("pendingWeight"));
-        weight->setProperty("role", QStringLiteral("rowTitle"));
+        weight->setProperty("role", QStringLiteral("strong"));
         weight->setAlignment(Qt::AlignRight);
         right->addWidget(weight);
-        QLabel *date = dataLabel(weighing.weighingDate1 ? weighing.weighingDate1->toString(QStringLiteral("dd/MM HH:mm"))
-                                                        : QStringLiteral("-"),
-                                 line);
+        QLabel *date =
+            dataLabel(weighing.weighingDate1 ? weighing.weighingDate1->toString(QStringLiteral("dd/MM HH:mm"))
+                                             : QStringLiteral("-"),
+                      line);
         date->setObjectName(QStringLiteral("pendingDate"));
         date->setProperty("role", QStringLiteral("statCaption"));
         date->setAlignment(Qt::AlignRight);
@@ -326,8 +326,7 @@ QWidget *HomeScreen::_pendingBox(const QList<WeighingEntity> &pending, QWidget *
         box->body()->addWidget(line);
     }
     if (pending.size() > kPendingShown) {
-        QLabel *more = dataLabel(
-            QStringLiteral("+ %1 autres en attente").arg(pending.size() - kPendingShown), box);
+        QLabel *more = dataLabel(QStringLiteral("+ %1 autres en attente").arg(pending.size() - kPendingShown), box);
         more->setObjectName(QStringLiteral("pendingMore"));
         more->setProperty("role", QStringLiteral("statCaption"));
         more->setAlignment(Qt::AlignCenter);
@@ -339,8 +338,8 @@ QWidget *HomeScreen::_pendingBox(const QList<WeighingEntity> &pending, QWidget *
 
 QWidget *HomeScreen::_recentBox(const QList<WeighingEntity> &recent, QWidget *parent)
 {
-    auto *box = new ReportSection(ReportIcon::History, AppTheme::primary, QStringLiteral("Dernières pesées terminées"),
-                                  parent);
+    auto *box =
+        new ReportSection(ReportIcon::History, AppTheme::primary, QStringLiteral("Dernières pesées terminées"), parent);
     box->setObjectName(QStringLiteral("recentBox"));
     if (recent.isEmpty()) {
         auto *empty = new QLabel(QStringLiteral("Aucune pesée récente"), box);

@@ -28,9 +28,8 @@ StatisticsScreen::StatisticsScreen(std::shared_ptr<StatisticsCubit> statisticsCu
     title->setProperty("role", QStringLiteral("title"));
     titleBar->addWidget(title);
     titleBar->addStretch();
-    auto *refreshButton =
-        new AppIconButton(AppIconKind::Refresh, AppTheme::primary, QStringLiteral("Actualiser"),
-                          QStringLiteral("refreshStatisticsButton"), this);
+    auto *refreshButton = new AppIconButton(AppIconKind::Refresh, AppTheme::primary, QStringLiteral("Actualiser"),
+                                            QStringLiteral("refreshStatisticsButton"), this);
     connect(refreshButton, &QToolButton::clicked, this, &StatisticsScreen::refresh);
     titleBar->addWidget(refreshButton);
     layout->addLayout(titleBar);

@@ -17,8 +17,8 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QValueAxis>
 #include <QVBoxLayout>
+#include <QValueAxis>
 
 #include <algorithm>
 
@@ -73,7 +73,7 @@ QWidget *rankingBox(ReportIcon icon, const QString &title, const QList<RankedSta
         texts->setSpacing(0);
         auto *groupName = new ElidedLabel(group.name, line);
         groupName->setObjectName(QStringLiteral("rankingName"));
-        groupName->setProperty("role", QStringLiteral("rowTitle"));
+        groupName->setProperty("role", QStringLiteral("strong"));
         texts->addWidget(groupName);
         QLabel *count = dataLabel(weighingsCountText(group.count), line);
         count->setObjectName(QStringLiteral("rankingCount"));
@@ -84,9 +84,10 @@ QWidget *rankingBox(ReportIcon icon, const QString &title, const QList<RankedSta
         weight->setObjectName(QStringLiteral("rankingWeight"));
         weight->setProperty("role", QStringLiteral("rowWeight"));
         row->addWidget(weight);
-        line->setAccessibleName(QStringLiteral("%1. %2, %3, %4")
-                                    .arg(index + 1)
-                                    .arg(group.name, weighingsCountText(group.count), kilogramsText(group.totalWeight)));
+        line->setAccessibleName(
+            QStringLiteral("%1. %2, %3, %4")
+                .arg(index + 1)
+                .arg(group.name, weighingsCountText(group.count), kilogramsText(group.totalWeight)));
         box->body()->addWidget(line);
     }
     box->body()->addStretch();
@@ -284,12 +285,10 @@ QWidget *DashboardTab::_dashboard(const StatisticsEntity &statistics)
     statuses->addWidget(statusCard(ReportIcon::Hourglass, ReportAccent::Warning,
                                    QString::number(statistics.pendingCount), QStringLiteral("En attente"),
                                    QStringLiteral("pendingCount"), content));
-    statuses->addWidget(statusCard(ReportIcon::Check, ReportAccent::Success,
-                                   QString::number(statistics.completedCount), QStringLiteral("Terminées"),
-                                   QStringLiteral("completedCount"), content));
-    statuses->addWidget(statusCard(ReportIcon::Cancel, ReportAccent::Error,
-                                   QString::number(statistics.cancelledCount), QStringLiteral("Annulées"),
-                                   QStringLiteral("cancelledCount"), content));
+    statuses->addWidget(statusCard(ReportIcon::Check, ReportAccent::Success, QString::number(statistics.completedCount),
+                                   QStringLiteral("Terminées"), QStringLiteral("completedCount"), content));
+    statuses->addWidget(statusCard(ReportIcon::Cancel, ReportAccent::Error, QString::number(statistics.cancelledCount),
+                                   QStringLiteral("Annulées"), QStringLiteral("cancelledCount"), content));
     statuses->addWidget(statusCard(ReportIcon::Percent, ReportAccent::Teal,
                                    statistics.averageRefraction
                                        ? oneDecimal(*statistics.averageRefraction) + QStringLiteral("%")

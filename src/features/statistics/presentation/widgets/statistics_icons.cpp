@@ -50,10 +50,10 @@ void drawSymbol(QPainter &painter, ReportIcon kind, const QColor &color)
     case ReportIcon::Hourglass:
         painter.drawLine(QPointF(8, 5), QPointF(24, 5));
         painter.drawLine(QPointF(8, 27), QPointF(24, 27));
-        painter.drawPolyline(QPolygonF({QPointF(10, 5), QPointF(10, 9), QPointF(16, 16), QPointF(10, 23),
-                                        QPointF(10, 27)}));
-        painter.drawPolyline(QPolygonF({QPointF(22, 5), QPointF(22, 9), QPointF(16, 16), QPointF(22, 23),
-                                        QPointF(22, 27)}));
+        painter.drawPolyline(
+            QPolygonF({QPointF(10, 5), QPointF(10, 9), QPointF(16, 16), QPointF(10, 23), QPointF(10, 27)}));
+        painter.drawPolyline(
+            QPolygonF({QPointF(22, 5), QPointF(22, 9), QPointF(16, 16), QPointF(22, 23), QPointF(22, 27)}));
         break;
     case ReportIcon::Check:
         painter.drawEllipse(QRectF(4, 4, 24, 24));
@@ -114,8 +114,8 @@ void drawSymbol(QPainter &painter, ReportIcon kind, const QColor &color)
         break;
     case ReportIcon::Lightning: {
         QPainterPath bolt;
-        bolt.addPolygon(QPolygonF({QPointF(18, 3), QPointF(8, 18), QPointF(15, 18), QPointF(13, 29),
-                                   QPointF(24, 13), QPointF(17, 13), QPointF(18, 3)}));
+        bolt.addPolygon(QPolygonF({QPointF(18, 3), QPointF(8, 18), QPointF(15, 18), QPointF(13, 29), QPointF(24, 13),
+                                   QPointF(17, 13), QPointF(18, 3)}));
         painter.setBrush(color);
         painter.drawPath(bolt);
         break;

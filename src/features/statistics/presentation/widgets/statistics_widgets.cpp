@@ -134,7 +134,7 @@ ReportSection::ReportSection(ReportIcon icon, const QColor &iconColor, const QSt
     m_heading->setSpacing(8);
     m_heading->addWidget(iconLabel(icon, iconColor, 22, this));
     auto *titleLabel = new QLabel(title, this);
-    titleLabel->setProperty("role", QStringLiteral("sectionTitle"));
+    titleLabel->setProperty("role", QStringLiteral("heading"));
     m_heading->addWidget(titleLabel);
     m_heading->addStretch();
     layout->addLayout(m_heading);
