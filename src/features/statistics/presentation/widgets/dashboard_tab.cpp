@@ -165,14 +165,16 @@ QWidget *lastDaysChart(const QList<DailyNetWeight> &days, QWidget *parent)
     chart->addSeries(counts);
     auto *dayAxis = new QBarCategoryAxis;
     dayAxis->append(labels);
-    dayAxis->setLabelsAngle(-60);
+    dayAxis->setLabelsAngle(-90);
+    dayAxis->setTruncateLabels(false);
     chart->addAxis(dayAxis, Qt::AlignBottom);
     bars->attachAxis(dayAxis);
     counts->attachAxis(dayAxis);
     auto *weightAxis = new QValueAxis;
     weightAxis->setTitleText(QStringLiteral("kg"));
     weightAxis->setLabelFormat(QStringLiteral("%.0f"));
-    weightAxis->setRange(0, heaviest > 0 ? heaviest * 1.1 : 1.0);
+    weightAxis->setRange(0, heaviest > 0 ? heaviest * 1.05 : 1.0);
+    weightAxis->applyNiceNumbers();
     chart->addAxis(weightAxis, Qt::AlignLeft);
     bars->attachAxis(weightAxis);
     auto *countAxis = new QValueAxis;
@@ -187,7 +189,7 @@ QWidget *lastDaysChart(const QList<DailyNetWeight> &days, QWidget *parent)
     auto *view = new QChartView(chart, parent);
     view->setObjectName(QStringLiteral("lastDaysChart"));
     view->setRenderHint(QPainter::Antialiasing);
-    view->setMinimumHeight(320);
+    view->setMinimumHeight(360);
     view->setAccessibleName(chart->title());
     view->setAccessibleDescription(spoken.join(QStringLiteral("; ")));
     return view;
