@@ -26,6 +26,8 @@ struct Record {
     std::optional<QString> product = {};
     std::optional<QString> farmer = {};
     std::optional<double> refraction = {};
+    std::optional<qint64> productId = {};
+    std::optional<qint64> farmerId = {};
 
     operator WeighingEntity() const
     {
@@ -36,6 +38,8 @@ struct Record {
         weighing.productName = product;
         weighing.farmerName = farmer;
         weighing.refraction = refraction;
+        weighing.productId = productId;
+        weighing.farmerId = farmerId;
         return weighing;
     }
 };
@@ -222,6 +226,26 @@ private slots:
         const QStringList expected{"B=50/2", "A=45/1", "C=40/1", "D=30/1", "E=20/1"};
         QCOMPARE(names(stats.topProducts), expected);
         QCOMPARE(names(stats.topFarmers), expected);
+    }
+
+    // Groups are made by name: products that share a name, with or without
+    // an id, are one group; an id whose product is gone has no name.
+    void groupsAreMadeByNameWhateverTheId()
+    {
+        const QList<WeighingEntity> weighings{
+            Record{.net = 10.0, .product = "Cacao", .farmer = "Awa", .productId = 1, .farmerId = 1},
+            Record{.net = 20.0, .product = "Cacao", .farmer = "Awa", .productId = 2, .farmerId = 2},
+            Record{.net = 5.0, .product = "Cacao", .farmer = "Awa"},
+            Record{.net = 10.0, .product = "Cacao", .farmer = "Awa", .productId = 1, .farmerId = 1},
+            Record{.net = 7.0, .productId = 3, .farmerId = 3},
+            Record{.net = 1.0},
+        };
+        const StatisticsEntity stats = computeStatistics(weighings, at(2024, 3, 15, 10));
+        const QStringList expected{"Cacao=45/4", "Non spécifié=8/2"};
+        QCOMPARE(names(stats.topProducts), expected);
+        QStringList farmers = expected;
+        farmers.first().replace("Cacao", "Awa");
+        QCOMPARE(names(stats.topFarmers), farmers);
     }
 
     void lastThirtyDaysEndToday()

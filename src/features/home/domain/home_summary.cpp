@@ -12,8 +12,10 @@ namespace {
 
 constexpr qsizetype kRecentSize = 5;
 
-// A record's position in the list with its sort date as an instant; records
-// without the date sort after every dated one.
+// A record's position in the list with its sort date as the local date and
+// time the screens show (milliseconds from the start of the calendar),
+// read without a time-zone conversion per record; records without the date
+// sort after every dated one.
 struct SortKey {
     qint64 instant;
     qsizetype index;
@@ -21,7 +23,10 @@ struct SortKey {
 
 qint64 instantOf(const std::optional<QDateTime> &date)
 {
-    return date ? date->toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
+    if (!date) {
+        return std::numeric_limits<qint64>::min();
+    }
+    return date->date().toJulianDay() * 86'400'000 + date->time().msecsSinceStartOfDay();
 }
 
 // Newest first; equal dates keep the list's order.
@@ -34,7 +39,7 @@ bool newerFirst(const SortKey &a, const SortKey &b)
 
 HomeSummary summarizeHome(const QList<WeighingEntity> &weighings, const QDateTime &now)
 {
-    const qint64 todayStart = QDateTime(now.date(), QTime(0, 0)).toMSecsSinceEpoch();
+    const QDate today = now.date();
     std::vector<SortKey> pending;
     std::vector<SortKey> completed;
     QSet<QString> todayProductNames;
@@ -45,9 +50,8 @@ HomeSummary summarizeHome(const QList<WeighingEntity> &weighings, const QDateTim
         if (weighing.status == WeighingStatus::inProgress) {
             pending.push_back({instantOf(weighing.weighingDate1), index});
         } else if (weighing.status == WeighingStatus::completed) {
-            const qint64 completedAt = instantOf(weighing.weighingDate2);
-            completed.push_back({completedAt, index});
-            if (weighing.weighingDate2 && completedAt >= todayStart) {
+            completed.push_back({instantOf(weighing.weighingDate2), index});
+            if (weighing.weighingDate2 && weighing.weighingDate2->date() >= today) {
                 ++summary.todayCount;
                 summary.todayWeight += weighing.netWeight.value_or(0.0);
                 if (weighing.productName && !weighing.productName->isEmpty()) {

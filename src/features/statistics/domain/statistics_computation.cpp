@@ -11,25 +11,25 @@ namespace {
 constexpr int kTopSize = 5;
 constexpr int kChartDays = 30;
 
-// Groups of completed weighings by name, in the order the names first
-// appear, so that equal totals keep a stable order.
+// Groups of completed weighings by name. A list read from the database
+// gives every record of one product (or farmer) id the same looked-up name,
+// so records are first summed by id, which reads no text per record, and
+// the sums are then merged by name; records without an id are summed by
+// their name directly. Groups keep the order in which their names first
+// appear, so equal totals keep a stable order.
 class RankedGroups {
 public:
-    void add(const std::optional<QString> &name, double netWeight)
+    void add(std::optional<qint64> id, const std::optional<QString> &name, double netWeight)
     {
-        const QString &key = name && !name->isEmpty() ? *name : kUnspecifiedName;
-        auto found = m_indexByName.constFind(key);
-        qsizetype index;
-        if (found == m_indexByName.constEnd()) {
-            index = m_groups.size();
-            m_indexByName.insert(key, index);
-            m_groups.append(RankedStat{key, 0.0, 0});
+        if (id) {
+            auto found = m_indexById.constFind(*id);
+            if (found == m_indexById.constEnd()) {
+                found = m_indexById.insert(*id, _groupOf(name));
+            }
+            _count(*found, netWeight);
         } else {
-            index = *found;
+            _count(_groupOf(name), netWeight);
         }
-        RankedStat &group = m_groups[index];
-        group.totalWeight += netWeight;
-        ++group.count;
     }
 
     // The heaviest groups, at most kTopSize.
@@ -45,6 +45,26 @@ public:
     }
 
 private:
+    qsizetype _groupOf(const std::optional<QString> &name)
+    {
+        const QString &key = name && !name->isEmpty() ? *name : kUnspecifiedName;
+        auto found = m_indexByName.constFind(key);
+        if (found != m_indexByName.constEnd()) {
+            return *found;
+        }
+        m_groups.append(RankedStat{key, 0.0, 0});
+        m_indexByName.insert(key, m_groups.size() - 1);
+        return m_groups.size() - 1;
+    }
+
+    void _count(qsizetype group, double netWeight)
+    {
+        RankedStat &stat = m_groups[group];
+        stat.totalWeight += netWeight;
+        ++stat.count;
+    }
+
+    QHash<qint64, qsizetype> m_indexById;
     QHash<QString, qsizetype> m_indexByName;
     QList<RankedStat> m_groups;
 };
@@ -54,28 +74,18 @@ private:
 StatisticsPeriods StatisticsPeriods::at(const QDateTime &now)
 {
     const QDate today = now.date();
-    const QTime midnight(0, 0);
     // Calendar days, not multiples of 24 hours: where the clocks change,
     // the week still begins on Monday at 00:00.
-    return StatisticsPeriods{
-        QDateTime(today, midnight),
-        QDateTime(today.addDays(1 - today.dayOfWeek()), midnight),
-        QDateTime(QDate(today.year(), today.month(), 1), midnight),
-    };
+    return StatisticsPeriods{today, today.addDays(1 - today.dayOfWeek()), QDate(today.year(), today.month(), 1)};
 }
 
 StatisticsEntity computeStatistics(const QList<WeighingEntity> &weighings, const QDateTime &now)
 {
-    const StatisticsPeriods periods = StatisticsPeriods::at(now);
-    // Compared as instants (milliseconds since 1970): one conversion per
-    // record instead of one per comparison.
-    const qint64 todayStart = periods.todayStart.toMSecsSinceEpoch();
-    const qint64 weekStart = periods.weekStart.toMSecsSinceEpoch();
-    const qint64 monthStart = periods.monthStart.toMSecsSinceEpoch();
-    const QDate today = now.date();
+    // Every period begins at 00:00 of a day, so a weighing belongs to it
+    // exactly when its local calendar day is that day or later: comparing
+    // days needs no time-zone conversion per record.
+    const auto [today, weekStart, monthStart] = StatisticsPeriods::at(now);
     const QDate firstChartDay = today.addDays(1 - kChartDays);
-    const qint64 chartStart = QDateTime(firstChartDay, QTime(0, 0)).toMSecsSinceEpoch();
-    const qint64 chartEnd = QDateTime(today.addDays(1), QTime(0, 0)).toMSecsSinceEpoch();
 
     StatisticsEntity stats;
     stats.lastDays.reserve(kChartDays);
@@ -100,30 +110,28 @@ StatisticsEntity computeStatistics(const QList<WeighingEntity> &weighings, const
         ++stats.completedCount;
         stats.totalNetWeight += net;
         if (weighing.weighingDate2) {
-            const qint64 completedAt = weighing.weighingDate2->toMSecsSinceEpoch();
-            if (completedAt >= monthStart) {
+            const QDate completedOn = weighing.weighingDate2->date();
+            if (completedOn >= monthStart) {
                 stats.monthNetWeight += net;
                 ++stats.monthCount;
             }
-            if (completedAt >= weekStart) {
+            if (completedOn >= weekStart) {
                 stats.weekNetWeight += net;
                 ++stats.weekCount;
             }
-            if (completedAt >= todayStart) {
+            if (completedOn >= today) {
                 stats.todayNetWeight += net;
                 ++stats.todayCount;
             }
-            if (completedAt >= chartStart && completedAt < chartEnd) {
-                const qint64 offset = firstChartDay.daysTo(weighing.weighingDate2->date());
-                if (offset >= 0 && offset < kChartDays) {
-                    DailyNetWeight &day = stats.lastDays[offset];
-                    day.netWeight += net;
-                    ++day.count;
-                }
+            const qint64 chartIndex = firstChartDay.daysTo(completedOn);
+            if (chartIndex >= 0 && chartIndex < kChartDays) {
+                DailyNetWeight &day = stats.lastDays[chartIndex];
+                day.netWeight += net;
+                ++day.count;
             }
         }
-        products.add(weighing.productName, net);
-        farmers.add(weighing.farmerName, net);
+        products.add(weighing.productId, weighing.productName, net);
+        farmers.add(weighing.farmerId, weighing.farmerName, net);
         if (weighing.refraction && *weighing.refraction > 0) {
             refractionSum += *weighing.refraction;
             ++refractionCount;

@@ -8,11 +8,12 @@
 
 namespace tarvola {
 
-// The start of each period, in local time, for a given "now".
+// The first local calendar day of each period, for a given "now". A period
+// begins at 00:00 of its first day and has no end.
 struct StatisticsPeriods {
-    QDateTime todayStart; // today at 00:00
-    QDateTime weekStart;  // the Monday of this week at 00:00
-    QDateTime monthStart; // the first day of this month at 00:00
+    QDate today;
+    QDate weekStart;  // the Monday of this week
+    QDate monthStart; // the first day of this month
 
     static StatisticsPeriods at(const QDateTime &now);
 };
@@ -22,7 +23,8 @@ struct StatisticsPeriods {
 // every sum, period, ranking, average and day of the chart is made of
 // completed weighings. A missing net weight adds nothing, a missing second
 // date puts the weighing in no period and no day, a missing name groups it
-// under "Non spécifié".
+// under "Non spécifié". Records of one product (or farmer) id are expected
+// to carry one name, as every read from the database gives them.
 StatisticsEntity computeStatistics(const QList<WeighingEntity> &weighings, const QDateTime &now);
 
 } // namespace tarvola
