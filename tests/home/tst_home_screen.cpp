@@ -1,36 +1,19 @@
-#include "app/app_windows.h"
-#include "core/common/screens/main_screen.h"
-#include "core/common/widgets/app_notice.h"
-#include "core/common/widgets/app_text_input.h"
-#include "core/database/app_database.h"
-#include "core/dependencies/init_dependencies.h"
-#include "core/dependencies/service_locator.h"
-#include "features/authentication/domain/usecases/create_local_user_usecase.h"
 #include "features/farmers/presentation/widgets/farmer_form_dialog.h"
 #include "features/home/presentation/screens/home_screen.h"
 #include "features/home/presentation/widgets/recent_weighings_table.h"
 #include "features/pesee/presentation/screens/pesee_screen.h"
 #include "features/statistics/presentation/screens/statistics_screen.h"
 #include "support/gui_helpers.h"
+#include "support/reporting_window.h"
 #include "support/seed_weighings.h"
-#include "support/test_environment.h"
 
 #include <QAbstractButton>
-#include <QLabel>
-#include <QTest>
+
+#include <SQLiteCpp/Database.h>
 
 using namespace tarvola;
-using tarvola::testing::FakeClock;
+using tarvola::testing::march2024;
 using tarvola::testing::SeedWeighing;
-
-namespace {
-
-QDateTime at(int day, int hour, int minute = 0)
-{
-    return QDateTime(QDate(2024, 3, day), QTime(hour, minute));
-}
-
-} // namespace
 
 // "Accueil" over the application's own wiring and a real database file, on
 // Friday 15 March 2024 at 10:00, for an administrator, an operator and an
@@ -38,28 +21,13 @@ QDateTime at(int day, int hour, int minute = 0)
 class HomeScreenTest : public QObject {
     Q_OBJECT
 
-    testing::TemporaryHome m_home;
-    std::unique_ptr<QWidget> m_window;
+    testing::ReportingWindow m_app;
 
-    template <class T = QLabel> T *find(const QString &name) { return m_window->findChild<T *>(name); }
+    template <class T = QLabel> T *find(const QString &name) { return m_app.find<T>(name); }
+    QString text(const QString &name) { return m_app.text(name); }
+    AppDatabase &database() { return m_app.database(); }
 
-    QString text(const QString &name)
-    {
-        auto *label = find(name);
-        return label ? label->text() : QStringLiteral("<absent %1>").arg(name);
-    }
-
-    AppDatabase &database() { return *sl.get<AppDatabase>(); }
-
-    void createOperator(const QString &username)
-    {
-        UserEntity user;
-        user.username = username;
-        user.passwordHash = QStringLiteral("motdepasse2");
-        QVERIFY(sl.get<CreateLocalUserUseCase>()->call(user).has_value());
-    }
-
-    HomeScreen *homeScreen() { return m_window->findChild<HomeScreen *>(); }
+    HomeScreen *homeScreen() { return m_app.window()->findChild<HomeScreen *>(); }
 
     // Waits for the home screen on view to show its figures.
     void waitForHome()
@@ -71,11 +39,7 @@ class HomeScreenTest : public QObject {
     // Signs in; "Accueil" is the first entry on view.
     void signIn(const QString &username, const QString &password)
     {
-        auto auth = sl.get<AuthCubit>();
-        auth->logout();
-        auth->login(username, password);
-        auto *main = m_window->findChild<MainScreen *>();
-        QTRY_COMPARE_WITH_TIMEOUT(main->currentView()->objectName(), QStringLiteral("workingLayout"), 20000);
+        m_app.signIn(username, password);
         waitForHome();
     }
 
@@ -128,17 +92,9 @@ class HomeScreenTest : public QObject {
 private slots:
     void initTestCase()
     {
-        initDependancies();
-        auto clock = std::make_shared<FakeClock>(at(15, 10));
-        sl.registerLazySingleton<Clock>([clock] { return clock; });
-
-        auto auth = sl.get<AuthCubit>();
-        auth->createFirstAdmin(QStringLiteral("admin"), QStringLiteral("motdepasse1"));
-        QTRY_VERIFY_WITH_TIMEOUT(std::holds_alternative<AuthAuthenticated>(auth->state()), 20000);
-        createOperator(QStringLiteral("awa"));
-        createOperator(QStringLiteral("yao"));
-        const qint64 admin = database().getUserByUsername(QStringLiteral("admin"))->id;
-        const qint64 awa = database().getUserByUsername(QStringLiteral("awa"))->id;
+        m_app.setUp({QStringLiteral("awa"), QStringLiteral("yao")});
+        const qint64 admin = m_app.userId(QStringLiteral("admin"));
+        const qint64 awa = m_app.userId(QStringLiteral("awa"));
 
         db::FarmersCompanion farmer;
         farmer.name = QStringLiteral("Kouamé Yao");
@@ -157,7 +113,7 @@ private slots:
             testing::seedWeighing(database(), SeedWeighing{QStringLiteral("P-%1").arg(minute),
                                                            admin,
                                                            S::inProgress,
-                                                           at(15, 8, minute),
+                                                           march2024(15, 8, minute),
                                                            1000.0 + minute,
                                                            {},
                                                            {},
@@ -165,25 +121,19 @@ private slots:
                                                            cacao});
         }
         for (const SeedWeighing &seed : {
-                 SeedWeighing{"W-P", awa, S::inProgress, at(14, 7), 900.0},
-                 SeedWeighing{"A-1", admin, S::completed, {}, {}, at(15, 9), 1200.5, kouame, cacao},
-                 SeedWeighing{"A-2", admin, S::completed, {}, {}, at(15, 9, 30), 300.0, kouame, cacao},
-                 SeedWeighing{"W-1", awa, S::completed, {}, {}, at(15, 8), 800.0, kouame, cafe},
-                 SeedWeighing{"A-old", admin, S::completed, {}, {}, at(14, 17), 2000.0, {}, hevea},
+                 SeedWeighing{"W-P", awa, S::inProgress, march2024(14, 7), 900.0},
+                 SeedWeighing{"A-1", admin, S::completed, {}, {}, march2024(15, 9), 1200.5, kouame, cacao},
+                 SeedWeighing{"A-2", admin, S::completed, {}, {}, march2024(15, 9, 30), 300.0, kouame, cacao},
+                 SeedWeighing{"W-1", awa, S::completed, {}, {}, march2024(15, 8), 800.0, kouame, cafe},
+                 SeedWeighing{"A-old", admin, S::completed, {}, {}, march2024(14, 17), 2000.0, {}, hevea},
              }) {
             testing::seedWeighing(database(), seed);
         }
 
-        m_window = createMainApp();
-        m_window->resize(1280, 800);
-        m_window->show();
+        m_app.open();
     }
 
-    void cleanupTestCase()
-    {
-        m_window.reset();
-        sl.reset();
-    }
+    void cleanupTestCase() { m_app.tearDown(); }
 
     void administratorSeesTheWholeStation()
     {
@@ -222,7 +172,7 @@ private slots:
     void quickActionsLeadToTheirScreens()
     {
         QTest::mouseClick(find<QAbstractButton>("quickStatisticsButton"), Qt::LeftButton);
-        QTRY_VERIFY(m_window->findChild<StatisticsScreen *>());
+        QTRY_VERIFY(m_app.window()->findChild<StatisticsScreen *>());
         QVERIFY(menuEntrySelected(3));
         QVERIFY(!menuEntrySelected(0));
         QCOMPARE(text("menuTitleLabel"), QStringLiteral("Statistiques"));
@@ -231,7 +181,7 @@ private slots:
         waitForHome();
         QTest::mouseClick(find<QAbstractButton>("quickNewWeighingButton"), Qt::LeftButton);
         PeseeScreen *weighing = nullptr;
-        QTRY_VERIFY(weighing = m_window->findChild<PeseeScreen *>());
+        QTRY_VERIFY(weighing = m_app.window()->findChild<PeseeScreen *>());
         QCOMPARE(weighing->mode(), WeighingViewMode::newWeighing);
         QVERIFY(menuEntrySelected(1));
         QVERIFY(!menuEntrySelected(0));
@@ -240,11 +190,11 @@ private slots:
         waitForHome();
         QTest::mouseClick(find<QAbstractButton>("quickAddFarmerButton"), Qt::LeftButton);
         FarmerFormDialog *dialog = nullptr;
-        QTRY_VERIFY(dialog = m_window->findChild<FarmerFormDialog *>());
+        QTRY_VERIFY(dialog = m_app.window()->findChild<FarmerFormDialog *>());
         QVERIFY(dialog->isVisible());
         masterdata_testing::type(dialog, "nameInput", QStringLiteral("Bamba Issa"));
         masterdata_testing::click(dialog, "saveButton");
-        QTRY_COMPARE(masterdata_testing::noticeText(m_window.get()), QStringLiteral("Producteur créé avec succès"));
+        QTRY_COMPARE(masterdata_testing::noticeText(m_app.window()), QStringLiteral("Producteur créé avec succès"));
         const auto farmers = database().getAllFarmers();
         QVERIFY(std::any_of(farmers.begin(), farmers.end(),
                             [](const db::Farmer &farmer) { return farmer.name == QStringLiteral("Bamba Issa"); }));
@@ -261,6 +211,19 @@ private slots:
         // Operators do not reach the farmers catalogue.
         QVERIFY(find<QWidget>("quickAddFarmerButton")->isHidden());
         QVERIFY(find<QWidget>("quickNewWeighingButton")->isVisible());
+
+        // The weighings cannot be read for a moment; "Réessayer" reads the
+        // operator's own again.
+        database().runInDatabaseThread(
+            [](SQLite::Database &raw) { raw.exec("ALTER TABLE weighings RENAME TO weighings_away"); });
+        QTest::mouseClick(find<QAbstractButton>("menuEntry0"), Qt::LeftButton);
+        QTRY_VERIFY(homeScreen() && homeScreen()->currentView()->objectName() == QStringLiteral("homeFailure"));
+        QVERIFY(text("homeErrorText").startsWith(QStringLiteral("Erreur: ")));
+        database().runInDatabaseThread(
+            [](SQLite::Database &raw) { raw.exec("ALTER TABLE weighings_away RENAME TO weighings"); });
+        QTest::mouseClick(find<QAbstractButton>("homeRetryButton"), Qt::LeftButton);
+        waitForHome();
+        QCOMPARE(summaryCards(), QStringList({"1", "800.0 kg", "1", "800.0 kg", "1"}));
     }
 
     void nothingWeighedYet()

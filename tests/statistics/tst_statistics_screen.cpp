@@ -1,39 +1,21 @@
-#include "app/app_windows.h"
-#include "app/screen_factories.h"
-#include "core/common/screens/main_screen.h"
-#include "core/database/app_database.h"
-#include "core/dependencies/init_dependencies.h"
-#include "core/dependencies/service_locator.h"
-#include "features/authentication/domain/usecases/create_local_user_usecase.h"
 #include "features/statistics/presentation/screens/statistics_screen.h"
 #include "features/statistics/presentation/widgets/dashboard_tab.h"
 #include "features/statistics/presentation/widgets/statistics_widgets.h"
+#include "support/reporting_window.h"
 #include "support/seed_weighings.h"
-#include "support/test_environment.h"
 
 #include <QAbstractButton>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
-#include <QLabel>
 #include <QTabWidget>
-#include <QTest>
 
 #include <SQLiteCpp/Database.h>
 
 using namespace tarvola;
-using tarvola::testing::FakeClock;
+using tarvola::testing::march2024;
 using tarvola::testing::SeedWeighing;
-
-namespace {
-
-QDateTime at(int day, int hour, int minute = 0)
-{
-    return QDateTime(QDate(2024, 3, day), QTime(hour, minute));
-}
-
-} // namespace
 
 // "Statistiques" over the application's own wiring and a real database
 // file, on Friday 15 March 2024 at 10:00, for an administrator, an operator
@@ -41,45 +23,24 @@ QDateTime at(int day, int hour, int minute = 0)
 class StatisticsScreenTest : public QObject {
     Q_OBJECT
 
-    testing::TemporaryHome m_home;
-    std::unique_ptr<QWidget> m_window;
+    testing::ReportingWindow m_app;
     qint64 m_adminId = 0;
     qint64 m_awaId = 0;
     qint64 m_cacao = 0;
     qint64 m_kouame = 0;
 
-    template <class T = QLabel> T *find(const QString &name) { return m_window->findChild<T *>(name); }
-
-    QString text(const QString &name)
-    {
-        auto *label = find(name);
-        return label ? label->text() : QStringLiteral("<absent %1>").arg(name);
-    }
-
-    AppDatabase &database() { return *sl.get<AppDatabase>(); }
-
-    qint64 userId(const QString &username) { return database().getUserByUsername(username)->id; }
-
-    void createOperator(const QString &username)
-    {
-        UserEntity user;
-        user.username = username;
-        user.passwordHash = QStringLiteral("motdepasse2");
-        QVERIFY(sl.get<CreateLocalUserUseCase>()->call(user).has_value());
-    }
+    template <class T = QLabel> T *find(const QString &name) { return m_app.find<T>(name); }
+    QString text(const QString &name) { return m_app.text(name); }
+    AppDatabase &database() { return m_app.database(); }
 
     // Signs in and opens "Statistiques" from the menu; waits for figures.
     StatisticsScreen *openAs(const QString &username, const QString &password)
     {
-        auto auth = sl.get<AuthCubit>();
-        auth->logout();
-        auth->login(username, password);
-        auto *main = m_window->findChild<MainScreen *>();
-        [&] { QTRY_COMPARE_WITH_TIMEOUT(main->currentView()->objectName(), QStringLiteral("workingLayout"), 20000); }();
+        m_app.signIn(username, password);
         QTest::mouseClick(find<QAbstractButton>("menuEntry3"), Qt::LeftButton);
         StatisticsScreen *screen = nullptr;
         [&] {
-            QTRY_VERIFY(screen = m_window->findChild<StatisticsScreen *>());
+            QTRY_VERIFY(screen = m_app.window()->findChild<StatisticsScreen *>());
             QTRY_COMPARE_WITH_TIMEOUT(screen->dashboard()->currentView()->objectName(),
                                       QStringLiteral("dashboardScroll"), 20000);
         }();
@@ -130,18 +91,9 @@ class StatisticsScreenTest : public QObject {
 private slots:
     void initTestCase()
     {
-        initDependancies();
-        // Every rule that reads "now" sees Friday 15 March 2024, 10:00.
-        auto clock = std::make_shared<FakeClock>(at(15, 10));
-        sl.registerLazySingleton<Clock>([clock] { return clock; });
-
-        auto auth = sl.get<AuthCubit>();
-        auth->createFirstAdmin(QStringLiteral("admin"), QStringLiteral("motdepasse1"));
-        QTRY_VERIFY_WITH_TIMEOUT(std::holds_alternative<AuthAuthenticated>(auth->state()), 20000);
-        createOperator(QStringLiteral("awa"));
-        createOperator(QStringLiteral("yao"));
-        m_adminId = userId(QStringLiteral("admin"));
-        m_awaId = userId(QStringLiteral("awa"));
+        m_app.setUp({QStringLiteral("awa"), QStringLiteral("yao")});
+        m_adminId = m_app.userId(QStringLiteral("admin"));
+        m_awaId = m_app.userId(QStringLiteral("awa"));
 
         db::FarmersCompanion farmer;
         farmer.name = QStringLiteral("Kouamé Yao");
@@ -159,27 +111,22 @@ private slots:
 
         using S = WeighingStatus;
         for (const SeedWeighing &seed : {
-                 SeedWeighing{"A-today", m_adminId, S::completed, {}, {}, at(15, 9), 1200.5, m_kouame, m_cacao, 5.0},
-                 SeedWeighing{"W-today", m_awaId, S::completed, {}, {}, at(15, 8), 800.0, traore, cafe, 10.0},
-                 SeedWeighing{"W-week", m_awaId, S::completed, {}, {}, at(13, 16), 300.0, traore, m_cacao},
-                 SeedWeighing{"A-month", m_adminId, S::completed, {}, {}, at(2, 11), 150.0, m_kouame, hevea},
-                 SeedWeighing{"A-pending", m_adminId, S::inProgress, at(15, 7), 1500.0},
-                 SeedWeighing{"W-pending", m_awaId, S::inProgress, at(14, 7), 900.0},
-                 SeedWeighing{"A-cancelled", m_adminId, S::cancelled, at(15, 6), 700.0},
+                 SeedWeighing{
+                     "A-today", m_adminId, S::completed, {}, {}, march2024(15, 9), 1200.5, m_kouame, m_cacao, 5.0},
+                 SeedWeighing{"W-today", m_awaId, S::completed, {}, {}, march2024(15, 8), 800.0, traore, cafe, 10.0},
+                 SeedWeighing{"W-week", m_awaId, S::completed, {}, {}, march2024(13, 16), 300.0, traore, m_cacao},
+                 SeedWeighing{"A-month", m_adminId, S::completed, {}, {}, march2024(2, 11), 150.0, m_kouame, hevea},
+                 SeedWeighing{"A-pending", m_adminId, S::inProgress, march2024(15, 7), 1500.0},
+                 SeedWeighing{"W-pending", m_awaId, S::inProgress, march2024(14, 7), 900.0},
+                 SeedWeighing{"A-cancelled", m_adminId, S::cancelled, march2024(15, 6), 700.0},
              }) {
             testing::seedWeighing(database(), seed);
         }
 
-        m_window = createMainApp();
-        m_window->resize(1280, 800);
-        m_window->show();
+        m_app.open();
     }
 
-    void cleanupTestCase()
-    {
-        m_window.reset();
-        sl.reset();
-    }
+    void cleanupTestCase() { m_app.tearDown(); }
 
     void administratorSeesEveryWeighing()
     {
@@ -232,10 +179,10 @@ private slots:
         // Another user's weighing changes nothing; the operator's own does.
         testing::seedWeighing(
             database(),
-            {"A-later", m_adminId, WeighingStatus::completed, {}, {}, at(15, 9, 30), 400.0, m_kouame, m_cacao});
+            {"A-later", m_adminId, WeighingStatus::completed, {}, {}, march2024(15, 9, 30), 400.0, m_kouame, m_cacao});
         testing::seedWeighing(
             database(),
-            {"W-later", m_awaId, WeighingStatus::completed, {}, {}, at(15, 9, 45), 200.0, m_kouame, m_cacao});
+            {"W-later", m_awaId, WeighingStatus::completed, {}, {}, march2024(15, 9, 45), 200.0, m_kouame, m_cacao});
         QTest::mouseClick(find<QAbstractButton>("refreshStatisticsButton"), Qt::LeftButton);
         QTRY_COMPARE(text("todayNetWeight"), QStringLiteral("1000.0 kg"));
         QCOMPARE(text("todayCount"), QStringLiteral("2 pesées"));

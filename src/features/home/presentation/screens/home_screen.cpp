@@ -5,7 +5,6 @@
 #include "core/common/widgets/app_notice.h"
 #include "core/common/widgets/app_theme.h"
 #include "core/common/widgets/data_label.h"
-#include "core/common/widgets/loading_widget.h"
 #include "features/farmers/presentation/screens/farmers_list.h"
 #include "features/farmers/presentation/widgets/farmer_form_dialog.h"
 #include "features/home/presentation/widgets/recent_weighings_table.h"
@@ -71,11 +70,10 @@ QPushButton *quickActionButton(ReportIcon icon, const QString &label, const QStr
 
 HomeScreen::HomeScreen(std::shared_ptr<HomeCubit> homeCubit, std::shared_ptr<AuthCubit> authCubit, QuickActions actions,
                        QWidget *parent)
-    : QWidget(parent), m_home(std::move(homeCubit)), m_auth(std::move(authCubit)), m_actions(std::move(actions))
+    : LoadOutcomeView(QStringLiteral("home"), QStringLiteral("Chargement de l'accueil"), parent),
+      m_home(std::move(homeCubit)), m_auth(std::move(authCubit)), m_actions(std::move(actions))
 {
     setObjectName(QStringLiteral("homeScreen"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
     _follow(m_home->state());
     m_home->listen(this, [this](const HomeState &state) { _follow(state); });
     // A role changed while the screen is on view shows or hides the farmer
@@ -104,64 +102,22 @@ void HomeScreen::_load()
 void HomeScreen::_follow(const HomeState &state)
 {
     if (std::holds_alternative<HomeLoading>(state)) {
-        auto *ring = new LoadingWidget(AppTheme::primary, this);
-        ring->setObjectName(QStringLiteral("homeLoading"));
-        ring->setAccessibleName(QStringLiteral("Chargement de l'accueil"));
-        _setView(ring);
+        showLoading();
     } else if (const auto *failed = std::get_if<HomeFailure>(&state)) {
-        _setView(_failureView(failed->failure));
+        showFailure(failed->failure, [this] { _load(); });
     } else if (const auto *loaded = std::get_if<HomeSuccess>(&state)) {
-        _setView(_dashboard(*loaded));
+        showContent(_dashboard(*loaded));
     } else {
-        auto *empty = new QWidget(this);
-        empty->setObjectName(QStringLiteral("homeEmpty"));
-        _setView(empty);
+        showNothing();
     }
-}
-
-void HomeScreen::_setView(QWidget *view)
-{
-    if (m_view) {
-        m_view->hide();
-        m_view->deleteLater();
-    }
-    m_view = view;
-    layout()->addWidget(view);
-    view->show();
-}
-
-QWidget *HomeScreen::_failureView(const Failure &failure)
-{
-    auto *view = new QWidget(this);
-    view->setObjectName(QStringLiteral("homeFailure"));
-    auto *layout = new QVBoxLayout(view);
-    layout->addStretch();
-    layout->addWidget(iconLabel(ReportIcon::Error, AppTheme::error, 48, view), 0, Qt::AlignCenter);
-    QLabel *message = dataLabel(errorText(failure), view);
-    message->setObjectName(QStringLiteral("homeErrorText"));
-    message->setProperty("role", QStringLiteral("error"));
-    message->setWordWrap(true);
-    message->setAlignment(Qt::AlignCenter);
-    layout->addWidget(message);
-    auto *retry = new QPushButton(appIcon(AppIconKind::Refresh, AppTheme::primary), QStringLiteral("Réessayer"), view);
-    retry->setObjectName(QStringLiteral("homeRetryButton"));
-    connect(retry, &QPushButton::clicked, this, &HomeScreen::_load);
-    layout->addWidget(retry, 0, Qt::AlignCenter);
-    layout->addStretch();
-    return view;
 }
 
 QWidget *HomeScreen::_dashboard(const HomeSuccess &data)
 {
     const HomeSummary &summary = data.summary;
-    auto *scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("homeScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *content = new QWidget(scroll);
-    auto *layout = new QVBoxLayout(content);
-    layout->setContentsMargins(16, 16, 16, 16);
-    layout->setSpacing(16);
+    QVBoxLayout *layout = nullptr;
+    QScrollArea *scroll = scrollingReportPage(QStringLiteral("homeScroll"), layout, this);
+    QWidget *content = layout->parentWidget();
 
     layout->addWidget(_header(data, content));
 
@@ -193,7 +149,6 @@ QWidget *HomeScreen::_dashboard(const HomeSuccess &data)
 
     layout->addWidget(_recentBox(summary.recent, content));
     layout->addStretch();
-    scroll->setWidget(content);
     return scroll;
 }
 

@@ -3,6 +3,7 @@
 #include "features/authentication/presentation/state/auth_cubit.h"
 #include "features/farmers/presentation/state/farmer_cubits.h"
 #include "features/home/presentation/state/home_cubit.h"
+#include "features/statistics/presentation/widgets/statistics_widgets.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -20,7 +21,10 @@ namespace tarvola {
 // operator's own weighings, everybody's for the other roles), as does
 // "Réessayer". The home state holder belongs to the screen and is closed
 // with it.
-class HomeScreen : public QWidget {
+//
+// currentView() is "homeLoading", "homeFailure", "homeScroll" or
+// "homeEmpty" (by objectName).
+class HomeScreen : public LoadOutcomeView {
     Q_OBJECT
 public:
     // What the quick actions do. An empty action hides its button.
@@ -39,15 +43,9 @@ public:
                QWidget *parent = nullptr);
     ~HomeScreen() override;
 
-    // The view on display: "homeLoading", "homeFailure", "homeScroll" or
-    // "homeEmpty" (by objectName).
-    QWidget *currentView() const { return m_view; }
-
 private:
     void _load();
     void _follow(const HomeState &state);
-    void _setView(QWidget *view);
-    QWidget *_failureView(const Failure &failure);
     QWidget *_dashboard(const HomeSuccess &data);
     QWidget *_header(const HomeSuccess &data, QWidget *parent);
     QWidget *_quickActions(QWidget *parent);
@@ -60,7 +58,6 @@ private:
     std::shared_ptr<AuthCubit> m_auth;
     QuickActions m_actions;
     std::shared_ptr<CreateFarmerCubit> m_createFarmer;
-    QPointer<QWidget> m_view;
     QPointer<QPushButton> m_addFarmerButton;
 };
 

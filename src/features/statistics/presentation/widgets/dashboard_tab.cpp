@@ -3,7 +3,6 @@
 #include "core/common/widgets/app_buttons.h"
 #include "core/common/widgets/app_theme.h"
 #include "core/common/widgets/data_label.h"
-#include "core/common/widgets/loading_widget.h"
 #include "features/statistics/presentation/widgets/statistics_format.h"
 #include "features/statistics/presentation/widgets/statistics_widgets.h"
 
@@ -198,11 +197,10 @@ QWidget *lastDaysChart(const QList<DailyNetWeight> &days, QWidget *parent)
 } // namespace
 
 DashboardTab::DashboardTab(std::shared_ptr<StatisticsCubit> cubit, std::function<void()> onRetry, QWidget *parent)
-    : QWidget(parent), m_cubit(std::move(cubit)), m_onRetry(std::move(onRetry))
+    : LoadOutcomeView(QStringLiteral("statistics"), QStringLiteral("Chargement des statistiques"), parent),
+      m_cubit(std::move(cubit)), m_onRetry(std::move(onRetry))
 {
     setObjectName(QStringLiteral("dashboardTab"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
     _follow(m_cubit->state());
     m_cubit->listen(this, [this](const StatisticsState &state) { _follow(state); });
 }
@@ -210,67 +208,21 @@ DashboardTab::DashboardTab(std::shared_ptr<StatisticsCubit> cubit, std::function
 void DashboardTab::_follow(const StatisticsState &state)
 {
     if (std::holds_alternative<StatisticsLoading>(state)) {
-        auto *ring = new LoadingWidget(AppTheme::primary, this);
-        ring->setObjectName(QStringLiteral("statisticsLoading"));
-        ring->setAccessibleName(QStringLiteral("Chargement des statistiques"));
-        _setView(ring);
+        showLoading();
     } else if (const auto *failed = std::get_if<StatisticsFailure>(&state)) {
-        _setView(_failureView(failed->failure));
+        showFailure(failed->failure, m_onRetry);
     } else if (const auto *loaded = std::get_if<StatisticsSuccess>(&state)) {
-        _setView(_dashboard(loaded->statistics));
+        showContent(_dashboard(loaded->statistics));
     } else {
-        auto *empty = new QWidget(this);
-        empty->setObjectName(QStringLiteral("dashboardEmpty"));
-        _setView(empty);
+        showNothing();
     }
-}
-
-void DashboardTab::_setView(QWidget *view)
-{
-    if (m_view) {
-        m_view->hide();
-        m_view->deleteLater();
-    }
-    m_view = view;
-    layout()->addWidget(view);
-    view->show();
-}
-
-QWidget *DashboardTab::_failureView(const Failure &failure)
-{
-    auto *view = new QWidget(this);
-    view->setObjectName(QStringLiteral("statisticsFailure"));
-    auto *layout = new QVBoxLayout(view);
-    layout->addStretch();
-    layout->addWidget(iconLabel(ReportIcon::Error, AppTheme::error, 48, view), 0, Qt::AlignCenter);
-    QLabel *message = dataLabel(errorText(failure), view);
-    message->setObjectName(QStringLiteral("statisticsErrorText"));
-    message->setProperty("role", QStringLiteral("error"));
-    message->setWordWrap(true);
-    message->setAlignment(Qt::AlignCenter);
-    layout->addWidget(message);
-    auto *retry = new QPushButton(appIcon(AppIconKind::Refresh, AppTheme::primary), QStringLiteral("Réessayer"), view);
-    retry->setObjectName(QStringLiteral("statisticsRetryButton"));
-    connect(retry, &QPushButton::clicked, this, [this] {
-        if (m_onRetry) {
-            m_onRetry();
-        }
-    });
-    layout->addWidget(retry, 0, Qt::AlignCenter);
-    layout->addStretch();
-    return view;
 }
 
 QWidget *DashboardTab::_dashboard(const StatisticsEntity &statistics)
 {
-    auto *scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("dashboardScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *content = new QWidget(scroll);
-    auto *layout = new QVBoxLayout(content);
-    layout->setContentsMargins(16, 16, 16, 16);
-    layout->setSpacing(16);
+    QVBoxLayout *layout = nullptr;
+    QScrollArea *scroll = scrollingReportPage(QStringLiteral("dashboardScroll"), layout, this);
+    QWidget *content = layout->parentWidget();
 
     auto *periods = new QHBoxLayout;
     periods->setSpacing(12);
@@ -311,7 +263,6 @@ QWidget *DashboardTab::_dashboard(const StatisticsEntity &statistics)
     layout->addWidget(summaryBand(statistics, content));
     layout->addWidget(lastDaysChart(statistics.lastDays, content));
     layout->addStretch();
-    scroll->setWidget(content);
     return scroll;
 }
 

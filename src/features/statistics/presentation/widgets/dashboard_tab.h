@@ -1,9 +1,7 @@
 #pragma once
 
 #include "features/statistics/presentation/state/statistics_cubit.h"
-
-#include <QPointer>
-#include <QWidget>
+#include "features/statistics/presentation/widgets/statistics_widgets.h"
 
 #include <functional>
 #include <memory>
@@ -15,24 +13,20 @@ namespace tarvola {
 // the figures once loaded (period cards, status cards, the two rankings,
 // the cumulated total and the chart of the last 30 days); nothing before
 // the first load. It keeps no state of its own.
-class DashboardTab : public QWidget {
+//
+// currentView() is "statisticsLoading", "statisticsFailure",
+// "dashboardScroll" or "statisticsEmpty" (by objectName).
+class DashboardTab : public LoadOutcomeView {
     Q_OBJECT
 public:
     DashboardTab(std::shared_ptr<StatisticsCubit> cubit, std::function<void()> onRetry, QWidget *parent = nullptr);
 
-    // The view on display: "statisticsLoading", "statisticsFailure",
-    // "dashboardScroll" or "dashboardEmpty" (by objectName).
-    QWidget *currentView() const { return m_view; }
-
 private:
     void _follow(const StatisticsState &state);
-    void _setView(QWidget *view);
-    QWidget *_failureView(const Failure &failure);
     QWidget *_dashboard(const StatisticsEntity &statistics);
 
     std::shared_ptr<StatisticsCubit> m_cubit;
     std::function<void()> m_onRetry;
-    QPointer<QWidget> m_view;
 };
 
 } // namespace tarvola

@@ -1,5 +1,7 @@
 #include "features/statistics/presentation/widgets/statistics_icons.h"
 
+#include "core/common/screens/menu_icons.h"
+
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
@@ -103,11 +105,7 @@ void drawSymbol(QPainter &painter, ReportIcon kind, const QColor &color)
         painter.drawPoint(QPointF(16, 23));
         break;
     case ReportIcon::Scale:
-        painter.drawRoundedRect(QRectF(4, 20, 24, 7), 2, 2);
-        painter.drawLine(QPointF(16, 20), QPointF(16, 12));
-        painter.drawArc(QRectF(6, 4, 20, 16), 0, 180 * 16);
-        painter.drawLine(QPointF(16, 12), QPointF(21, 8));
-        break;
+        break; // the menu's own symbol, see reportPixmap
     case ReportIcon::Trend:
         painter.drawPolyline(QPolygonF({QPointF(4, 24), QPointF(12, 16), QPointF(17, 20), QPointF(27, 9)}));
         painter.drawPolyline(QPolygonF({QPointF(20, 9), QPointF(27, 9), QPointF(27, 16)}));
@@ -146,6 +144,10 @@ void drawSymbol(QPainter &painter, ReportIcon kind, const QColor &color)
 
 QPixmap reportPixmap(ReportIcon kind, const QColor &color, int size)
 {
+    if (kind == ReportIcon::Scale) {
+        // The weighing is drawn as the "Effectuer pesée" menu entry draws it.
+        return menuIcon(AppMenuIcon::Scale, color).pixmap(QSize(size, size));
+    }
     const qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;
     QPixmap pixmap(QSize(size, size) * ratio);
     pixmap.setDevicePixelRatio(ratio);

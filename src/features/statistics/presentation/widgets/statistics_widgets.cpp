@@ -1,10 +1,14 @@
 #include "features/statistics/presentation/widgets/statistics_widgets.h"
 
+#include "core/common/widgets/app_buttons.h"
 #include "core/common/widgets/app_theme.h"
 #include "core/common/widgets/data_label.h"
+#include "core/common/widgets/loading_widget.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -142,6 +146,85 @@ ReportSection::ReportSection(ReportIcon icon, const QColor &iconColor, const QSt
     m_body->setSpacing(8);
     layout->addLayout(m_body);
     setAccessibleName(title);
+}
+
+LoadOutcomeView::LoadOutcomeView(const QString &name, const QString &loadingText, QWidget *parent)
+    : QWidget(parent), m_name(name), m_loadingText(loadingText)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+}
+
+void LoadOutcomeView::showLoading()
+{
+    auto *ring = new LoadingWidget(AppTheme::primary, this);
+    ring->setObjectName(m_name + QStringLiteral("Loading"));
+    ring->setAccessibleName(m_loadingText);
+    _setView(ring);
+}
+
+void LoadOutcomeView::showFailure(const Failure &failure, std::function<void()> onRetry)
+{
+    auto *view = new QWidget(this);
+    view->setObjectName(m_name + QStringLiteral("Failure"));
+    auto *layout = new QVBoxLayout(view);
+    layout->addStretch();
+    layout->addWidget(iconLabel(ReportIcon::Error, AppTheme::error, 48, view), 0, Qt::AlignCenter);
+    QLabel *message = dataLabel(errorText(failure), view);
+    message->setObjectName(m_name + QStringLiteral("ErrorText"));
+    message->setProperty("role", QStringLiteral("error"));
+    message->setWordWrap(true);
+    message->setAlignment(Qt::AlignCenter);
+    layout->addWidget(message);
+    auto *retry = new QPushButton(appIcon(AppIconKind::Refresh, AppTheme::primary), QStringLiteral("Réessayer"), view);
+    retry->setObjectName(m_name + QStringLiteral("RetryButton"));
+    connect(retry, &QPushButton::clicked, this, [onRetry = std::move(onRetry)] {
+        if (onRetry) {
+            onRetry();
+        }
+    });
+    layout->addWidget(retry, 0, Qt::AlignCenter);
+    layout->addStretch();
+    _setView(view);
+}
+
+void LoadOutcomeView::showContent(QWidget *content)
+{
+    content->setParent(this);
+    _setView(content);
+}
+
+void LoadOutcomeView::showNothing()
+{
+    auto *empty = new QWidget(this);
+    empty->setObjectName(m_name + QStringLiteral("Empty"));
+    _setView(empty);
+}
+
+void LoadOutcomeView::_setView(QWidget *view)
+{
+    if (m_view) {
+        // Deferred: the old view may be delivering the click that led here.
+        m_view->hide();
+        m_view->deleteLater();
+    }
+    m_view = view;
+    layout()->addWidget(view);
+    view->show();
+}
+
+QScrollArea *scrollingReportPage(const QString &objectName, QVBoxLayout *&column, QWidget *parent)
+{
+    auto *scroll = new QScrollArea(parent);
+    scroll->setObjectName(objectName);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *content = new QWidget(scroll);
+    column = new QVBoxLayout(content);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(16);
+    scroll->setWidget(content);
+    return scroll;
 }
 
 QLabel *iconLabel(ReportIcon icon, const QColor &color, int size, QWidget *parent)

@@ -2,10 +2,16 @@
 
 #include "features/statistics/presentation/widgets/statistics_icons.h"
 
+#include "core/errors/failure.h"
+
 #include <QFrame>
 #include <QLabel>
+#include <QPointer>
+
+#include <functional>
 
 class QHBoxLayout;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace tarvola {
@@ -63,6 +69,36 @@ private:
     QHBoxLayout *m_heading;
     QVBoxLayout *m_body;
 };
+
+// The area where a reporting screen shows the outcome of its load, one view
+// at a time: a progress ring, the failure ("Erreur: " and the message, an
+// error symbol and "Réessayer"), the loaded content, or nothing. Views are
+// named after `name` ("<name>Loading", "<name>Failure", "<name>ErrorText",
+// "<name>RetryButton", "<name>Empty"); the content keeps its own name.
+class LoadOutcomeView : public QWidget {
+    Q_OBJECT
+public:
+    LoadOutcomeView(const QString &name, const QString &loadingText, QWidget *parent = nullptr);
+
+    void showLoading();
+    void showFailure(const Failure &failure, std::function<void()> onRetry);
+    // Takes `content` over.
+    void showContent(QWidget *content);
+    void showNothing();
+
+    QWidget *currentView() const { return m_view; }
+
+private:
+    void _setView(QWidget *view);
+
+    QString m_name;
+    QString m_loadingText;
+    QPointer<QWidget> m_view;
+};
+
+// A vertically scrolling page for the boxes of a report; `column` receives
+// the layout to fill, whose parent widget is the page's content.
+QScrollArea *scrollingReportPage(const QString &objectName, QVBoxLayout *&column, QWidget *parent);
 
 // A label showing a pixmap symbol.
 QLabel *iconLabel(ReportIcon icon, const QColor &color, int size, QWidget *parent);
