@@ -142,9 +142,9 @@ private slots:
         }
         // The five default fields are complementary ones, two per row.
         const QStringList expected{
-            "farmerSearchEdit",   "productChoice",  "containerChoice",   "field_origin",
-            "field_transporter",  "field_license_plate", "field_representative", "field_container",
-            "refractionChoice",   "captureWeightButton", "validateButton",    "abandonButton",
+            "farmerSearchEdit",  "productChoice",       "containerChoice",      "field_origin",
+            "field_transporter", "field_license_plate", "field_representative", "field_container",
+            "refractionChoice",  "captureWeightButton", "validateButton",       "abandonButton",
         };
         QCOMPARE(order.mid(0, expected.size()), expected);
     }
@@ -170,7 +170,10 @@ private slots:
         openNewWeighing();
         sendReading(QStringLiteral("1200"));
         QTRY_VERIFY_WITH_TIMEOUT(liveWeightText().contains(QStringLiteral("1200")), 10000);
-        QTest::mouseClick(find<QPushButton>("captureWeightButton"), Qt::LeftButton);
+        // F2 captures wherever the focus is in the form.
+        QCOMPARE(find<QPushButton>("captureWeightButton")->toolTip(), QStringLiteral("Capturer le poids (F2)"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+        QTRY_VERIFY_WITH_TIMEOUT(find<QPushButton>("resetWeightButton")->isVisible(), 5000);
         QTest::mouseClick(find<QPushButton>("validateButton"), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(m_screen->mode(), WeighingViewMode::list, 10000);
 

@@ -7,6 +7,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace tarvola {
@@ -21,6 +22,14 @@ WeightCaptureSection::WeightCaptureSection(std::shared_ptr<WeightCubit> weightCu
     layout->addWidget(title);
     m_panelSlot = new QVBoxLayout;
     layout->addLayout(m_panelSlot);
+    // Done a hundred times a day: F2 captures from anywhere in the form, as
+    // the button does, while no weight is captured.
+    auto *captureKey = new QShortcut(QKeySequence(Qt::Key_F2), this);
+    connect(captureKey, &QShortcut::activated, this, [this] {
+        if (!m_captured) {
+            _capture();
+        }
+    });
     m_reset = new AppPrimaryButton(
         resetCaption(), appIcon(AppIconKind::Refresh, AppTheme::primary), [this] { _reset(); }, this);
     m_reset->setObjectName(QStringLiteral("resetWeightButton"));

@@ -76,6 +76,7 @@ LiveWeightDisplay::LiveWeightDisplay(std::shared_ptr<WeightCubit> weightCubit, c
             [this] { m_onCapture(); }, this);
         m_captureButton->setObjectName(QStringLiteral("captureWeightButton"));
         m_captureButton->setAccessibleName(QStringLiteral("Capturer le poids"));
+        m_captureButton->setToolTip(QStringLiteral("Capturer le poids (F2)"));
         layout->addWidget(m_captureButton, 0, Qt::AlignHCenter);
     }
 
