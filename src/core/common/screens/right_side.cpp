@@ -31,6 +31,9 @@ RightSide::RightSide(AppMenuCubit *menuCubit, ContentFactory contentFactory, std
         if (const auto *changed = std::get_if<AppMenuChanged>(&state)) {
             m_topBar->setTitle(changed->item.title);
             if (m_content && m_content->property("menuIndex").toInt() == changed->item.index) {
+                if (auto *refreshable = dynamic_cast<RefreshableContent *>(m_content)) {
+                    refreshable->refreshContent();
+                }
                 return;
             }
             _showContent(m_contentFactory ? m_contentFactory(changed->item.index, this) : nullptr, changed->item.index);

@@ -16,7 +16,8 @@ class TopRightSideContent;
 // entry. The content is built by `contentFactory` when another entry is
 // selected (an empty widget when the factory is empty or gives none); the
 // entry already on view selected again keeps its content, so a half-filled
-// form is never thrown away by a click. A menu error shows an empty title and
+// form is never thrown away by a click (a screen that can, reads its data
+// again: RefreshableContent). A menu error shows an empty title and
 // an empty content. After each new content the keyboard focus goes to its
 // first control.
 class RightSide : public QWidget {

@@ -13,6 +13,15 @@ public:
     virtual bool hasUnsavedInput() const = 0;
 };
 
+// A screen that can read its data again where it stands. Selecting the menu
+// entry already on view keeps the screen (nothing typed is lost) and asks it
+// to refresh, as a station's staff expect of a second click.
+class RefreshableContent {
+public:
+    virtual ~RefreshableContent() = default;
+    virtual void refreshContent() = 0;
+};
+
 // The keyboard focus in the working area. When a view changes, the focus
 // must stay in the area instead of falling back to the menu (where the next
 // Space would leave the screen).

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/common/widgets/working_area.h"
 #include "features/authentication/presentation/state/auth_cubit.h"
 #include "features/farmers/presentation/state/farmer_cubits.h"
 #include "features/home/presentation/state/home_cubit.h"
@@ -24,7 +25,7 @@ namespace tarvola {
 //
 // currentView() is "homeLoading", "homeFailure", "homeScroll" or
 // "homeEmpty" (by objectName).
-class HomeScreen : public LoadOutcomeView {
+class HomeScreen : public LoadOutcomeView, public RefreshableContent {
     Q_OBJECT
 public:
     // What the quick actions do. An empty action hides its button.
@@ -42,6 +43,8 @@ public:
     HomeScreen(std::shared_ptr<HomeCubit> homeCubit, std::shared_ptr<AuthCubit> authCubit, QuickActions actions,
                QWidget *parent = nullptr);
     ~HomeScreen() override;
+
+    void refreshContent() override { _load(); }
 
 private:
     void _load();

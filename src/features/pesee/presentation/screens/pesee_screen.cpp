@@ -74,6 +74,13 @@ void PeseeScreen::showSecondWeighing(const WeighingEntity &weighing)
     _setView(WeighingViewMode::secondWeighing, new SecondWeighingForm(m_dependencies, weighing, backToList, leave));
 }
 
+void PeseeScreen::refreshContent()
+{
+    if (auto *list = qobject_cast<PendingWeighingsList *>(m_view.data())) {
+        list->reload();
+    }
+}
+
 bool PeseeScreen::hasUnsavedInput() const
 {
     if (const auto *form = qobject_cast<const NewWeighingForm *>(m_view.data())) {

@@ -21,7 +21,7 @@ enum class WeighingViewMode { list, newWeighing, secondWeighing };
 // form that holds unsaved input ("←", "Annuler la pesée", "Retour à la
 // liste", or another menu entry) asks first; after each change of view the
 // keyboard focus goes to the new view's first control.
-class PeseeScreen : public QWidget, public UnsavedInputHolder {
+class PeseeScreen : public QWidget, public UnsavedInputHolder, public RefreshableContent {
     Q_OBJECT
 public:
     explicit PeseeScreen(PeseeDependencies dependencies, QWidget *parent = nullptr);
@@ -34,6 +34,8 @@ public:
     void showSecondWeighing(const WeighingEntity &weighing);
 
     bool hasUnsavedInput() const override;
+    // The list reads the pending weighings again; a form stays as it is.
+    void refreshContent() override;
 
 private:
     void _setView(WeighingViewMode mode, QWidget *view);

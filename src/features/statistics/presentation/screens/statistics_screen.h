@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/common/widgets/working_area.h"
 #include "features/authentication/presentation/state/auth_cubit.h"
 #include "features/statistics/presentation/state/statistics_cubit.h"
 
@@ -20,7 +21,7 @@ class DashboardTab;
 // (an operator's own weighings, everybody's for the other roles); every
 // reload ("Actualiser", "Réessayer") asks the session again for that scope.
 // The statistics state holder belongs to the screen and is closed with it.
-class StatisticsScreen : public QWidget {
+class StatisticsScreen : public QWidget, public RefreshableContent {
     Q_OBJECT
 public:
     // The list tab, provided by its own feature: `build` makes its page the
@@ -37,6 +38,7 @@ public:
 
     // "Actualiser": reloads the statistics and the list.
     void refresh();
+    void refreshContent() override { refresh(); }
 
     QTabWidget *tabs() const { return m_tabs; }
     DashboardTab *dashboard() const { return m_dashboard; }
