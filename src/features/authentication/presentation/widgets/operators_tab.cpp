@@ -4,6 +4,7 @@
 #include "core/common/widgets/app_notice.h"
 #include "core/common/widgets/app_text_input.h"
 #include "core/common/widgets/app_theme.h"
+#include "core/common/widgets/data_label.h"
 #include "core/common/widgets/dialogs.h"
 #include "core/common/widgets/loading_widget.h"
 #include "features/authentication/domain/password_hash.h"
@@ -374,7 +375,7 @@ QWidget *OperatorsTab::_makeCard(const UserEntity &user)
 
     auto *texts = new QVBoxLayout;
     auto *titleRow = new QHBoxLayout;
-    auto *title = new QLabel(user.displayName(), card);
+    QLabel *title = dataLabel(user.displayName(), card);
     title->setObjectName(QStringLiteral("userCardTitle"));
     title->setStyleSheet(QStringLiteral("font-weight: bold;"));
     titleRow->addWidget(title);
@@ -387,7 +388,7 @@ QWidget *OperatorsTab::_makeCard(const UserEntity &user)
     }
     titleRow->addStretch();
     texts->addLayout(titleRow);
-    auto *subtitle = new QLabel(QStringLiteral("Identifiant: ") + user.username, card);
+    QLabel *subtitle = dataLabel(QStringLiteral("Identifiant: ") + user.username, card);
     subtitle->setObjectName(QStringLiteral("userCardSubtitle"));
     subtitle->setStyleSheet(QStringLiteral("color: #757575;"));
     texts->addWidget(subtitle);
