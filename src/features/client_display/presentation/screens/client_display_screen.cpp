@@ -1,5 +1,7 @@
 #include "features/client_display/presentation/screens/client_display_screen.h"
 
+#include "core/common/widgets/data_label.h"
+
 #include <QFontDatabase>
 #include <QJsonDocument>
 #include <QLabel>
@@ -31,7 +33,7 @@ ClientDisplayScreen::ClientDisplayScreen(const QJsonObject &arguments, QWidget *
     layout->setContentsMargins(24, 24, 24, 24);
     layout->addStretch(1);
 
-    m_companyLabel = new QLabel(this);
+    m_companyLabel = dataLabel(QString(), this);
     m_companyLabel->setObjectName(QStringLiteral("companyNameLabel"));
     m_companyLabel->setAlignment(Qt::AlignCenter);
     m_companyLabel->setStyleSheet(QStringLiteral("color: white; font-weight: bold;"));
@@ -50,7 +52,7 @@ ClientDisplayScreen::ClientDisplayScreen(const QJsonObject &arguments, QWidget *
     m_weightLabel->setStyleSheet(QStringLiteral("color: %1;").arg(kWeightColour.name()));
     layout->addWidget(m_weightLabel);
 
-    m_unitLabel = new QLabel(this);
+    m_unitLabel = dataLabel(QString(), this);
     m_unitLabel->setObjectName(QStringLiteral("unitLabel"));
     m_unitLabel->setAlignment(Qt::AlignCenter);
     m_unitLabel->setStyleSheet(QStringLiteral("color: #DDDDDD;"));

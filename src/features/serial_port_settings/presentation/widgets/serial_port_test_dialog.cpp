@@ -2,6 +2,7 @@
 
 #include "core/common/widgets/app_buttons.h"
 #include "core/common/widgets/app_theme.h"
+#include "core/common/widgets/data_label.h"
 #include "core/errors/failure.h"
 
 #include <QFontDatabase>
@@ -28,11 +29,11 @@ const QString kWaiting = QStringLiteral("En attente de donnees...");
 // Status label whose text is cut with an ellipsis when it does not fit.
 class ElidedLabel : public QLabel {
 public:
-    using QLabel::QLabel;
+    explicit ElidedLabel(QWidget *parent) : QLabel(parent) { setTextFormat(Qt::PlainText); }
     void setFullText(const QString &text)
     {
         m_full = text;
-        setToolTip(text);
+        setToolTip(plainToolTip(text));
         updateElision();
     }
 
@@ -76,7 +77,7 @@ SerialPortTestDialog::SerialPortTestDialog(const SerialPortSettingsEntity &setti
     header->addWidget(cross);
     layout->addLayout(header);
 
-    auto *port = new QLabel(QStringLiteral("Port: ") + settings.portName, this);
+    QLabel *port = dataLabel(QStringLiteral("Port: ") + settings.portName, this);
     port->setObjectName(QStringLiteral("testedPortLabel"));
     layout->addWidget(port);
     auto *line = new QLabel(QStringLiteral("%1 bps | %2 bits | Parite: %3 | Stop: %4")
