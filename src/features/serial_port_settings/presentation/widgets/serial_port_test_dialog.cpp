@@ -80,12 +80,12 @@ SerialPortTestDialog::SerialPortTestDialog(const SerialPortSettingsEntity &setti
     QLabel *port = dataLabel(QStringLiteral("Port: ") + settings.portName, this);
     port->setObjectName(QStringLiteral("testedPortLabel"));
     layout->addWidget(port);
-    auto *line = new QLabel(QStringLiteral("%1 bps | %2 bits | Parite: %3 | Stop: %4")
-                                .arg(settings.baudRate)
-                                .arg(settings.dataBits)
-                                .arg(settings.parity)
-                                .arg(settings.stopBits),
-                            this);
+    QLabel *line = dataLabel(QStringLiteral("%1 bps | %2 bits | Parite: %3 | Stop: %4")
+                                 .arg(settings.baudRate)
+                                 .arg(settings.dataBits)
+                                 .arg(settings.parity)
+                                 .arg(settings.stopBits),
+                             this);
     line->setObjectName(QStringLiteral("testedSettingsLabel"));
     layout->addWidget(line);
 
