@@ -166,15 +166,15 @@ private slots:
                     results->count() == 1);
         QTest::mouseClick(results->viewport(), Qt::LeftButton, {}, results->visualItemRect(results->item(0)).center());
         QTRY_VERIFY(visibleChild<QLabel>(screen, QStringLiteral("selectedFarmerName")));
-        const QString problems = problemsShowing(visibleChild<QWidget>(screen, QStringLiteral("newWeighingForm")), kFarmer);
+        const QString problems =
+            problemsShowing(visibleChild<QWidget>(screen, QStringLiteral("newWeighingForm")), kFarmer);
         QVERIFY2(problems.isEmpty(), qPrintable(problems));
     }
 
     void customerDisplayShowsTheCompanyAsWritten()
     {
-        ClientDisplayScreen display(
-            QJsonObject{{QStringLiteral("windowType"), QStringLiteral("clientDisplay")},
-                        {QStringLiteral("companyName"), kCompany}});
+        ClientDisplayScreen display(QJsonObject{{QStringLiteral("windowType"), QStringLiteral("clientDisplay")},
+                                                {QStringLiteral("companyName"), kCompany}});
         display.show();
         // The unit comes from the scale's bytes, outside input as well.
         display.handleMethodCall(QStringLiteral("updateWeight"),

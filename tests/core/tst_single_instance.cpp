@@ -27,10 +27,7 @@ class SingleInstanceTest : public QObject {
     }
 
 private slots:
-    void lockLivesBesideTheDatabase()
-    {
-        QCOMPARE(SingleInstance::defaultLockFilePath(), lockFile());
-    }
+    void lockLivesBesideTheDatabase() { QCOMPARE(SingleInstance::defaultLockFilePath(), lockFile()); }
 
     // A second start finds the first, asks it to show its window and ends.
     void secondStartShowsTheFirstAndEnds()

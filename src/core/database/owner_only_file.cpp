@@ -26,7 +26,8 @@ bool restrictToOwner(const QString &path)
         return true;
     }
     if (::chmod(native.constData(), status.st_mode & 07700) != 0) {
-        qWarning().noquote() << "Droits du fichier" << path << "non restreints au propriétaire:" << std::strerror(errno);
+        qWarning().noquote() << "Droits du fichier" << path
+                             << "non restreints au propriétaire:" << std::strerror(errno);
         return false;
     }
     return true;

@@ -77,8 +77,8 @@ QString engineErrorText(const SQLite::Exception &error)
 QString storageErrorText(const std::exception &error)
 {
     if (const auto *engine = dynamic_cast<const SQLite::Exception *>(&error)) {
-        qWarning().noquote() << "Erreur de la base de données:" << engine->what() << "(code"
-                             << engine->getErrorCode() << "étendu" << engine->getExtendedErrorCode() << ")";
+        qWarning().noquote() << "Erreur de la base de données:" << engine->what() << "(code" << engine->getErrorCode()
+                             << "étendu" << engine->getExtendedErrorCode() << ")";
         return engineErrorText(*engine);
     }
     return QString::fromUtf8(error.what());
