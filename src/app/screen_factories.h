@@ -1,7 +1,9 @@
 #pragma once
 
+#include "features/home/presentation/screens/home_screen.h"
 #include "features/parametrages/presentation/screens/parametrages_screen.h"
 #include "features/pesee/presentation/screens/pesee_dependencies.h"
+#include "features/statistics/presentation/screens/statistics_screen.h"
 
 #include <QWidget>
 
@@ -23,5 +25,10 @@ QWidget *createSerialPortConfigTab(QWidget *parent = nullptr);
 OperatorsTab *createOperatorsTab(QWidget *parent = nullptr);
 ClientsScreen *createClientsScreen(QWidget *parent = nullptr);
 PeseeDependencies peseeDependenciesFromLocator();
+// "Statistiques": the dashboard and the weighings list tab.
+StatisticsScreen *createStatisticsScreen(QWidget *parent = nullptr);
+// "Accueil": `actions` gives the navigating quick actions; the farmer
+// action is filled here.
+HomeScreen *createHomeScreen(HomeScreen::QuickActions actions, QWidget *parent = nullptr);
 
 } // namespace tarvola
