@@ -16,6 +16,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDateTime>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
@@ -35,7 +36,8 @@ const QString kPassword = QStringLiteral("motdepasse1");
 const QString kCode = QStringLiteral("20240315-0001");
 
 // What is wrong with how `root` shows `markup`: it must appear in at least
-// one label, every such label must be plain text, and no tooltip may hold it
+// one label (as its text or, elided, as its name), every such label must be
+// plain text, and no tooltip may hold it
 // as it is (a tooltip that looks like markup is rendered as such). Empty
 // when all is well.
 QString problemsShowing(QWidget *root, const QString &markup)
@@ -43,7 +45,8 @@ QString problemsShowing(QWidget *root, const QString &markup)
     QStringList problems;
     int shown = 0;
     for (QLabel *label : root->findChildren<QLabel *>()) {
-        if (!label->text().contains(markup)) {
+        // A label that elides its text to fit carries it whole as its name.
+        if (!label->text().contains(markup) && !label->accessibleName().contains(markup)) {
             continue;
         }
         ++shown;
@@ -109,6 +112,17 @@ private slots:
         pending.userId = adminId;
         pending.customFields = QStringLiteral("{\"humidite\":\"12\"}");
         database->insertWeighing(pending);
+        db::WeighingsCompanion completed = pending;
+        completed.weighingCode = QStringLiteral("20240315-0002");
+        completed.weight2 = 500.0;
+        completed.netWeight = 1000.0;
+        completed.weighingDate1 = QDateTime::currentDateTime();
+        completed.weighingDate2 = QDateTime::currentDateTime();
+        completed.status = QStringLiteral("completed");
+        database->insertWeighing(completed);
+        db::CompanySettingsCompanion company;
+        company.name = kCompany;
+        database->updateCompanySettings(company);
     }
 
     void cleanupTestCase() { sl.reset(); }
@@ -169,6 +183,22 @@ private slots:
         const QString problems =
             problemsShowing(visibleChild<QWidget>(screen, QStringLiteral("newWeighingForm")), kFarmer);
         QVERIFY2(problems.isEmpty(), qPrintable(problems));
+    }
+
+    void homeAndStatisticsShowNamesAsWritten()
+    {
+        QWidget host;
+        host.resize(1400, 900);
+        std::unique_ptr<QWidget> home(createMenuContent(AppMenuIndex::Home, &host));
+        std::unique_ptr<QWidget> statistics(createMenuContent(AppMenuIndex::Statistics, &host));
+        QVERIFY(home && statistics);
+        host.show();
+        for (const QString &markup : {kCompany, kFarmer}) {
+            QTRY_VERIFY2_WITH_TIMEOUT(problemsShowing(home.get(), markup).isEmpty(),
+                                      qPrintable(problemsShowing(home.get(), markup)), 10000);
+        }
+        QTRY_VERIFY2_WITH_TIMEOUT(problemsShowing(statistics.get(), kProduct).isEmpty(),
+                                  qPrintable(problemsShowing(statistics.get(), kProduct)), 10000);
     }
 
     void customerDisplayShowsTheCompanyAsWritten()
