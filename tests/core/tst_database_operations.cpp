@@ -150,6 +150,11 @@ private slots:
         QTest::newRow("read-only") << SQLITE_READONLY << "attempt to write a readonly database"
                                    << "La base de données est en lecture seule : vérifiez les droits sur son fichier "
                                       "et sur son dossier.";
+        QTest::newRow("missing table")
+            << SQLITE_ERROR << "no such table: weighings"
+            << "La base de données est endommagée ou incomplète : il y manque « weighings ».";
+        QTest::newRow("other") << SQLITE_ERROR << "near \"SELEC\": syntax error"
+                               << "Erreur de la base de données (code 1).";
         QTest::newRow("not a database") << SQLITE_NOTADB << "file is not a database"
                                         << "Le fichier de la base de données n'est pas une base de données Tarvola "
                                            "(fichier remplacé ou endommagé).";

@@ -64,6 +64,17 @@ QString engineErrorText(const SQLite::Exception &error)
                               "existe et est accessible.");
     case SQLITE_IOERR:
         return QStringLiteral("Erreur de lecture ou d'écriture du disque sur la base de données.");
+    case SQLITE_ERROR: {
+        // A table or column the program needs is missing: a damaged file, or
+        // one changed by another program. Its name helps whoever repairs it.
+        static const QRegularExpression missing(QStringLiteral("^no such (table|column): (\\S+)"));
+        const QRegularExpressionMatch match = missing.match(engineText);
+        if (match.hasMatch()) {
+            return QStringLiteral("La base de données est endommagée ou incomplète : il y manque « %1 ».")
+                .arg(match.captured(2));
+        }
+        return QStringLiteral("Erreur de la base de données (code %1).").arg(error.getErrorCode());
+    }
     case SQLITE_PERM:
     case SQLITE_AUTH:
         return QStringLiteral("Accès refusé à la base de données.");
