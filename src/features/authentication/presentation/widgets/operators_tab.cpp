@@ -4,6 +4,7 @@
 #include "core/common/widgets/app_notice.h"
 #include "core/common/widgets/app_text_input.h"
 #include "core/common/widgets/app_theme.h"
+#include "core/common/widgets/data_label.h"
 #include "core/common/widgets/dialogs.h"
 #include "core/common/widgets/loading_widget.h"
 #include "features/authentication/domain/password_hash.h"
@@ -370,7 +371,7 @@ QWidget *OperatorsTab::_makeCard(const UserEntity &user)
     auto *titleRow = new QHBoxLayout;
     // An account without first and last names is known by its user name.
     const QString name = user.displayName().trimmed();
-    auto *title = new QLabel(name.isEmpty() ? user.username : name, card);
+    QLabel *title = dataLabel(name.isEmpty() ? user.username : name, card);
     title->setObjectName(QStringLiteral("userCardTitle"));
     title->setProperty("role", QStringLiteral("strong"));
     titleRow->addWidget(title);
@@ -382,7 +383,7 @@ QWidget *OperatorsTab::_makeCard(const UserEntity &user)
     }
     titleRow->addStretch();
     texts->addLayout(titleRow);
-    auto *subtitle = new QLabel(QStringLiteral("Identifiant: ") + user.username, card);
+    QLabel *subtitle = dataLabel(QStringLiteral("Identifiant: ") + user.username, card);
     subtitle->setObjectName(QStringLiteral("userCardSubtitle"));
     subtitle->setProperty("role", QStringLiteral("subtitle"));
     texts->addWidget(subtitle);
