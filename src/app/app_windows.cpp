@@ -22,10 +22,12 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QJsonDocument>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QSaveFile>
+#include <QScreen>
 #include <QTranslator>
 #include <QVBoxLayout>
 
@@ -82,7 +84,13 @@ std::unique_ptr<QWidget> createMainApp()
     auto window = std::make_unique<QWidget>();
     window->setObjectName(QStringLiteral("mainApp"));
     window->setWindowTitle(QStringLiteral("Tarvola"));
-    window->resize(1280, 800);
+    // 1280x800 where the screen has room; on a small station screen
+    // (1024x600) the window takes what the desktop leaves, never more.
+    QSize size(1280, 800);
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        size = size.boundedTo(screen->availableGeometry().size());
+    }
+    window->resize(size);
     auto *layout = new QVBoxLayout(window.get());
     layout->setContentsMargins(0, 0, 0, 0);
 
