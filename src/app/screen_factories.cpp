@@ -11,6 +11,7 @@
 #include "features/serial_port_settings/presentation/state/serial_port_settings_cubits.h"
 #include "features/serial_port_settings/presentation/state/test_serial_port_cubit.h"
 #include "features/serial_port_settings/presentation/widgets/serial_port_config.h"
+#include "features/statistics/presentation/widgets/weighings_list_tab.h"
 #include "features/weighing_containers/presentation/widgets/weighing_containers_config.h"
 
 namespace tarvola {
@@ -71,6 +72,20 @@ PeseeDependencies peseeDependenciesFromLocator()
         [] { return sl.get<WeighingFormFieldsCubit>(); },
         [] { return sl.get<GetProductsCubit>(); },
         [] { return sl.get<GetWeighingContainersCubit>(); },
+    };
+}
+
+WeighingsListTabParts createWeighingsListTabParts()
+{
+    auto cubit = std::make_shared<WeighingsListCubit>(sl.get<IWeighingRepository>());
+    auto auth = sl.get<AuthCubit>();
+    auto clock = sl.get<Clock>();
+    cubit->loadWeighings(auth->currentUserIdIfOperator());
+    return WeighingsListTabParts{
+        [cubit, clock](QWidget *parent) -> QWidget * {
+            return new WeighingsListTab(cubit, WeighingsExportService(clock), clock, parent);
+        },
+        [cubit, auth] { cubit->refresh(auth->currentUserIdIfOperator()); },
     };
 }
 

@@ -5,6 +5,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 namespace tarvola {
 
 class ClientsScreen;
@@ -23,5 +25,16 @@ QWidget *createSerialPortConfigTab(QWidget *parent = nullptr);
 OperatorsTab *createOperatorsTab(QWidget *parent = nullptr);
 ClientsScreen *createClientsScreen(QWidget *parent = nullptr);
 PeseeDependencies peseeDependenciesFromLocator();
+
+// The statistics screen's "Liste des pesées" tab: its WeighingsListCubit is
+// made here, held by both functions, and loaded at once with the signed-in
+// operator's restriction. `build` makes the tab over it (each time the tab
+// is shown anew; the filter stays with the holder); `reload` loads again
+// with the restriction of whoever is signed in.
+struct WeighingsListTabParts {
+    std::function<QWidget *(QWidget *parent)> build;
+    std::function<void()> reload;
+};
+WeighingsListTabParts createWeighingsListTabParts();
 
 } // namespace tarvola

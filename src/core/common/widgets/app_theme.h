@@ -20,6 +20,8 @@ struct AppTheme {
     static constexpr QColor white{0xFF, 0xFF, 0xFF};
     static constexpr QColor success{0x2E, 0x7D, 0x32};
     static constexpr QColor warning{0xEF, 0x6C, 0x00};
+    // Informative blue (the word-processor export, neutral figures).
+    static constexpr QColor info{0x15, 0x65, 0xC0};
 
     // Palette plus the stylesheet resource ":/theme/theme.qss".
     static void apply(QApplication &application);
