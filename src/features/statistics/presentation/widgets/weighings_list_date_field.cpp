@@ -10,7 +10,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QStyle>
 #include <QVBoxLayout>
 
 namespace tarvola {
@@ -120,9 +119,7 @@ void WeighingsListDateField::_commit(std::optional<QDate> date)
 void WeighingsListDateField::_showState()
 {
     const bool chosen = m_chosen.has_value();
-    m_editor->setProperty("empty", !chosen);
-    m_editor->style()->unpolish(m_editor);
-    m_editor->style()->polish(m_editor);
+    AppTheme::setStyleProperty(m_editor, "empty", !chosen);
     const QString tooltip = chosen ? QStringLiteral("Effacer la date « %1 »").arg(m_label)
                                    : QStringLiteral("Choisir la date « %1 »").arg(m_label);
     m_button->setIcon(chosen ? appIcon(AppIconKind::Cancel, AppTheme::error)
