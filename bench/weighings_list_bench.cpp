@@ -200,8 +200,8 @@ void BM_FilterChange_RawFloor(benchmark::State &state)
     plain.reserve(size_t(records.size()));
     for (const auto &record : records) {
         const auto date = weighingReferenceDate(record);
-        plain.push_back({date ? date->toMSecsSinceEpoch() : 0, record.farmerName->toLower().toStdString(),
-                         int(record.status)});
+        plain.push_back(
+            {date ? date->toMSecsSinceEpoch() : 0, record.farmerName->toLower().toStdString(), int(record.status)});
     }
     const qint64 from = QDateTime(QDate(2023, 4, 1), QTime(0, 0)).toMSecsSinceEpoch();
     const qint64 to = QDateTime(QDate(2023, 6, 30), QTime(23, 59, 59)).toMSecsSinceEpoch();
@@ -348,8 +348,9 @@ void BM_ExportWord_RawFloor(benchmark::State &state)
     auto &f = fixture();
     QFile written(QDir(f.dir.path()).filePath("pesees_2024-03-15_10-00.doc"));
     if (!written.exists()) {
-        WeighingsExportService(f.clock, [&f] { return f.dir.path(); })
-            .write(WeighingsExportKind::Word, WeighingsFilter{}, f.success().filtered);
+        WeighingsExportService(f.clock, [&f] {
+            return f.dir.path();
+        }).write(WeighingsExportKind::Word, WeighingsFilter{}, f.success().filtered);
     }
     written.open(QIODevice::ReadOnly);
     const QByteArray bytes = written.readAll();

@@ -31,8 +31,14 @@ QList<WeighingEntity> fixture()
     return {
         weighing({"20240315-0001", WeighingStatus::completed, at(2024, 3, 15, 8), at(2024, 3, 15, 9, 30),
                   "<b>Awa</b> & Fils", "Cacao", 1500, 1200}),
-        weighing({"20240315-0002", WeighingStatus::inProgress, at(2024, 3, 15, 10, 5), {}, "Kofi \"Le Grand\"", "Café",
-                  850.5, {}}),
+        weighing({"20240315-0002",
+                  WeighingStatus::inProgress,
+                  at(2024, 3, 15, 10, 5),
+                  {},
+                  "Kofi \"Le Grand\"",
+                  "Café",
+                  850.5,
+                  {}}),
         weighing({"20240314-0007", WeighingStatus::cancelled, at(2024, 3, 14, 16, 45), {}, {}, {}, {}, {}}),
     };
 }
@@ -304,8 +310,7 @@ private slots:
         file.close();
         WeighingsExportService service(std::make_shared<testing::FakeClock>(kNow),
                                        [blocker] { return blocker + QStringLiteral("/Documents"); });
-        const auto written =
-            service.write(WeighingsExportKind::Pdf, WeighingsFilter{}, WeighingsSelection(fixture()));
+        const auto written = service.write(WeighingsExportKind::Pdf, WeighingsFilter{}, WeighingsSelection(fixture()));
         QVERIFY(!written);
         QVERIFY2(written.error().message.startsWith(QStringLiteral("impossible de créer le dossier")),
                  qPrintable(written.error().message));
@@ -326,8 +331,7 @@ private slots:
         QFETCH(int, kind);
         const QString documents = m_home.documentsPath() + QStringLiteral("/full-%1").arg(kind);
         QVERIFY(QDir().mkpath(documents));
-        const QString target =
-            documents + QLatin1Char('/') + exportFileName(WeighingsExportKind(kind), kNow);
+        const QString target = documents + QLatin1Char('/') + exportFileName(WeighingsExportKind(kind), kNow);
         QFile earlier(target);
         QVERIFY(earlier.open(QIODevice::WriteOnly));
         earlier.write("ancien document");
@@ -344,8 +348,7 @@ private slots:
         rlimit small = saved;
         small.rlim_cur = 32 * 1024;
         QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-        const auto written =
-            service.write(WeighingsExportKind(kind), WeighingsFilter{}, WeighingsSelection(records));
+        const auto written = service.write(WeighingsExportKind(kind), WeighingsFilter{}, WeighingsSelection(records));
         setrlimit(RLIMIT_FSIZE, &saved);
         std::signal(SIGXFSZ, previousHandler);
 
@@ -362,11 +365,10 @@ private slots:
         const QString documents = m_home.documentsPath();
         QStringList opened;
         Qt::HANDLE openedOn = nullptr;
-        WeighingsExportService service(std::make_shared<testing::FakeClock>(kNow), {},
-                                       [&](const QString &path) {
-                                           opened << path;
-                                           openedOn = QThread::currentThreadId();
-                                       });
+        WeighingsExportService service(std::make_shared<testing::FakeClock>(kNow), {}, [&](const QString &path) {
+            opened << path;
+            openedOn = QThread::currentThreadId();
+        });
         QObject context;
         std::optional<Result<QString>> done;
         service.exportToWord(&context, WeighingsFilter{}, WeighingsSelection(fixture()),

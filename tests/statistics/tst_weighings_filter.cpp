@@ -18,8 +18,8 @@ namespace {
 QList<WeighingEntity> sample()
 {
     return {
-        weighing({"A", WeighingStatus::completed, at(2024, 3, 10, 8), at(2024, 3, 15, 23, 59, 59), "Awa", "Cacao",
-                  1500, 1000}),
+        weighing({"A", WeighingStatus::completed, at(2024, 3, 10, 8), at(2024, 3, 15, 23, 59, 59), "Awa", "Cacao", 1500,
+                  1000}),
         weighing({"B", WeighingStatus::completed, at(2024, 3, 15, 22), at(2024, 3, 16), "AWA", "Café", 900, 500}),
         weighing({"C", WeighingStatus::inProgress, at(2024, 3, 15, 12), {}, "Kofi", "cacao", 800, {}}),
         weighing({"D", WeighingStatus::inProgress, {}, {}, {}, {}, {}, {}}),

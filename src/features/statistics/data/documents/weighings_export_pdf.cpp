@@ -494,8 +494,8 @@ std::optional<QString> writeWeighingsPdf(QIODevice &device, const WeighingsFilte
                                          const WeighingsSelection &weighings, const QDateTime &generatedAt)
 {
     QPdfWriter writer(&device);
-    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(32, 32, 32, 32),
-                                     QPageLayout::Point));
+    writer.setPageLayout(
+        QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(32, 32, 32, 32), QPageLayout::Point));
     writer.setTitle(QStringLiteral("Liste des pesées"));
     writer.setCreator(QStringLiteral("Tarvola"));
     return PdfPainter(writer, filter, weighings, generatedAt).paint();

@@ -61,14 +61,14 @@ Result<QString> WeighingsExportService::write(WeighingsExportKind kind, const We
         return failureOf<QString>(InternalFailure(QStringLiteral("dossier des documents introuvable")));
     }
     if (!QDir().mkpath(directory)) {
-        return failureOf<QString>(
-            InternalFailure(QStringLiteral("impossible de créer le dossier %1").arg(QDir::toNativeSeparators(directory))));
+        return failureOf<QString>(InternalFailure(
+            QStringLiteral("impossible de créer le dossier %1").arg(QDir::toNativeSeparators(directory))));
     }
     const QString path = QDir(directory).filePath(exportFileName(kind, now));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
-        return failureOf<QString>(InternalFailure(QStringLiteral("impossible d'écrire %1 : %2")
-                                                      .arg(QDir::toNativeSeparators(path), file.errorString())));
+        return failureOf<QString>(InternalFailure(
+            QStringLiteral("impossible d'écrire %1 : %2").arg(QDir::toNativeSeparators(path), file.errorString())));
     }
     const std::optional<QString> error = kind == WeighingsExportKind::Pdf
                                              ? writeWeighingsPdf(file, filter, weighings, now)

@@ -75,7 +75,9 @@ std::optional<QDateTime> weighingReferenceDate(const WeighingEntity &weighing)
     return weighing.weighingDate1;
 }
 
-WeighingsSelection::WeighingsSelection(QList<WeighingEntity> records) : m_records(std::move(records)) {}
+WeighingsSelection::WeighingsSelection(QList<WeighingEntity> records) : m_records(std::move(records))
+{
+}
 
 WeighingsSelection::WeighingsSelection(QList<WeighingEntity> records, QList<qsizetype> rows)
     : m_records(std::move(records)), m_rows(std::move(rows)), m_identity(false)

@@ -16,8 +16,8 @@ namespace tarvola {
 // empty filter selects everything; the fields combine with "and". A name
 // that is set but empty counts as not set.
 struct WeighingsFilter {
-    std::optional<QDate> startDate;   // first day of the period, from 00:00:00
-    std::optional<QDate> endDate;     // last day of the period, up to 23:59:59.000
+    std::optional<QDate> startDate;     // first day of the period, from 00:00:00
+    std::optional<QDate> endDate;       // last day of the period, up to 23:59:59.000
     std::optional<QString> farmerName;  // compared after lower-casing both sides
     std::optional<QString> productName; // likewise
     std::optional<WeighingStatus> status;
@@ -81,9 +81,9 @@ public:
 
 private:
     QList<WeighingEntity> m_records;
-    std::vector<qint64> m_referenceMs;       // per record; kNoDate when none
-    std::vector<QString> m_farmerKeys;       // lower-cased farmerName, null when absent
-    std::vector<QString> m_productKeys;      // lower-cased productName, null when absent
+    std::vector<qint64> m_referenceMs;  // per record; kNoDate when none
+    std::vector<QString> m_farmerKeys;  // lower-cased farmerName, null when absent
+    std::vector<QString> m_productKeys; // lower-cased productName, null when absent
     std::vector<WeighingStatus> m_statuses;
     QStringList m_farmerNames;
     QStringList m_productNames;

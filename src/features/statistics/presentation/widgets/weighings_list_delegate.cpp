@@ -10,11 +10,11 @@ namespace tarvola {
 
 namespace {
 
-constexpr int kCardGap = 4;      // above and below each card
-constexpr int kSideMargin = 8;   // left and right of each card
-constexpr int kPadding = 12;     // inside a card
-constexpr int kBarWidth = 5;     // status bar
-constexpr int kCodeWidth = 180;  // code and date column
+constexpr int kCardGap = 4;     // above and below each card
+constexpr int kSideMargin = 8;  // left and right of each card
+constexpr int kPadding = 12;    // inside a card
+constexpr int kBarWidth = 5;    // status bar
+constexpr int kCodeWidth = 180; // code and date column
 constexpr int kWeightWidth = 150;
 constexpr int kChipWidth = 110;
 
@@ -59,7 +59,8 @@ void drawLines(QPainter &painter, const QRect &box, const Line &upper, const Lin
     painter.setFont(lower.font);
     painter.setPen(lower.colour);
     painter.drawText(QRect(box.left(), top + upperMetrics.height() + 2, box.width(), lowerMetrics.height()),
-                     Qt::AlignLeft | Qt::AlignVCenter, lowerMetrics.elidedText(lower.text, Qt::ElideRight, box.width()));
+                     Qt::AlignLeft | Qt::AlignVCenter,
+                     lowerMetrics.elidedText(lower.text, Qt::ElideRight, box.width()));
 }
 
 } // namespace
@@ -74,8 +75,7 @@ QSize WeighingsListDelegate::sizeHint(const QStyleOptionViewItem &option, const 
             upper.height() + 2 + lower.height() + 2 * kPadding + 2 * kCardGap};
 }
 
-void WeighingsListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
-                                  const QModelIndex &index) const
+void WeighingsListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const auto *model = qobject_cast<const WeighingsListModel *>(index.model());
     if (!model) {

@@ -9,8 +9,8 @@ namespace {
 
 void drawPage(QPainter &painter)
 {
-    painter.drawPolyline(QPolygonF(
-        {QPointF(20, 4), QPointF(7, 4), QPointF(7, 28), QPointF(25, 28), QPointF(25, 9), QPointF(20, 4)}));
+    painter.drawPolyline(
+        QPolygonF({QPointF(20, 4), QPointF(7, 4), QPointF(7, 28), QPointF(25, 28), QPointF(25, 9), QPointF(20, 4)}));
     painter.drawPolyline(QPolygonF({QPointF(20, 4), QPointF(20, 9), QPointF(25, 9)}));
 }
 
@@ -25,8 +25,8 @@ QIcon weighingsListIcon(WeighingsListIconKind kind, const QColor &color)
     painter.setPen(QPen(color, 2.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     switch (kind) {
     case WeighingsListIconKind::Filter:
-        painter.drawPolygon(QPolygonF({QPointF(4, 6), QPointF(28, 6), QPointF(18, 17), QPointF(18, 26),
-                                       QPointF(14, 24), QPointF(14, 17)}));
+        painter.drawPolygon(QPolygonF(
+            {QPointF(4, 6), QPointF(28, 6), QPointF(18, 17), QPointF(18, 26), QPointF(14, 24), QPointF(14, 17)}));
         break;
     case WeighingsListIconKind::Calendar:
         painter.drawRoundedRect(QRectF(5, 7, 22, 20), 2, 2);
@@ -35,11 +35,10 @@ QIcon weighingsListIcon(WeighingsListIconKind kind, const QColor &color)
         painter.drawLine(QPointF(21, 4), QPointF(21, 9));
         break;
     case WeighingsListIconKind::Inbox:
-        painter.drawPolyline(QPolygonF({QPointF(4, 18), QPointF(9, 6), QPointF(23, 6), QPointF(28, 18),
-                                        QPointF(28, 26), QPointF(4, 26), QPointF(4, 18)}));
-        painter.drawPolyline(
-            QPolygonF({QPointF(4, 18), QPointF(11, 18), QPointF(13, 21), QPointF(19, 21), QPointF(21, 18),
-                       QPointF(28, 18)}));
+        painter.drawPolyline(QPolygonF({QPointF(4, 18), QPointF(9, 6), QPointF(23, 6), QPointF(28, 18), QPointF(28, 26),
+                                        QPointF(4, 26), QPointF(4, 18)}));
+        painter.drawPolyline(QPolygonF(
+            {QPointF(4, 18), QPointF(11, 18), QPointF(13, 21), QPointF(19, 21), QPointF(21, 18), QPointF(28, 18)}));
         break;
     case WeighingsListIconKind::PdfDocument: {
         drawPage(painter);
@@ -52,8 +51,8 @@ QIcon weighingsListIcon(WeighingsListIconKind kind, const QColor &color)
     }
     case WeighingsListIconKind::WordDocument:
         drawPage(painter);
-        painter.drawPolyline(QPolygonF(
-            {QPointF(10, 14), QPointF(12, 23), QPointF(16, 16), QPointF(20, 23), QPointF(22, 14)}));
+        painter.drawPolyline(
+            QPolygonF({QPointF(10, 14), QPointF(12, 23), QPointF(16, 16), QPointF(20, 23), QPointF(22, 14)}));
         break;
     }
     return QIcon(pixmap);

@@ -64,8 +64,7 @@ void setTextAndName(QLabel *label, const QString &text)
 
 WeighingsListTab::WeighingsListTab(std::shared_ptr<WeighingsListCubit> cubit, WeighingsExportService exportService,
                                    std::shared_ptr<Clock> clock, QWidget *parent)
-    : QWidget(parent), m_cubit(std::move(cubit)), m_exportService(std::move(exportService)),
-      m_clock(std::move(clock))
+    : QWidget(parent), m_cubit(std::move(cubit)), m_exportService(std::move(exportService)), m_clock(std::move(clock))
 {
     setObjectName(QStringLiteral("weighingsListTab"));
     // Filling the controls is not a user's choice: nothing reaches the
@@ -298,9 +297,8 @@ void WeighingsListTab::_renderSuccess(const WeighingsListSuccess &success)
         }
     }
     setTextAndName(m_countLabel, QStringLiteral("%1 pesée(s)").arg(filtered.size()));
-    setTextAndName(m_weightLabel,
-                   QStringLiteral("Poids total: ") + QString::number(completedWeight + 0.0, 'f', 1) +
-                       QStringLiteral(" kg"));
+    setTextAndName(m_weightLabel, QStringLiteral("Poids total: ") + QString::number(completedWeight + 0.0, 'f', 1) +
+                                      QStringLiteral(" kg"));
     setTextAndName(m_totalLabel, QStringLiteral("sur %1 au total").arg(success.allWeighings().size()));
     _showExportArea(!filtered.isEmpty());
 
@@ -398,8 +396,9 @@ void WeighingsListTab::_export(WeighingsExportKind kind)
         _showExportArea(current && !current->filtered.isEmpty());
         const bool pdf = kind == WeighingsExportKind::Pdf;
         if (written) {
-            AppNotice::show(this, pdf ? QStringLiteral("PDF généré et ouvert") : QStringLiteral("Document Word généré et ouvert"),
-                            AppNotice::Kind::Success, AppNotice::kDefaultDurationMs);
+            AppNotice::show(
+                this, pdf ? QStringLiteral("PDF généré et ouvert") : QStringLiteral("Document Word généré et ouvert"),
+                AppNotice::Kind::Success, AppNotice::kDefaultDurationMs);
         } else {
             AppNotice::show(this,
                             (pdf ? QStringLiteral("Erreur export PDF: ") : QStringLiteral("Erreur export Word: ")) +
