@@ -309,11 +309,11 @@ void BM_ExportPdf_RawFloor(benchmark::State &state)
             const WeighingEntity &weighing = rows.at(i);
             const double y = (100 + (i % perPage) * 24) * unit;
             const QString texts[] = {weighing.weighingCode,
-                                     weighing.weighingDate2->toString(QStringLiteral("dd/MM/yyyy HH:mm")),
-                                     *weighing.farmerName,
-                                     *weighing.productName,
-                                     QString::number(weighing.netWeight.value_or(0), 'f', 1),
-                                     QStringLiteral("Terminée")};
+                                     exportDateText(weighing),
+                                     exportNameText(weighing.farmerName),
+                                     exportNameText(weighing.productName),
+                                     exportWeightText(weighing),
+                                     weighingStatusLabel(weighing.status)};
             for (int column = 0; column < 6; ++column) {
                 painter.drawText(QPointF((10 + column * 88) * unit, y), texts[column]);
             }

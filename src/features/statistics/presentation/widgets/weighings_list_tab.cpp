@@ -282,10 +282,15 @@ void WeighingsListTab::_render(const WeighingsListState &state)
 
 void WeighingsListTab::_renderSuccess(const WeighingsListSuccess &success)
 {
-    m_quiet = true;
-    _fillNames(m_farmer, success.farmerNames(), _controlsFilter().farmerName);
-    _fillNames(m_product, success.productNames(), _controlsFilter().productName);
-    m_quiet = false;
+    // The names change only with a load; a filter change keeps them (and
+    // 2,000 names are not compared again at every change).
+    if (m_namesSource.lock() != success.loaded) {
+        m_namesSource = success.loaded;
+        m_quiet = true;
+        _fillNames(m_farmer, success.farmerNames(), _controlsFilter().farmerName);
+        _fillNames(m_product, success.productNames(), _controlsFilter().productName);
+        m_quiet = false;
+    }
     m_clearButton->setVisible(success.filter.hasAnyField());
 
     const WeighingsSelection &filtered = success.filtered;
