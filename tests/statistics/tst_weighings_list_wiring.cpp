@@ -134,8 +134,7 @@ private slots:
         const QStringList files = QDir(documents).entryList({QStringLiteral("pesees_*")}, QDir::Files, QDir::Name);
         QCOMPARE(files.size(), 2);
         QVERIFY(files.at(0).endsWith(QStringLiteral(".doc")) && files.at(1).endsWith(QStringLiteral(".pdf")));
-        QCOMPARE(QStringList({QDir(documents).filePath(files.at(1)), QDir(documents).filePath(files.at(0))}),
-                 m_opened);
+        QCOMPARE(QStringList({QDir(documents).filePath(files.at(1)), QDir(documents).filePath(files.at(0))}), m_opened);
         QFile word(m_opened.at(1));
         QVERIFY(word.open(QIODevice::ReadOnly));
         const QString html = QString::fromUtf8(word.readAll());

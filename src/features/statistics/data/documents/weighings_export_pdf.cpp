@@ -376,7 +376,13 @@ private:
         const double labelTop = valueTop + valueHeight + pt(kSummaryValueGap);
         for (size_t i = 0; i < items.size(); ++i) {
             const double left = box.left() + pt(kSummaryPadding) + slot * double(i);
-            painter.setFont(m_summaryValue);
+            // A large total is set smaller rather than run over its neighbour.
+            QFont valueFont = m_summaryValue;
+            const double valueWidth = metrics(valueFont).horizontalAdvance(items[i].first);
+            if (valueWidth > slot - pt(4)) {
+                valueFont.setPointSizeF(valueFont.pointSizeF() * (slot - pt(4)) / valueWidth);
+            }
+            painter.setFont(valueFont);
             painter.setPen(DocumentColours::brand);
             painter.drawText(QRectF(left, valueTop, slot, valueHeight), Qt::AlignCenter, items[i].first);
             painter.setFont(m_summaryLabel);

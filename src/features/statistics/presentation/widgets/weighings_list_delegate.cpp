@@ -10,13 +10,16 @@ namespace tarvola {
 
 namespace {
 
-constexpr int kCardGap = 4;     // above and below each card
-constexpr int kSideMargin = 8;  // left and right of each card
-constexpr int kPadding = 12;    // inside a card
-constexpr int kBarWidth = 5;    // status bar
-constexpr int kCodeWidth = 180; // code and date column
-constexpr int kWeightWidth = 150;
+constexpr int kCardGap = 4;    // above and below each card
+constexpr int kSideMargin = 8; // left and right of each card
+constexpr int kPadding = 12;   // inside a card
+constexpr int kBarWidth = 5;   // status bar
 constexpr int kChipWidth = 110;
+// Shares of the rest of the width: code and date, farmer, product, weight.
+constexpr double kCodeShare = 0.22;
+constexpr double kFarmerShare = 0.30;
+constexpr double kProductShare = 0.24;
+constexpr double kWeightShare = 0.24;
 
 QColor statusColour(WeighingStatus status)
 {
@@ -71,8 +74,7 @@ QSize WeighingsListDelegate::sizeHint(const QStyleOptionViewItem &option, const 
     bold.setBold(true);
     const QFontMetrics upper(bold);
     const QFontMetrics lower(option.font);
-    return {kCodeWidth + kWeightWidth + kChipWidth + 2 * 160,
-            upper.height() + 2 + lower.height() + 2 * kPadding + 2 * kCardGap};
+    return {kChipWidth + 4 * kPadding + 240, upper.height() + 2 + lower.height() + 2 * kPadding + 2 * kCardGap};
 }
 
 void WeighingsListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
@@ -105,26 +107,30 @@ void WeighingsListDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
     painter->restore();
 
     const QRect inner = card.toRect().adjusted(kBarWidth + kPadding, kPadding, -kPadding, -kPadding);
-    const int flexible = std::max(0, inner.width() - kCodeWidth - kWeightWidth - kChipWidth - 3 * kPadding);
+    // The chip keeps its width; the four columns share the rest, so that a
+    // card fits any width without a horizontal scroll bar.
+    const int shared = std::max(0, inner.width() - kChipWidth - 4 * kPadding);
+    const int codeWidth = int(shared * kCodeShare);
+    const int farmerWidth = int(shared * kFarmerShare);
+    const int productWidth = int(shared * kProductShare);
+    const int weightWidth = int(shared * kWeightShare);
     int x = inner.left();
 
     QFont bold = option.font;
     bold.setBold(true);
     const QFont small = captionFont(option.font);
-    drawLines(*painter, QRect(x, inner.top(), kCodeWidth - kPadding, inner.height()), {texts.code, bold, textColour},
+    drawLines(*painter, QRect(x, inner.top(), codeWidth, inner.height()), {texts.code, bold, textColour},
               {texts.date, small, captionColour});
-    x += kCodeWidth;
-
-    const int nameWidth = flexible / 2;
-    drawLines(*painter, QRect(x, inner.top(), nameWidth, inner.height()),
+    x += codeWidth + kPadding;
+    drawLines(*painter, QRect(x, inner.top(), farmerWidth, inner.height()),
               {QStringLiteral("Client"), small, captionColour}, {texts.farmer, option.font, textColour});
-    x += nameWidth + kPadding;
-    drawLines(*painter, QRect(x, inner.top(), nameWidth, inner.height()),
+    x += farmerWidth + kPadding;
+    drawLines(*painter, QRect(x, inner.top(), productWidth, inner.height()),
               {QStringLiteral("Produit"), small, captionColour}, {texts.product, option.font, textColour});
-    x += nameWidth + kPadding;
+    x += productWidth + kPadding;
 
     const bool completed = weighing.status == WeighingStatus::completed;
-    drawLines(*painter, QRect(x, inner.top(), kWeightWidth, inner.height()), {texts.weightLabel, small, captionColour},
+    drawLines(*painter, QRect(x, inner.top(), weightWidth, inner.height()), {texts.weightLabel, small, captionColour},
               {texts.weight, completed ? bold : option.font, completed ? AppTheme::success : textColour});
 
     // The status chip, right-aligned.
