@@ -1,19 +1,20 @@
 #include "features/statistics/presentation/widgets/weighings_list_model.h"
 
+#include "features/statistics/data/services/weighings_export_values.h"
+
 namespace tarvola {
 
 WeighingCardTexts WeighingCardTexts::of(const WeighingEntity &weighing)
 {
     WeighingCardTexts texts;
     texts.code = weighing.weighingCode;
-    const auto date = weighingReferenceDate(weighing);
-    texts.date = date ? date->toString(QStringLiteral("dd/MM/yyyy HH:mm")) : QStringLiteral("-");
-    texts.farmer = weighing.farmerName.value_or(QStringLiteral("-"));
-    texts.product = weighing.productName.value_or(QStringLiteral("-"));
+    texts.date = exportDateText(weighing);
+    texts.farmer = exportNameText(weighing.farmerName);
+    texts.product = exportNameText(weighing.productName);
     const bool completed = weighing.status == WeighingStatus::completed;
     texts.weightLabel = completed ? QStringLiteral("Poids net") : QStringLiteral("1ère pesée");
     const auto weight = completed ? weighing.netWeight : weighing.weight1;
-    texts.weight = (weight ? QString::number(*weight, 'f', 1) : QStringLiteral("-")) + QStringLiteral(" kg");
+    texts.weight = (weight ? exportNumber(*weight) : QStringLiteral("-")) + QStringLiteral(" kg");
     texts.status = weighingStatusLabel(weighing.status);
     return texts;
 }

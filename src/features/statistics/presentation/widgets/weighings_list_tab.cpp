@@ -295,16 +295,11 @@ void WeighingsListTab::_renderSuccess(const WeighingsListSuccess &success)
     m_clearButton->setVisible(success.filter.hasAnyField());
 
     const WeighingsSelection &filtered = success.filtered;
-    double completedWeight = 0.0;
-    for (qsizetype i = 0; i < filtered.size(); ++i) {
-        const WeighingEntity &weighing = filtered.at(i);
-        if (weighing.status == WeighingStatus::completed) {
-            completedWeight += weighing.netWeight.value_or(0.0);
-        }
-    }
-    setTextAndName(m_countLabel, QStringLiteral("%1 pesée(s)").arg(filtered.size()));
-    setTextAndName(m_weightLabel, QStringLiteral("Poids total: ") + QString::number(completedWeight + 0.0, 'f', 1) +
-                                      QStringLiteral(" kg"));
+    // The same figures as the exported documents' summary.
+    const auto summary = WeighingsExportSummary::of(filtered);
+    setTextAndName(m_countLabel, QStringLiteral("%1 pesée(s)").arg(summary.total));
+    setTextAndName(m_weightLabel,
+                   QStringLiteral("Poids total: ") + exportNumber(summary.totalWeight) + QStringLiteral(" kg"));
     setTextAndName(m_totalLabel, QStringLiteral("sur %1 au total").arg(success.allWeighings().size()));
     _showExportArea(!filtered.isEmpty());
 
