@@ -334,6 +334,34 @@ private slots:
         QVERIFY(child<QAbstractButton>(m_tab.get(), "exportWordButton")->isVisible());
     }
 
+    void tabKeyWalksTheControlsInReadingOrder()
+    {
+        choose("farmerFilter", QStringLiteral("Awa")); // "Effacer" shows
+        QStringList visited;
+        QApplication::setActiveWindow(m_tab.get());
+        QVERIFY(QTest::qWaitForWindowActive(m_tab.get()));
+        auto *first = child<WeighingsListDateField>(m_tab.get(), "startDateField")->editor();
+        first->setFocus();
+        QWidget *focused = QApplication::focusWidget();
+        // A date editor takes Tab through its day, month and year first.
+        for (int i = 0; i < 20 && focused && visited.size() < 11; ++i) {
+            const QString name = focused->accessibleName();
+            if (visited.isEmpty() || visited.last() != name) {
+                visited << name;
+            }
+            QTest::keyClick(focused, Qt::Key_Tab);
+            focused = QApplication::focusWidget();
+        }
+        QCOMPARE(visited,
+                 (QStringList{"Du", "Choisir la date « Du »", "Au", "Choisir la date « Au »", "Client", "Produit",
+                              "Statut", "Effacer", "Exporter en PDF", "Exporter en Word", "Liste des pesées"}));
+        // And back out of an empty date field.
+        auto *second = child<WeighingsListDateField>(m_tab.get(), "endDateField")->editor();
+        second->setFocus();
+        QTest::keyClick(second, Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget()->accessibleName(), QStringLiteral("Choisir la date « Du »"));
+    }
+
     void rowActionActsOnTheCurrentRecord()
     {
         QStringList acted;

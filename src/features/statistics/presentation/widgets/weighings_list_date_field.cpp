@@ -78,6 +78,11 @@ WeighingsListDateField::WeighingsListDateField(const QString &label, const QStri
     _showState();
 }
 
+QWidget *WeighingsListDateField::button() const
+{
+    return m_button;
+}
+
 void WeighingsListDateField::setDate(std::optional<QDate> date)
 {
     m_chosen = date;
@@ -137,6 +142,18 @@ void WeighingsListDateField::_buttonPressed()
     }
 }
 
+void WeighingsListDateField::_focusBefore(QWidget *widget)
+{
+    for (QWidget *previous = widget->previousInFocusChain(); previous && previous != widget;
+         previous = previous->previousInFocusChain()) {
+        if ((previous->focusPolicy() & Qt::TabFocus) && previous->isVisible() && previous->isEnabled() &&
+            !m_editor->isAncestorOf(previous) && previous->focusProxy() == nullptr) {
+            previous->setFocus(Qt::BacktabFocusReason);
+            return;
+        }
+    }
+}
+
 void WeighingsListDateField::openCalendar()
 {
     m_calendar->setSelectedDate(m_chosen.value_or(m_today));
@@ -166,6 +183,16 @@ bool WeighingsListDateField::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     if (m_editor->date() == m_none) {
+        // On "-" the editor has no sections and would keep Tab for itself
+        // for ever: Tab and Shift+Tab leave it, as from any other field.
+        if (key->key() == Qt::Key_Tab && key->modifiers() == Qt::NoModifier) {
+            m_button->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+        if (key->key() == Qt::Key_Backtab || (key->key() == Qt::Key_Tab && key->modifiers() == Qt::ShiftModifier)) {
+            _focusBefore(m_editor);
+            return true;
+        }
         if (upOrDown) {
             // Stepping from "-" starts at today, not at the placeholder.
             _choose(m_today);

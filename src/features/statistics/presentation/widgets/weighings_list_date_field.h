@@ -34,6 +34,8 @@ public:
     void onChanged(std::function<void(std::optional<QDate>)> listener) { m_listener = std::move(listener); }
 
     QDateEdit *editor() const { return m_editor; }
+    // The calendar / clear button beside the editor.
+    QWidget *button() const;
     QCalendarWidget *calendar() const { return m_calendar; }
     void openCalendar();
 
@@ -46,6 +48,7 @@ private:
     void _choose(std::optional<QDate> date);
     void _commit(std::optional<QDate> date);
     void _buttonPressed();
+    void _focusBefore(QWidget *widget);
 
     QDate m_today;
     QDate m_none; // the editor's minimum, shown as "-": no day chosen

@@ -14,6 +14,7 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -98,6 +99,23 @@ WeighingsListTab::WeighingsListTab(std::shared_ptr<WeighingsListCubit> cubit, We
     content->addWidget(_buildResultLine());
     content->addWidget(_buildList(), 1);
     m_stack->addWidget(m_content);
+
+    // Keyboard order: the filter from left to right, "Effacer", the exports,
+    // then the list.
+    QWidget *order[] = {m_startDate->editor(),
+                        m_startDate->button(),
+                        m_endDate->editor(),
+                        m_endDate->button(),
+                        m_farmer,
+                        m_product,
+                        m_status,
+                        m_clearButton,
+                        m_pdfButton,
+                        m_wordButton,
+                        m_view};
+    for (size_t i = 1; i < std::size(order); ++i) {
+        QWidget::setTabOrder(order[i - 1], order[i]);
+    }
 
     _showControls(m_cubit->filter());
     m_cubit->listen(this, [this](const WeighingsListState &state) { _render(state); });
