@@ -6,12 +6,14 @@
 #include "features/authentication/presentation/widgets/operators_tab.h"
 #include "features/clients/presentation/screens/clients_screen.h"
 #include "features/company_settings/presentation/widgets/company_settings_form.h"
+#include "features/home/presentation/state/home_cubit.h"
 #include "features/parametrages/presentation/widgets/config_pesee_form.h"
 #include "features/products/presentation/widgets/product_infos_config.h"
 #include "features/serial_port_settings/presentation/state/serial_port_settings_cubits.h"
 #include "features/serial_port_settings/presentation/state/test_serial_port_cubit.h"
 #include "features/serial_port_settings/presentation/widgets/serial_port_config.h"
 #include "features/statistics/presentation/widgets/weighings_list_tab.h"
+#include "features/statistics/presentation/state/statistics_cubit.h"
 #include "features/weighing_containers/presentation/widgets/weighing_containers_config.h"
 
 namespace tarvola {
@@ -75,18 +77,31 @@ PeseeDependencies peseeDependenciesFromLocator()
     };
 }
 
-WeighingsListTabParts createWeighingsListTabParts()
+StatisticsScreen *createStatisticsScreen(QWidget *parent)
 {
+    return new StatisticsScreen(sl.get<StatisticsCubit>(), sl.get<AuthCubit>(), createWeighingsListTab(), parent);
+}
+
+StatisticsScreen::ListTab createWeighingsListTab()
+{
+    // The list's holder lives as long as the screen keeps these functions;
+    // it loads at once, with the signed-in operator's restriction.
     auto cubit = std::make_shared<WeighingsListCubit>(sl.get<IWeighingRepository>());
     auto auth = sl.get<AuthCubit>();
     auto clock = sl.get<Clock>();
     cubit->loadWeighings(auth->currentUserIdIfOperator());
-    return WeighingsListTabParts{
+    return StatisticsScreen::ListTab{
         [cubit, clock](QWidget *parent) -> QWidget * {
             return new WeighingsListTab(cubit, WeighingsExportService(clock), clock, parent);
         },
         [cubit, auth] { cubit->refresh(auth->currentUserIdIfOperator()); },
     };
+}
+
+HomeScreen *createHomeScreen(HomeScreen::QuickActions actions, QWidget *parent)
+{
+    actions.makeCreateFarmerCubit = [] { return sl.get<CreateFarmerCubit>(); };
+    return new HomeScreen(sl.get<HomeCubit>(), sl.get<AuthCubit>(), std::move(actions), parent);
 }
 
 } // namespace tarvola

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "features/home/presentation/screens/home_screen.h"
 #include "features/parametrages/presentation/screens/parametrages_screen.h"
 #include "features/pesee/presentation/screens/pesee_dependencies.h"
+#include "features/statistics/presentation/screens/statistics_screen.h"
 
 #include <QWidget>
-
-#include <functional>
 
 namespace tarvola {
 
@@ -25,16 +25,17 @@ QWidget *createSerialPortConfigTab(QWidget *parent = nullptr);
 OperatorsTab *createOperatorsTab(QWidget *parent = nullptr);
 ClientsScreen *createClientsScreen(QWidget *parent = nullptr);
 PeseeDependencies peseeDependenciesFromLocator();
+// "Statistiques": the dashboard and the weighings list tab.
+StatisticsScreen *createStatisticsScreen(QWidget *parent = nullptr);
+// "Accueil": `actions` gives the navigating quick actions; the farmer
+// action is filled here.
+HomeScreen *createHomeScreen(HomeScreen::QuickActions actions, QWidget *parent = nullptr);
 
 // The statistics screen's "Liste des pesées" tab: its WeighingsListCubit is
 // made here, held by both functions, and loaded at once with the signed-in
-// operator's restriction. `build` makes the tab over it (each time the tab
-// is shown anew; the filter stays with the holder); `reload` loads again
-// with the restriction of whoever is signed in.
-struct WeighingsListTabParts {
-    std::function<QWidget *(QWidget *parent)> build;
-    std::function<void()> reload;
-};
-WeighingsListTabParts createWeighingsListTabParts();
+// operator's restriction. `build` makes the tab over it (the filter stays
+// with the holder when the tab is built again); `reload` loads again with
+// the restriction of whoever is signed in.
+StatisticsScreen::ListTab createWeighingsListTab();
 
 } // namespace tarvola

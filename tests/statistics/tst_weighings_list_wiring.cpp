@@ -6,6 +6,7 @@
 #include "core/platform/documents/desktop_opener.h"
 #include "features/authentication/domain/password_hash.h"
 #include "features/authentication/presentation/state/auth_cubit.h"
+#include "features/statistics/presentation/widgets/weighings_list_tab.h"
 #include "support/test_environment.h"
 
 #include <QAbstractButton>
@@ -13,8 +14,8 @@
 #include <QDir>
 #include <QLabel>
 #include <QListView>
+#include <QTabWidget>
 #include <QTest>
-#include <QVBoxLayout>
 
 using namespace tarvola;
 
@@ -33,9 +34,9 @@ QString text(QObject *parent, const char *name)
 
 } // namespace
 
-// The list tab as the application builds it: real registrations, a real
-// database file in a temporary home, a signed-in operator, and the
-// desktop's "open" replaced by a recorder.
+// The list tab as the application builds it, in the "Statistiques" screen:
+// real registrations, a real database file in a temporary home, a signed-in
+// operator, and the desktop's "open" replaced by a recorder.
 class WeighingsListWiringTest : public QObject {
     Q_OBJECT
 
@@ -104,13 +105,14 @@ private slots:
     void operatorFiltersAndExportsTheirOwnWeighings()
     {
         signIn(QStringLiteral("awa"));
-        const WeighingsListTabParts parts = createWeighingsListTabParts();
-        QWidget window;
-        window.resize(1200, 800);
-        auto *layout = new QVBoxLayout(&window);
-        QWidget *tab = parts.build(&window);
-        layout->addWidget(tab);
-        window.show();
+        std::unique_ptr<StatisticsScreen> screen(createStatisticsScreen());
+        screen->resize(1200, 800);
+        screen->show();
+        QVERIFY(!screen->listPage()); // built when first shown
+        screen->tabs()->setCurrentIndex(1);
+        QCOMPARE(screen->tabs()->tabText(1), QStringLiteral("Liste des pesées"));
+        QWidget *tab = screen->listPage();
+        QVERIFY(qobject_cast<WeighingsListTab *>(tab));
 
         // Only the operator's own three, out of three.
         QTRY_COMPARE_WITH_TIMEOUT(text(tab, "resultTotal"), QStringLiteral("sur 3 au total"), 10000);
@@ -145,7 +147,7 @@ private slots:
 
         // "Actualiser" reloads with the operator's restriction and keeps the
         // filter.
-        parts.reload();
+        QTest::mouseClick(child<QAbstractButton>(screen.get(), "refreshStatisticsButton"), Qt::LeftButton);
         QTRY_COMPARE(text(tab, "resultTotal"), QStringLiteral("sur 3 au total"));
         QCOMPARE(text(tab, "resultCount"), QStringLiteral("2 pesée(s)"));
         QCOMPARE(farmers->currentText(), QStringLiteral("Kouamé & Fils"));
@@ -155,9 +157,11 @@ private slots:
     {
         sl.get<AuthCubit>()->logout();
         signIn(QStringLiteral("admin"));
-        const WeighingsListTabParts parts = createWeighingsListTabParts();
-        QWidget window;
-        QWidget *tab = parts.build(&window);
+        std::unique_ptr<StatisticsScreen> screen(createStatisticsScreen());
+        screen->show();
+        screen->tabs()->setCurrentIndex(1);
+        QWidget *tab = screen->listPage();
+        QVERIFY(tab);
         QTRY_COMPARE_WITH_TIMEOUT(text(tab, "resultTotal"), QStringLiteral("sur 4 au total"), 10000);
         QCOMPARE(text(tab, "resultWeight"), QStringLiteral("Poids total: 3900.0 kg"));
     }
