@@ -12,8 +12,8 @@
 #include "features/serial_port_settings/presentation/state/serial_port_settings_cubits.h"
 #include "features/serial_port_settings/presentation/state/test_serial_port_cubit.h"
 #include "features/serial_port_settings/presentation/widgets/serial_port_config.h"
-#include "features/statistics/presentation/widgets/weighings_list_tab.h"
 #include "features/statistics/presentation/state/statistics_cubit.h"
+#include "features/statistics/presentation/widgets/weighings_list_tab.h"
 #include "features/weighing_containers/presentation/widgets/weighing_containers_config.h"
 
 namespace tarvola {

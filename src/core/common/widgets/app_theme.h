@@ -24,8 +24,6 @@ struct AppTheme {
     static constexpr QColor success{0x2E, 0x7D, 0x32};
     static constexpr QColor warning{0xEF, 0x6C, 0x00};
     static constexpr QColor secondaryText{0x75, 0x75, 0x75};
-    // Informative blue (the word-processor export, neutral figures).
-    static constexpr QColor info{0x15, 0x65, 0xC0};
     // A user's avatar: administrators, active operators, disabled accounts.
     static constexpr QColor adminAccent{0x0D, 0x49, 0x0F};
     static constexpr QColor operatorAccent{0x2E, 0x7D, 0x32};
