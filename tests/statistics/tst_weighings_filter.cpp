@@ -125,16 +125,16 @@ private slots:
 
     void loadPublishesAllThroughTheKeptFilterAndFilteringNeverReadsAgain()
     {
-        auto repository = std::make_shared<FakeWeighingRepository>();
+        ScriptedRepository repository;
         repository->setRecords(sample());
-        WeighingsListCubit cubit(repository);
+        WeighingsListCubit cubit(repository.repository);
         QList<int> kinds;
         QObject screen;
         cubit.listen(&screen, [&kinds](const WeighingsListState &state) { kinds << int(state.index()); });
 
         cubit.loadWeighings(7);
         QTRY_VERIFY(std::holds_alternative<WeighingsListSuccess>(cubit.state()));
-        QCOMPARE(repository->userIds(), (QList<std::optional<qint64>>{7}));
+        QCOMPARE(repository.userIds(), (QList<std::optional<qint64>>{7}));
         auto success = std::get<WeighingsListSuccess>(cubit.state());
         QCOMPARE(codes(success.filtered.toList()).join(' '), QStringLiteral("B F A C E D"));
         QCOMPARE(success.allWeighings().size(), 6);
@@ -148,7 +148,7 @@ private slots:
         QCOMPARE(success.filter, farmer);
         QCOMPARE(success.allWeighings().size(), 6);
         QCOMPARE(kinds, (QList<int>{1, 2, 2, 2}));
-        QCOMPARE(repository->userIds().size(), 1);
+        QCOMPARE(repository.userIds().size(), 1);
 
         // A reload keeps the filter and applies it to the new records.
         repository->setRecords({weighing({"K", WeighingStatus::completed, at(2024, 4, 1), {}, "KOFI", {}, 10, 5}),
@@ -167,9 +167,9 @@ private slots:
 
     void failedLoadPublishesTheFailureAndKeepsTheUserForRetry()
     {
-        auto repository = std::make_shared<FakeWeighingRepository>();
+        ScriptedRepository repository;
         repository->setFailure(LocalStorageFailure(QStringLiteral("disk I/O error")));
-        WeighingsListCubit cubit(repository);
+        WeighingsListCubit cubit(repository.repository);
         cubit.loadWeighings(3);
         QTRY_VERIFY(std::holds_alternative<WeighingsListFailure>(cubit.state()));
         QCOMPARE(std::get<WeighingsListFailure>(cubit.state()).failure.message, QStringLiteral("disk I/O error"));
@@ -178,12 +178,12 @@ private slots:
 
     void olderLoadFinishingLastIsNotPublished()
     {
-        auto repository = std::make_shared<FakeWeighingRepository>();
+        ScriptedRepository repository;
         repository->setRecords({weighing({"OLD", WeighingStatus::completed, at(2024, 1, 1), {}, {}, {}, 1, 1})});
         repository->holdNextLoads(1);
-        WeighingsListCubit cubit(repository);
+        WeighingsListCubit cubit(repository.repository);
         cubit.loadWeighings(std::nullopt); // held
-        QTRY_COMPARE(repository->userIds().size(), 1);
+        QTRY_COMPARE(repository.userIds().size(), 1);
         repository->setRecords({weighing({"NEW", WeighingStatus::completed, at(2024, 1, 2), {}, {}, {}, 1, 1})});
         cubit.loadWeighings(std::nullopt);
         QTRY_VERIFY(std::holds_alternative<WeighingsListSuccess>(cubit.state()));

@@ -62,7 +62,7 @@ class WeighingsListTabTest : public QObject {
     Q_OBJECT
 
     testing::TemporaryHome m_home;
-    std::shared_ptr<FakeWeighingRepository> m_repository;
+    ScriptedRepository m_repository;
     std::shared_ptr<WeighingsListCubit> m_cubit;
     std::shared_ptr<testing::FakeClock> m_clock;
     std::unique_ptr<WeighingsListTab> m_tab;
@@ -111,9 +111,9 @@ class WeighingsListTabTest : public QObject {
 private slots:
     void init()
     {
-        m_repository = std::make_shared<FakeWeighingRepository>();
+        m_repository = ScriptedRepository{};
         m_repository->setRecords(records());
-        m_cubit = std::make_shared<WeighingsListCubit>(m_repository);
+        m_cubit = std::make_shared<WeighingsListCubit>(m_repository.repository);
         m_clock = std::make_shared<testing::FakeClock>(kNow);
         m_opened.clear();
         m_gate.reset();
@@ -167,7 +167,7 @@ private slots:
         QCOMPARE(child<QComboBox>(m_tab.get(), "farmerFilter")->currentText(), QStringLiteral("Tous"));
         QCOMPARE(child<QComboBox>(m_tab.get(), "statusFilter")->currentText(), QStringLiteral("Tous"));
         QVERIFY(!m_cubit->filter().hasAnyField());
-        QCOMPARE(m_repository->userIds().size(), 1); // filtering never reads again
+        QCOMPARE(m_repository.userIds().size(), 1); // filtering never reads again
     }
 
     void emptySelectionShowsTheMessageAndNoExportButtons()
@@ -269,7 +269,7 @@ private slots:
         m_repository->setRecords(records());
         QTest::mouseClick(child<QAbstractButton>(m_tab.get(), "retryButton"), Qt::LeftButton);
         QTRY_VERIFY(view()->isVisible());
-        QCOMPARE(m_repository->userIds(), (QList<std::optional<qint64>>{42, 42, 42}));
+        QCOMPARE(m_repository.userIds(), (QList<std::optional<qint64>>{42, 42, 42}));
     }
 
     void exportsRunOneAtATimeBehindTheRingAndReportTheirOutcome()

@@ -2,7 +2,7 @@
 
 // Small records and a scriptable weighing repository for the weighings list
 // and export tests.
-#include "features/weighings/domain/repositories/i_weighing_repository.h"
+#include "support/fake_weighing_repository.h"
 
 #include <QDateTime>
 #include <QSemaphore>
@@ -57,18 +57,16 @@ inline QStringList codes(const QList<WeighingEntity> &records)
     return list;
 }
 
-// getAllWeighings answers with `records` (or `failure`), remembering the user
-// ids it was asked for. With `holdNextLoads` > 0, that many loads wait until
-// release() is called once per held load (to finish loads out of order);
-// a load answers with what the repository holds when it ends.
-class FakeWeighingRepository final : public IWeighingRepository {
+// What the list tests' repository answers: `records` or a failure, as they
+// stand when a load ends. With holdNextLoads(n), the next n loads wait until
+// release() is called once for each (to finish loads out of order).
+class ScriptedLoads {
 public:
-    Result<QList<WeighingEntity>> getAllWeighings(std::optional<qint64> userId) override
+    Result<QList<WeighingEntity>> answer()
     {
         bool hold = false;
         {
             std::lock_guard lock(m_mutex);
-            m_userIds.append(userId);
             if (m_holdNextLoads > 0) {
                 --m_holdNextLoads;
                 hold = true;
@@ -77,7 +75,6 @@ public:
         if (hold) {
             m_released.acquire();
         }
-        // The answer is what the repository holds when the load ends.
         std::lock_guard lock(m_mutex);
         ++m_finished;
         if (m_failure) {
@@ -85,10 +82,6 @@ public:
         }
         return m_records;
     }
-    Result<QList<WeighingEntity>> getPendingWeighings(std::optional<qint64>) override { return {}; }
-    Result<QString> generateWeighingCode() override { return QString(); }
-    Result<CreatedWeighing> createWeighing(const WeighingEntity &) override { return CreatedWeighing{}; }
-    Result<Unit> updateWeighing(const WeighingEntity &) override { return Unit{}; }
 
     void setRecords(QList<WeighingEntity> records)
     {
@@ -112,20 +105,26 @@ public:
         std::lock_guard lock(m_mutex);
         return m_finished;
     }
-    QList<std::optional<qint64>> userIds()
-    {
-        std::lock_guard lock(m_mutex);
-        return m_userIds;
-    }
 
 private:
     std::mutex m_mutex;
     QList<WeighingEntity> m_records;
     std::optional<Failure> m_failure;
-    QList<std::optional<qint64>> m_userIds;
     int m_holdNextLoads = 0;
     int m_finished = 0;
     QSemaphore m_released;
+};
+
+// The shared fake repository (which records the user id of every load)
+// answering from a script.
+struct ScriptedRepository {
+    std::shared_ptr<ScriptedLoads> script = std::make_shared<ScriptedLoads>();
+    std::shared_ptr<tarvola::testing::FakeWeighingRepository> repository =
+        std::make_shared<tarvola::testing::FakeWeighingRepository>(
+            [script = script](std::optional<qint64>) { return script->answer(); });
+
+    ScriptedLoads *operator->() const { return script.get(); }
+    QList<std::optional<qint64>> userIds() const { return repository->userIds(); }
 };
 
 } // namespace statistics_testing
