@@ -2,6 +2,7 @@
 
 #include "core/common/widgets/app_buttons.h"
 #include "core/common/widgets/app_theme.h"
+#include "core/common/widgets/data_label.h"
 #include "features/pesee/presentation/screens/new_weighing_form.h"
 #include "features/pesee/presentation/screens/pending_weighings_list.h"
 #include "features/pesee/presentation/screens/second_weighing_form.h"
@@ -27,7 +28,7 @@ PeseeScreen::PeseeScreen(PeseeDependencies dependencies, QWidget *parent)
     m_back->setAccessibleName(QStringLiteral("Retour"));
     connect(m_back, &QToolButton::clicked, this, &PeseeScreen::showList);
     topBar->addWidget(m_back);
-    m_title = new QLabel(this);
+    m_title = dataLabel(QString(), this);
     m_title->setObjectName(QStringLiteral("peseeTitle"));
     m_title->setProperty("role", QStringLiteral("title"));
     topBar->addWidget(m_title);

@@ -33,7 +33,8 @@ public:
     // the one stored, which is returned.
     virtual CreatedWeighing createWeighing(const WeighingEntity &weighing) = 0;
     // Rewrites the row of `weighing.id` ("Weighing ID is required for
-    // update", 400, without an id).
+    // update", 400, without an id). A record without custom values leaves
+    // the row's custom_fields as stored.
     virtual void updateWeighing(const WeighingEntity &weighing) = 0;
 };
 
