@@ -144,6 +144,26 @@ private slots:
         QCOMPARE(spy.count(), 2);
     }
 
+    void listenerDetachesWhenItsContextGoes()
+    {
+        CounterCubit cubit;
+        int told = 0;
+        auto context = std::make_unique<QObject>();
+        cubit.listen(context.get(), [&](const CounterState &) { ++told; });
+        cubit.publish(CounterValue{1});
+        context.reset();
+        cubit.publish(CounterValue{2});
+        QCOMPARE(told, 1);
+
+        // A holder that is its own context goes without touching its
+        // listeners after they are gone.
+        auto self = std::make_unique<CounterCubit>();
+        self->listen(self.get(), [&](const CounterState &) { ++told; });
+        self->publish(CounterValue{3});
+        self.reset();
+        QCOMPARE(told, 2);
+    }
+
     void closedHolderIgnoresPublications()
     {
         CounterCubit cubit;

@@ -69,7 +69,11 @@ public:
                 listener(state);
             }
         });
-        QObject::connect(context, &QObject::destroyed, this, [this, handle] { unlisten(handle); });
+        // A holder that listens to itself keeps the listener until it dies
+        // (its listeners are gone by the time it signals its destruction).
+        if (context != this) {
+            QObject::connect(context, &QObject::destroyed, this, [this, handle] { unlisten(handle); });
+        }
     }
 
     // Without a context: returns a handle for unlisten().
