@@ -404,9 +404,9 @@ private slots:
     {
         QTest::addColumn<QString>("role");
         QTest::addColumn<QStringList>("entries");
-        const QStringList all{"Accueil", "Effectuer pesée", "Clients", "Statistiques", "Paramétrages", "A Propos"};
+        const QStringList all{"Accueil", "Effectuer pesée", "Clients", "Statistiques", "Paramétrages", "À propos"};
         QTest::newRow("operator") << "operator"
-                                  << QStringList{"Accueil", "Effectuer pesée", "Statistiques", "A Propos"};
+                                  << QStringList{"Accueil", "Effectuer pesée", "Statistiques", "À propos"};
         QTest::newRow("admin") << "admin" << all;
         QTest::newRow("super admin") << "super_admin" << all;
     }
@@ -445,7 +445,7 @@ private slots:
         openMainScreen();
         signIn(QStringLiteral("u"), QStringLiteral("pw"));
         QTest::mouseClick(find<QPushButton>("menuEntry5"), Qt::LeftButton);
-        QCOMPARE(topTitle(), QStringLiteral("A Propos"));
+        QCOMPARE(topTitle(), QStringLiteral("À propos"));
         QWidget *content = find("menuContent");
         QVERIFY(content);
         QCOMPARE(content->property("menuIndex").toInt(), AppMenuIndex::About);
@@ -462,7 +462,7 @@ private slots:
         });
         QTest::mouseClick(find<QPushButton>("menuEntry5"), Qt::LeftButton);
         QCOMPARE(published, (QStringList{"Changing", "Changed"}));
-        QCOMPARE(topTitle(), QStringLiteral("A Propos"));
+        QCOMPARE(topTitle(), QStringLiteral("À propos"));
     }
 
     void contentThatCannotBeBuiltShowsAnEmptyPane()
@@ -542,7 +542,7 @@ private slots:
         QVERIFY(m_env->repo->updateUser(changed));
         m_env->auth->refreshSession();
         QTRY_COMPARE(find<QLabel>("currentRoleLabel")->text(), QStringLiteral("Opérateur"));
-        QCOMPARE(visibleMenu(), (QStringList{"Accueil", "Effectuer pesée", "Statistiques", "A Propos"}));
+        QCOMPARE(visibleMenu(), (QStringList{"Accueil", "Effectuer pesée", "Statistiques", "À propos"}));
         QCOMPARE(topTitle(), QStringLiteral("Paramétrages"));
         QCOMPARE(find("content4"), settingsContent);
         QCOMPARE(m_signedInCalls, 2); // every publication of the signed-in user

@@ -404,14 +404,14 @@ private slots:
 
         auto containers = containersTab();
         QTRY_COMPARE(child<QLabel>(containers.get(), "errorLabel")->text(), QStringLiteral("Erreur: Problème interne"));
-        QCOMPARE(child<QAbstractButton>(containers.get(), "retryButton")->text(), QStringLiteral("Reessayer"));
+        QCOMPARE(child<QAbstractButton>(containers.get(), "retryButton")->text(), QStringLiteral("Réessayer"));
 
         QVERIFY(QFile::remove(blocked));
         QVERIFY(QDir().mkpath(blocked));
         click(products.get(), "retryButton");
         QTRY_COMPARE(emptyText(products.get()), QStringLiteral("Aucun produit enregistré"));
         click(containers.get(), "retryButton");
-        QTRY_COMPARE(emptyText(containers.get()), QStringLiteral("Aucun contenant enregistre"));
+        QTRY_COMPARE(emptyText(containers.get()), QStringLiteral("Aucun contenant enregistré"));
     }
 
     void selectedRowAnswersTheKeyboard()
@@ -467,12 +467,12 @@ private slots:
         QFETCH(QString, shown);
         QFETCH(QString, message);
         auto screen = containersTab();
-        QTRY_COMPARE(emptyText(screen.get()), QStringLiteral("Aucun contenant enregistre"));
+        QTRY_COMPARE(emptyText(screen.get()), QStringLiteral("Aucun contenant enregistré"));
         click(screen.get(), "newButton");
         auto *dialog = openDialog<WeighingContainerFormDialog>(screen.get());
         QVERIFY(dialog);
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Nouveau contenant"));
-        QCOMPARE(child<QAbstractButton>(dialog, "saveButton")->text(), QStringLiteral("Creer"));
+        QCOMPARE(child<QAbstractButton>(dialog, "saveButton")->text(), QStringLiteral("Créer"));
         QCOMPARE(inputText(dialog, "tareInput"), QStringLiteral("0.0"));
         type(dialog, "nameInput", QStringLiteral("Sac jute"));
         if (typed != QStringLiteral("0.0")) {
@@ -486,7 +486,7 @@ private slots:
             QVERIFY(m_containers->getWeighingContainers()->isEmpty());
             return;
         }
-        QTRY_COMPARE(noticeText(screen.get()), QStringLiteral("Contenant cree avec succes"));
+        QTRY_COMPARE(noticeText(screen.get()), QStringLiteral("Contenant créé avec succès"));
         QTRY_VERIFY(showsTable(screen.get()));
         QCOMPARE(rowTexts(table(screen.get()), 0).mid(0, 3), (QStringList{"Sac jute", "-", shown}));
     }
@@ -524,7 +524,7 @@ private slots:
         type(dialog, "descriptionInput", QStringLiteral("  bois  "));
         child<QCheckBox>(dialog, "activeSwitch")->setChecked(false);
         click(dialog, "saveButton");
-        QTRY_COMPARE(noticeText(screen.get()), QStringLiteral("Contenant modifie avec succes"));
+        QTRY_COMPARE(noticeText(screen.get()), QStringLiteral("Contenant modifié avec succès"));
         QTRY_COMPARE(rowTexts(table(screen.get()), 0).mid(0, 3), (QStringList{"Caisse", "bois", "25.00"}));
         QCOMPARE(table(screen.get())->item(0, 3)->data(Qt::UserRole).toBool(), false);
         const auto after = m_containers->getWeighingContainers()->first();
@@ -538,8 +538,8 @@ private slots:
         clickRowAction(table(screen.get()), 0, "deleteButton");
         QCOMPARE(ConfirmationDialog::lastQuestion(),
                  QStringLiteral("Voulez-vous vraiment supprimer le contenant \"Caisse\" ?"));
-        QTRY_COMPARE(noticeText(screen.get()), QStringLiteral("Contenant supprime avec succes"));
-        QTRY_COMPARE(emptyText(screen.get()), QStringLiteral("Aucun contenant enregistre"));
+        QTRY_COMPARE(noticeText(screen.get()), QStringLiteral("Contenant supprimé avec succès"));
+        QTRY_COMPARE(emptyText(screen.get()), QStringLiteral("Aucun contenant enregistré"));
     }
 };
 

@@ -349,7 +349,7 @@ void TestClientDisplay::windowClosedByHandIsForgottenAtTheNextReading()
 void TestClientDisplay::screenModeForwardsReadingsAndRepeaterModeDoesNot()
 {
     if (!testing::serialSandboxUnavailableReason().isEmpty()) {
-        QSKIP(qPrintable(QStringLiteral("ports serie virtuels indisponibles: ") +
+        QSKIP(qPrintable(QStringLiteral("ports série virtuels indisponibles: ") +
                          testing::serialSandboxUnavailableReason()));
     }
     VirtualSerialPair scale;

@@ -45,7 +45,7 @@ private slots:
     {
         AppPhoneInput input;
         input.show();
-        QCOMPARE(input.lineEdit()->accessibleName(), QStringLiteral("Telephone"));
+        QCOMPARE(input.lineEdit()->accessibleName(), QStringLiteral("Téléphone"));
         // 640 pixels where there is room, narrower on a small screen.
         input.resize(1000, input.height());
         QCOMPARE(input.width(), 640);

@@ -35,8 +35,9 @@ bool isUserText(const QString &literal)
         return false;
     }
     static const QRegularExpression sql(
-        QStringLiteral("\\b(SELECT|INSERT|UPDATE|ALTER|CREATE|WHERE|PRAGMA|DELETE|NOT NULL|DEFAULT)\\b"));
-    return !sql.match(literal).hasMatch();
+        QStringLiteral("\\b(SELECT|INSERT|UPDATE|ALTER|CREATE|WHERE|PRAGMA|DELETE|NOT NULL|DEFAULT|REAL|INTEGER)\\b"));
+    // Quoted identifiers ("\"refraction\" REAL") belong to SQL too.
+    return !sql.match(literal).hasMatch() && !literal.contains(QLatin1String("\\\""));
 }
 
 } // namespace

@@ -144,17 +144,17 @@ private slots:
 
     void firstWeighingNeedsACapturedWeight()
     {
-        QCOMPARE(find<QLabel>("peseeTitle")->text(), QStringLiteral("Pesees"));
+        QCOMPARE(find<QLabel>("peseeTitle")->text(), QStringLiteral("Pesées"));
         QTRY_VERIFY(find<QLabel>("pendingEmptyText") && find<QLabel>("pendingEmptyText")->isVisible());
-        QCOMPARE(find<QLabel>("pendingEmptyText")->text(), QStringLiteral("Aucune pesee en attente"));
+        QCOMPARE(find<QLabel>("pendingEmptyText")->text(), QStringLiteral("Aucune pesée en attente"));
 
         QTest::mouseClick(find<QPushButton>("newWeighingButton"), Qt::LeftButton);
         QTRY_COMPARE(m_screen->mode(), WeighingViewMode::newWeighing);
-        QCOMPARE(find<QLabel>("peseeTitle")->text(), QStringLiteral("Nouvelle pesee - 1ere pesee"));
+        QCOMPARE(find<QLabel>("peseeTitle")->text(), QStringLiteral("Nouvelle pesée - 1ère pesée"));
         QVERIFY(!find<QPushButton>("newWeighingButton")->isVisible());
         QTRY_VERIFY(find<QPushButton>("validateButton")->isVisible());
         QTest::mouseClick(find<QPushButton>("validateButton"), Qt::LeftButton);
-        QCOMPARE(noticeText(), QStringLiteral("Capturez le poids avant de valider la pesee"));
+        QCOMPARE(noticeText(), QStringLiteral("Capturez le poids avant de valider la pesée"));
         QCOMPARE(scalar("SELECT COUNT(*) FROM weighings"), 0);
         QTest::mouseClick(find<QPushButton>("abandonButton"), Qt::LeftButton);
         QTRY_COMPARE(m_screen->mode(), WeighingViewMode::list);
@@ -199,8 +199,8 @@ private slots:
         QTest::mouseClick(find<QPushButton>("validateButton"), Qt::LeftButton);
 
         QTRY_COMPARE_WITH_TIMEOUT(m_screen->mode(), WeighingViewMode::list, 10000);
-        QVERIFY(noticeText().startsWith(QStringLiteral("Pesee ")));
-        QVERIFY(noticeText().endsWith(QStringLiteral(" enregistree avec succes")));
+        QVERIFY(noticeText().startsWith(QStringLiteral("Pesée ")));
+        QVERIFY(noticeText().endsWith(QStringLiteral(" enregistrée avec succès")));
         auto *table = find<QTableWidget>("pendingTable");
         QTRY_VERIFY(table && table->isVisible());
         QCOMPARE(table->rowCount(), 1);
@@ -209,12 +209,12 @@ private slots:
         QCOMPARE(table->item(0, 1)->text(), QStringLiteral("Kouamé Yao"));
         QCOMPARE(table->item(0, 2)->text(), QStringLiteral("Cacao"));
         QCOMPARE(table->item(0, 3)->text(), QStringLiteral("1500.0 kg"));
-        QCOMPARE(find<QLabel>("pendingHeader")->text(), QStringLiteral("Pesees en attente (1)"));
+        QCOMPARE(find<QLabel>("pendingHeader")->text(), QStringLiteral("Pesées en attente (1)"));
 
         // Second weighing.
         QTest::mouseClick(find<QPushButton>("secondWeighingButton_" + code), Qt::LeftButton);
         QTRY_COMPARE(m_screen->mode(), WeighingViewMode::secondWeighing);
-        QCOMPARE(find<QLabel>("peseeTitle")->text(), QStringLiteral("2eme pesee - ") + code);
+        QCOMPARE(find<QLabel>("peseeTitle")->text(), QStringLiteral("2ème pesée - ") + code);
         QTRY_VERIFY(find<QLabel>("firstWeightValue"));
         QCOMPARE(find<QLabel>("firstWeightValue")->text(), QStringLiteral("1500.000 kg"));
         QCOMPARE(find<QLabel>("farmerValue")->text(), QStringLiteral("Kouamé Yao"));
@@ -222,10 +222,10 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(liveWeightText(), QStringLiteral("500.000"), 10000);
         QTest::mouseClick(find<QPushButton>("captureWeightButton"), Qt::LeftButton);
         QTRY_COMPARE(find<QLabel>("netWeightValue")->text(), QStringLiteral("1000.000 kg"));
-        QCOMPARE(find<QLabel>("refractedWeightValue")->text(), QStringLiteral("Apres refraction (5.0%): 950.000 kg"));
+        QCOMPARE(find<QLabel>("refractedWeightValue")->text(), QStringLiteral("Après réfraction (5.0%): 950.000 kg"));
         QTest::mouseClick(find<QPushButton>("finishButton"), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(m_screen->mode(), WeighingViewMode::list, 10000);
-        QCOMPARE(noticeText(), QStringLiteral("Pesee terminee - Poids net: 1000.0 kg"));
+        QCOMPARE(noticeText(), QStringLiteral("Pesée terminée - Poids net: 1000.0 kg"));
         QTRY_VERIFY(find<QLabel>("pendingEmptyText") && find<QLabel>("pendingEmptyText")->isVisible());
 
         // The stored row holds every value of both weighings.

@@ -150,7 +150,7 @@ class WeighingFormsTest : public QObject {
     {
         QTest::mouseClick(inView<QPushButton>(QStringLiteral("validateButton")), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(m_screen->mode(), WeighingViewMode::list, 10000);
-        QVERIFY2(noticeText().endsWith(QStringLiteral(" enregistree avec succes")), qPrintable(noticeText()));
+        QVERIFY2(noticeText().endsWith(QStringLiteral(" enregistrée avec succès")), qPrintable(noticeText()));
     }
 
     db::Weighing lastWeighing() { return database()->getAllWeighings().back(); }
@@ -376,12 +376,12 @@ private slots:
         QTest::addColumn<QVariant>("storedRefraction");
         QTest::addColumn<QVariant>("storedOrigin");
 
-        QTest::newRow("number, words, empty field, zero refraction")
+        QTest::newRow("number, words, empty field, zero réfraction")
             << QVariantMap{{"humidity", "12.5"}, {"lot", "douze"}, {"origin", "Daloa"}, {"container", "Bidon"}}
             << "Sac de jute"
             << "0.0 %"
             << R"({"humidity": 12.5, "lot": "douze"})" << QVariant("Sac de jute") << QVariant(0.0) << QVariant("Daloa");
-        QTest::newRow("no custom value, no container, no refraction")
+        QTest::newRow("no custom value, no container, no réfraction")
             << QVariantMap{{"container", "Bidon"}} << QString() << QString() << QString() << QVariant() << QVariant()
             << QVariant();
     }
@@ -585,7 +585,7 @@ private slots:
         QVERIFY(inView<QLabel>(QStringLiteral("netWeightValue"))->isVisible());
         QVERIFY(!inView<QLabel>(QStringLiteral("refractedWeightValue"))->isVisible());
         CHECKED(finishSecondWeighing());
-        QCOMPARE(noticeText(), QStringLiteral("Pesee terminee - Poids net: 1000.0 kg"));
+        QCOMPARE(noticeText(), QStringLiteral("Pesée terminée - Poids net: 1000.0 kg"));
 
         const db::Weighing row = weighingByCode(code);
         QCOMPARE(row.status, QStringLiteral("completed"));
@@ -640,7 +640,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(noticeText(), refusal, 10000);
         QCOMPARE(section->capturedWeight(), std::nullopt);
         QTest::mouseClick(inView<QPushButton>(QStringLiteral("finishButton")), Qt::LeftButton);
-        QCOMPARE(noticeText(), QStringLiteral("Capturez le second poids avant de terminer la pesee"));
+        QCOMPARE(noticeText(), QStringLiteral("Capturez le second poids avant de terminer la pesée"));
         QCOMPARE(weighingByCode(code).status, QStringLiteral("in_progress"));
         QCOMPARE(weighingByCode(code).weight2, std::nullopt);
 
@@ -666,7 +666,7 @@ private slots:
         const QString code = insertPendingWeighing(5.0, m_farmerId, m_productId);
         CHECKED(openSecondWeighingForm(code));
         QTest::mouseClick(inView<QPushButton>(QStringLiteral("finishButton")), Qt::LeftButton);
-        QCOMPARE(noticeText(), QStringLiteral("Capturez le second poids avant de terminer la pesee"));
+        QCOMPARE(noticeText(), QStringLiteral("Capturez le second poids avant de terminer la pesée"));
         QCOMPARE(m_screen->mode(), WeighingViewMode::secondWeighing);
         const db::Weighing row = weighingByCode(code);
         QCOMPARE(row.status, QStringLiteral("in_progress"));

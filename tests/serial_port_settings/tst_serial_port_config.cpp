@@ -338,7 +338,7 @@ void TestSerialPortConfig::testButtonTestsTheValuesOnScreen()
     QVERIFY(dialog != nullptr);
     QVERIFY(dialog->isModal());
     QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("testedSettingsLabel"))->text(),
-             QStringLiteral("9600 bps | 7 bits | Parité: odd | Stop: 2"));
+             QStringLiteral("9600 bps | 7 bits | Parité : impaire | Stop : 2"));
     QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("startStopTestButton")), Qt::LeftButton);
     QCOMPARE(tab.serialPorts->tested.size(), 1);
     const SerialPortSettingsEntity tested = tab.serialPorts->tested[0];

@@ -130,9 +130,9 @@ void TestSerialPortTest::dialogShowsEachState()
     SerialPortTestDialog dialog(settings, cubit);
     QCOMPARE(dialog.size(), QSize(500, 400));
     QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("testedPortLabel"))->text(),
-             QStringLiteral("Port: /dev/ttyUSB0"));
+             QStringLiteral("Port : /dev/ttyUSB0"));
     QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("testedSettingsLabel"))->text(),
-             QStringLiteral("9600 bps | 8 bits | Parité: even | Stop: 1"));
+             QStringLiteral("9600 bps | 8 bits | Parité : paire | Stop : 1"));
     auto *startStop = dialog.findChild<QPushButton *>(QStringLiteral("startStopTestButton"));
     QCOMPARE(dialog.statusText(), QStringLiteral("Prêt à tester"));
     QCOMPARE(dialog.dataText(), QStringLiteral("Cliquez sur \"Démarrer\" pour commencer le test."));

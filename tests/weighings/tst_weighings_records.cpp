@@ -156,10 +156,10 @@ private slots:
         QTest::addColumn<QVariant>("refraction");
         QTest::addColumn<double>("net");
         QTest::addColumn<QVariant>("refracted");
-        QTest::newRow("second lower, no refraction") << 1500.0 << 500.0 << QVariant() << 1000.0 << QVariant();
+        QTest::newRow("second lower, no réfraction") << 1500.0 << 500.0 << QVariant() << 1000.0 << QVariant();
         QTest::newRow("second higher") << 500.0 << 1500.0 << QVariant() << 1000.0 << QVariant();
-        QTest::newRow("refraction 0") << 1500.0 << 500.0 << QVariant(0.0) << 1000.0 << QVariant();
-        QTest::newRow("refraction 5") << 1500.0 << 500.0 << QVariant(5.0) << 1000.0 << QVariant(950.0);
+        QTest::newRow("réfraction 0") << 1500.0 << 500.0 << QVariant(0.0) << 1000.0 << QVariant();
+        QTest::newRow("réfraction 5") << 1500.0 << 500.0 << QVariant(5.0) << 1000.0 << QVariant(950.0);
         QTest::newRow("equal weights") << 700.0 << 700.0 << QVariant(5.0) << 0.0 << QVariant(0.0);
     }
     void netAndRefractedWeights()

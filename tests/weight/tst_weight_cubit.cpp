@@ -366,7 +366,7 @@ void TestWeightCubit::panelPrefersTheCapturedWeight()
     // The acquisition's error is shown under the weight.
     QCOMPARE(withoutButton.errorText(), QStringLiteral("Impossible de démarrer l'écoute"));
 
-    LiveWeightDisplay hidden(f.cubit, QStringLiteral("1ere Pesee"), std::nullopt, false, [] {});
+    LiveWeightDisplay hidden(f.cubit, QStringLiteral("1ère pesée"), std::nullopt, false, [] {});
     QVERIFY(hidden.findChild<QPushButton *>(QStringLiteral("captureWeightButton")) == nullptr);
 }
 

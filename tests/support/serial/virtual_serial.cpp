@@ -24,7 +24,7 @@ namespace tarvola::testing {
 namespace {
 
 const char *kSandboxVariable = "TARVOLA_SERIAL_SANDBOX";
-QString g_unavailable = QStringLiteral("le bac a sable serie n'a pas ete prepare");
+QString g_unavailable = QStringLiteral("le bac à sable série n'a pas été préparé");
 
 bool programExists(const char *name)
 {
@@ -49,7 +49,7 @@ void enterSerialSandbox(int argc, char **argv, const char *shimPath)
         return;
     }
     if (::geteuid() != 0) {
-        g_unavailable = QStringLiteral("les ports serie virtuels demandent root (espace de noms de montage prive)");
+        g_unavailable = QStringLiteral("les ports série virtuels demandent root (espace de noms de montage privé)");
         return;
     }
     if (!programExists("unshare") || !programExists("socat")) {
@@ -82,7 +82,7 @@ void enterSerialSandbox(int argc, char **argv, const char *shimPath)
     ::execvp("unshare", args.data());
     // exec failed: run outside the sandbox, serial tests skip.
     ::setenv(kSandboxVariable, "failed", 1);
-    g_unavailable = QStringLiteral("unshare n'a pas pu etre lance: ") + QString::fromLocal8Bit(std::strerror(errno));
+    g_unavailable = QStringLiteral("unshare n'a pas pu être lancé : ") + QString::fromLocal8Bit(std::strerror(errno));
 }
 
 QString serialSandboxUnavailableReason()

@@ -1,5 +1,6 @@
 #include "core/common/app_menu_state/app_menu_item.h"
 
+#include "core/constants/glossary.h"
 namespace tarvola {
 
 const QList<AppMenuItem> &appMenuItems()
@@ -9,10 +10,10 @@ const QList<AppMenuItem> &appMenuItems()
     static const QList<AppMenuItem> items{
         {AppMenuIcon::Home, QStringLiteral("Accueil"), AppMenuIndex::Home, everyone},
         {AppMenuIcon::Scale, QStringLiteral("Effectuer pesée"), AppMenuIndex::Weighing, everyone},
-        {AppMenuIcon::People, QStringLiteral("Clients"), AppMenuIndex::Clients, administrators},
+        {AppMenuIcon::People, glossary::clients(), AppMenuIndex::Clients, administrators},
         {AppMenuIcon::LineChart, QStringLiteral("Statistiques"), AppMenuIndex::Statistics, everyone},
         {AppMenuIcon::Settings, QStringLiteral("Paramétrages"), AppMenuIndex::Settings, administrators},
-        {AppMenuIcon::Information, QStringLiteral("A Propos"), AppMenuIndex::About, everyone},
+        {AppMenuIcon::Information, QStringLiteral("À propos"), AppMenuIndex::About, everyone},
     };
     return items;
 }

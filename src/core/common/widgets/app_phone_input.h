@@ -21,7 +21,7 @@ public:
 class AppPhoneInput : public AppTextInput {
     Q_OBJECT
 public:
-    explicit AppPhoneInput(const QString &label = QStringLiteral("Telephone"), QWidget *parent = nullptr);
+    explicit AppPhoneInput(const QString &label = QStringLiteral("Téléphone"), QWidget *parent = nullptr);
 
     static constexpr int kMaxDigits = 10;
 

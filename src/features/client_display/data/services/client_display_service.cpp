@@ -138,7 +138,7 @@ bool ClientDisplayService::openWindow(const std::optional<QString> &companyName)
         connect(current->process, &QProcess::finished, this, [this, current] {
             if (m_window.get() == current) {
                 current->gone = true;
-                current->goneReason = QStringLiteral("la fenetre d'affichage client est fermee");
+                current->goneReason = QStringLiteral("la fenêtre d'affichage client est fermée");
             }
         });
         current->process->start(
@@ -233,7 +233,7 @@ void ClientDisplayService::_send(const QByteArray &line, bool isCall)
 {
     Window *window = m_window.get();
     if (window == nullptr) {
-        throw std::runtime_error("aucune fenetre");
+        throw std::runtime_error("aucune fenêtre");
     }
     if (window->gone) {
         throw std::runtime_error(window->goneReason.toStdString());
@@ -241,7 +241,7 @@ void ClientDisplayService::_send(const QByteArray &line, bool isCall)
     if (window->socket) {
         if (window->socket->state() != QLocalSocket::ConnectedState) {
             window->gone = true;
-            throw std::runtime_error("la connexion a la fenetre d'affichage client est fermee");
+            throw std::runtime_error("la connexion à la fenêtre d'affichage client est fermée");
         }
         if (window->socket->write(line) != line.size()) {
             throw std::runtime_error(window->socket->errorString().toStdString());
@@ -276,7 +276,7 @@ void ClientDisplayService::_onNewConnection()
         connect(socket, &QLocalSocket::disconnected, this, [this, window] {
             if (m_window.get() == window) {
                 window->gone = true;
-                window->goneReason = QStringLiteral("la fenetre d'affichage client est fermee");
+                window->goneReason = QStringLiteral("la fenêtre d'affichage client est fermée");
             }
         });
         for (const QByteArray &line : std::as_const(window->pendingOperations)) {

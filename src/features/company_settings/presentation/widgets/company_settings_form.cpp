@@ -62,9 +62,9 @@ CompanySettingsForm::CompanySettingsForm(std::shared_ptr<GetCompanySettingsCubit
         return field;
     };
     m_nameInput = input("nameInput", QStringLiteral("Raison sociale"));
-    m_phoneInput = new AppPhoneInput(QStringLiteral("Telephone"), m_form);
+    m_phoneInput = new AppPhoneInput(QStringLiteral("Téléphone"), m_form);
     m_phoneInput->setObjectName(QStringLiteral("phoneInput"));
-    m_poBoxInput = input("poBoxInput", QStringLiteral("Boite postale"));
+    m_poBoxInput = input("poBoxInput", QStringLiteral("Boîte postale"));
     m_emailInput = input("emailInput", QStringLiteral("Email"));
     m_addressInput = input("addressInput", QStringLiteral("Adresse"));
     m_cityInput = input("cityInput", QStringLiteral("Ville"));

@@ -1,5 +1,6 @@
 #include "features/farmers/presentation/screens/farmers_list.h"
 
+#include "core/constants/glossary.h"
 #include "features/farmers/presentation/widgets/farmer_form_dialog.h"
 
 namespace tarvola {
@@ -7,14 +8,14 @@ namespace tarvola {
 CatalogueTexts FarmerCatalogueTraits::texts()
 {
     CatalogueTexts texts;
-    texts.title = QStringLiteral("Producteurs");
+    texts.title = glossary::producers();
     texts.newLabel = QStringLiteral("Nouveau producteur");
     texts.emptyText = QStringLiteral("Aucun producteur enregistré");
     texts.retryLabel = QStringLiteral("Réessayer");
     texts.columns = {QStringLiteral("Nom"), QStringLiteral("Téléphone"), QStringLiteral("Adresse")};
-    texts.createdNotice = QStringLiteral("Producteur créé avec succès");
-    texts.updatedNotice = QStringLiteral("Producteur modifié avec succès");
-    texts.deletedNotice = QStringLiteral("Producteur supprimé avec succès");
+    texts.createdNotice = glossary::producer() + QStringLiteral(" créé avec succès");
+    texts.updatedNotice = glossary::producer() + QStringLiteral(" modifié avec succès");
+    texts.deletedNotice = glossary::producer() + QStringLiteral(" supprimé avec succès");
     texts.confirmPrefix = QStringLiteral("Voulez-vous vraiment supprimer ");
     return texts;
 }

@@ -6,6 +6,7 @@
 #include "core/common/widgets/data_label.h"
 #include "core/common/widgets/loading_widget.h"
 #include "core/common/widgets/working_area.h"
+#include "core/constants/glossary.h"
 #include "core/utils/async.h"
 #include "features/parametrages/domain/entities/standard_weighing_fields.h"
 #include "features/pesee/presentation/screens/farmer_result_delegate.h"
@@ -86,7 +87,7 @@ NewWeighingForm::NewWeighingForm(const PeseeDependencies &dependencies, std::fun
     columnsLayout->addWidget(left, 3);
 
     // Client
-    form->addWidget(sectionTitle(QStringLiteral("Client"), m_form));
+    form->addWidget(sectionTitle(glossary::client(), m_form));
     auto *searchRow = new QHBoxLayout;
     m_search = new QLineEdit(m_form);
     m_search->setObjectName(QStringLiteral("farmerSearchEdit"));
@@ -138,13 +139,13 @@ NewWeighingForm::NewWeighingForm(const PeseeDependencies &dependencies, std::fun
     form->addWidget(sectionTitle(QStringLiteral("Produit"), m_form));
     m_productChoice = new QComboBox(m_form);
     m_productChoice->setObjectName(QStringLiteral("productChoice"));
-    m_productChoice->setPlaceholderText(QStringLiteral("Selectionner un produit"));
-    m_productChoice->setAccessibleName(QStringLiteral("Selectionner un produit"));
+    m_productChoice->setPlaceholderText(QStringLiteral("Sélectionner un produit"));
+    m_productChoice->setAccessibleName(QStringLiteral("Sélectionner un produit"));
     form->addWidget(m_productChoice);
     m_containerChoice = new QComboBox(m_form);
     m_containerChoice->setObjectName(QStringLiteral("containerChoice"));
-    m_containerChoice->setPlaceholderText(QStringLiteral("Selectionner un contenant"));
-    m_containerChoice->setAccessibleName(QStringLiteral("Selectionner un contenant"));
+    m_containerChoice->setPlaceholderText(QStringLiteral("Sélectionner un contenant"));
+    m_containerChoice->setAccessibleName(QStringLiteral("Sélectionner un contenant"));
     form->addWidget(m_containerChoice);
 
     // Configured fields
@@ -167,8 +168,8 @@ NewWeighingForm::NewWeighingForm(const PeseeDependencies &dependencies, std::fun
     form->addWidget(sectionTitle(QStringLiteral("Réfraction"), m_form));
     m_refractionChoice = new QComboBox(m_form);
     m_refractionChoice->setObjectName(QStringLiteral("refractionChoice"));
-    m_refractionChoice->setPlaceholderText(QStringLiteral("Refraction"));
-    m_refractionChoice->setAccessibleName(QStringLiteral("Refraction"));
+    m_refractionChoice->setPlaceholderText(QStringLiteral("Réfraction"));
+    m_refractionChoice->setAccessibleName(QStringLiteral("Réfraction"));
     for (double choice : refractionChoices()) {
         m_refractionChoice->addItem(QString::number(choice, 'f', 1) + QStringLiteral(" %"), choice);
     }
@@ -177,7 +178,7 @@ NewWeighingForm::NewWeighingForm(const PeseeDependencies &dependencies, std::fun
     form->addStretch();
 
     // Right column: the weight.
-    m_weight = new WeightCaptureSection(dependencies.weightCubit, QStringLiteral("1ere Pesee"), columns);
+    m_weight = new WeightCaptureSection(dependencies.weightCubit, glossary::firstWeighing(), columns);
     columnsLayout->addWidget(m_weight, 2);
     auto *validateRow = new QHBoxLayout;
     m_validate = new AppValidationButton(
@@ -189,7 +190,7 @@ NewWeighingForm::NewWeighingForm(const PeseeDependencies &dependencies, std::fun
     m_saving->hide();
     validateRow->addWidget(m_saving);
     m_weight->actionsLayout()->addLayout(validateRow);
-    m_abandon = new QPushButton(QStringLiteral("Annuler la pesee"), m_weight);
+    m_abandon = new QPushButton(QStringLiteral("Annuler la pesée"), m_weight);
     m_abandon->setObjectName(QStringLiteral("abandonButton"));
     m_abandon->setFlat(true);
     connect(m_abandon, &QPushButton::clicked, this, [this] { m_onAbandon(); });
@@ -390,7 +391,7 @@ void NewWeighingForm::_submit()
     if (!weight) {
         // A weighing without a first weight would never reach the pending
         // list: the delivery would be lost from sight.
-        AppNotice::show(this, QStringLiteral("Capturez le poids avant de valider la pesee"), AppNotice::Kind::Error);
+        AppNotice::show(this, QStringLiteral("Capturez le poids avant de valider la pesée"), AppNotice::Kind::Error);
         return;
     }
     FirstWeighingInput input;
@@ -440,7 +441,7 @@ void NewWeighingForm::_onCreateState(const CreateWeighingState &state)
     m_saving->setVisible(saving);
     if (const auto *success = std::get_if<CreateWeighingSuccess>(&state)) {
         AppNotice::show(this,
-                        QStringLiteral("Pesee ") + success->weighingCode + QStringLiteral(" enregistree avec succes"),
+                        QStringLiteral("Pesée ") + success->weighingCode + QStringLiteral(" enregistrée avec succès"),
                         AppNotice::Kind::Success);
         m_onSaved();
     } else if (const auto *failure = std::get_if<CreateWeighingFailure>(&state)) {

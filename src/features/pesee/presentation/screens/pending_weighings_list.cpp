@@ -5,6 +5,7 @@
 #include "core/common/widgets/data_label.h"
 #include "core/common/widgets/loading_widget.h"
 #include "core/common/widgets/working_area.h"
+#include "core/constants/glossary.h"
 #include "core/errors/failure.h"
 
 #include <QHeaderView>
@@ -59,12 +60,12 @@ PendingWeighingsList::PendingWeighingsList(const PeseeDependencies &dependencies
     m_failureText->setObjectName(QStringLiteral("pendingFailureText"));
     m_failureText->setProperty("role", QStringLiteral("error"));
     auto *retry = new AppPrimaryButton(
-        QStringLiteral("Reessayer"), appIcon(AppIconKind::Refresh, AppTheme::primary), [this] { reload(); }, this);
+        QStringLiteral("Réessayer"), appIcon(AppIconKind::Refresh, AppTheme::primary), [this] { reload(); }, this);
     retry->setObjectName(QStringLiteral("retryButton"));
     m_failure = centredMessage(this, appIcon(AppIconKind::Cancel, AppTheme::error), m_failureText, retry);
     m_stack->addWidget(m_failure);
 
-    auto *emptyText = new QLabel(QStringLiteral("Aucune pesee en attente"), this);
+    auto *emptyText = new QLabel(QStringLiteral("Aucune pesée en attente"), this);
     emptyText->setObjectName(QStringLiteral("pendingEmptyText"));
     m_empty = centredMessage(this, appIcon(AppIconKind::Open, AppTheme::disabledText), emptyText);
     m_stack->addWidget(m_empty);
@@ -84,8 +85,8 @@ PendingWeighingsList::PendingWeighingsList(const PeseeDependencies &dependencies
     listLayout->addLayout(headerRow);
     m_table = new QTableWidget(0, 6, m_list);
     m_table->setObjectName(QStringLiteral("pendingTable"));
-    m_table->setAccessibleName(QStringLiteral("Pesees en attente"));
-    m_table->setHorizontalHeaderLabels({QStringLiteral("Code"), QStringLiteral("Client"), QStringLiteral("Produit"),
+    m_table->setAccessibleName(QStringLiteral("Pesées en attente"));
+    m_table->setHorizontalHeaderLabels({QStringLiteral("Code"), glossary::client(), glossary::product(),
                                         QStringLiteral("Poids 1"), QStringLiteral("Date"), QStringLiteral("Actions")});
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -141,7 +142,7 @@ void PendingWeighingsList::_render(const GetPendingWeighingsCubit::State &state)
             passFocusOn(this);
             return;
         }
-        m_header->setText(QStringLiteral("Pesees en attente (%1)").arg(weighings.size()));
+        m_header->setText(QStringLiteral("Pesées en attente (%1)").arg(weighings.size()));
         m_table->setRowCount(int(weighings.size()));
         for (int row = 0; row < weighings.size(); ++row) {
             const WeighingEntity &weighing = weighings.at(row);
@@ -157,9 +158,9 @@ void PendingWeighingsList::_render(const GetPendingWeighingsCubit::State &state)
                              new QTableWidgetItem(weighing.weighingDate1
                                                       ? weighing.weighingDate1->toString(QStringLiteral("dd/MM HH:mm"))
                                                       : QStringLiteral("-")));
-            auto *action = new QPushButton(QStringLiteral("2eme Pesee"), m_table);
+            auto *action = new QPushButton(QStringLiteral("2ème pesée"), m_table);
             action->setObjectName(QStringLiteral("secondWeighingButton_%1").arg(weighing.weighingCode));
-            action->setAccessibleName(QStringLiteral("2eme Pesee ") + weighing.weighingCode);
+            action->setAccessibleName(QStringLiteral("2ème pesée ") + weighing.weighingCode);
             action->setProperty("variant", QStringLiteral("compact"));
             // Reached from the keyboard by Enter on its row, not by Tab.
             action->setFocusPolicy(Qt::NoFocus);

@@ -11,7 +11,7 @@ class QTableWidget;
 namespace tarvola {
 
 // The pending weighings of the signed-in user (an operator sees only their
-// own), in the order they were stored, each with a "2eme Pesee" action.
+// own), in the order they were stored, each with a "2ème pesée" action.
 // Loads at once with its own holder.
 class PendingWeighingsList : public QWidget {
     Q_OBJECT

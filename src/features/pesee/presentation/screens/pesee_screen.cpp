@@ -4,6 +4,7 @@
 #include "core/common/widgets/app_theme.h"
 #include "core/common/widgets/data_label.h"
 #include "core/common/widgets/dialogs.h"
+#include "core/constants/glossary.h"
 #include "features/pesee/presentation/screens/new_weighing_form.h"
 #include "features/pesee/presentation/screens/pending_weighings_list.h"
 #include "features/pesee/presentation/screens/second_weighing_form.h"
@@ -36,8 +37,7 @@ PeseeScreen::PeseeScreen(PeseeDependencies dependencies, QWidget *parent)
     topBar->addWidget(m_title);
     topBar->addStretch();
     m_newWeighing = new AppPrimaryButton(
-        QStringLiteral("Nouvelle pesee"), appIcon(AppIconKind::Add, AppTheme::primary), [this] { showNewWeighing(); },
-        this);
+        glossary::newWeighing(), appIcon(AppIconKind::Add, AppTheme::primary), [this] { showNewWeighing(); }, this);
     m_newWeighing->setObjectName(QStringLiteral("newWeighingButton"));
     // Done a hundred times a day: Ctrl+N from anywhere in the screen.
     m_newWeighing->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
@@ -109,13 +109,13 @@ void PeseeScreen::_setView(WeighingViewMode mode, QWidget *view)
     m_mode = mode;
     switch (mode) {
     case WeighingViewMode::list:
-        m_title->setText(QStringLiteral("Pesees"));
+        m_title->setText(glossary::weighings());
         break;
     case WeighingViewMode::newWeighing:
-        m_title->setText(QStringLiteral("Nouvelle pesee - 1ere pesee"));
+        m_title->setText(QStringLiteral("Nouvelle pesée - 1ère pesée"));
         break;
     case WeighingViewMode::secondWeighing:
-        m_title->setText(QStringLiteral("2eme pesee - ") + (m_selected ? m_selected->weighingCode : QString()));
+        m_title->setText(QStringLiteral("2ème pesée - ") + (m_selected ? m_selected->weighingCode : QString()));
         break;
     }
     m_back->setVisible(mode != WeighingViewMode::list);

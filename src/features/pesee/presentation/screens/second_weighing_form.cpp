@@ -6,6 +6,7 @@
 #include "core/common/widgets/data_label.h"
 #include "core/common/widgets/loading_widget.h"
 #include "core/common/widgets/working_area.h"
+#include "core/constants/glossary.h"
 #include "features/parametrages/domain/entities/standard_weighing_fields.h"
 #include "features/pesee/presentation/screens/weight_capture_section.h"
 
@@ -66,17 +67,17 @@ SecondWeighingForm::SecondWeighingForm(const PeseeDependencies &dependencies, We
     auto *banner = new QWidget(details);
     banner->setProperty("role", QStringLiteral("band"));
     auto *bannerLayout = new QVBoxLayout(banner);
-    bannerLayout->addWidget(new QLabel(QStringLiteral("Pesee en cours"), banner));
+    bannerLayout->addWidget(new QLabel(QStringLiteral("Pesée en cours"), banner));
     auto *code = valueLabel(m_weighing.weighingCode, banner, QStringLiteral("weighingCodeLabel"));
     code->setProperty("role", QStringLiteral("value"));
     bannerLayout->addWidget(code);
     detailsLayout->addWidget(banner);
 
-    auto *heading = new QLabel(QStringLiteral("Details de la pesee"), details);
+    auto *heading = new QLabel(QStringLiteral("Détails de la pesée"), details);
     heading->setProperty("role", QStringLiteral("title"));
     detailsLayout->addWidget(heading);
     auto *fixedRows = new QFormLayout;
-    fixedRows->addRow(QStringLiteral("Client"), valueLabel(orDash(m_weighing.farmerName), details, "farmerValue"));
+    fixedRows->addRow(glossary::client(), valueLabel(orDash(m_weighing.farmerName), details, "farmerValue"));
     fixedRows->addRow(QStringLiteral("Produit"), valueLabel(orDash(m_weighing.productName), details, "productValue"));
     fixedRows->addRow(QStringLiteral("Mouvement"), valueLabel(orDash(m_weighing.movement), details, "movementValue"));
     detailsLayout->addLayout(fixedRows);
@@ -86,7 +87,7 @@ SecondWeighingForm::SecondWeighingForm(const PeseeDependencies &dependencies, We
     auto *firstBox = new QWidget(details);
     firstBox->setProperty("role", QStringLiteral("panel"));
     auto *firstLayout = new QHBoxLayout(firstBox);
-    auto *firstTitle = new QLabel(QStringLiteral("1ere Pesee"), firstBox);
+    auto *firstTitle = new QLabel(QStringLiteral("1ère pesée"), firstBox);
     firstTitle->setProperty("role", QStringLiteral("fieldLabel"));
     firstLayout->addWidget(firstTitle);
     firstLayout->addWidget(valueLabel(weightWithDecimals(m_weighing.weight1, 3), firstBox, "firstWeightValue"));
@@ -98,7 +99,7 @@ SecondWeighingForm::SecondWeighingForm(const PeseeDependencies &dependencies, We
     detailsLayout->addStretch();
 
     // Weight section.
-    m_weight = new WeightCaptureSection(dependencies.weightCubit, QStringLiteral("2eme Pesee"), columns);
+    m_weight = new WeightCaptureSection(dependencies.weightCubit, QStringLiteral("2ème pesée"), columns);
     columnsLayout->addWidget(m_weight, 2);
     auto *result = new QWidget(m_weight);
     result->setProperty("role", QStringLiteral("band"));
@@ -114,7 +115,7 @@ SecondWeighingForm::SecondWeighingForm(const PeseeDependencies &dependencies, We
     m_weight->actionsLayout()->addWidget(result);
     auto *finishRow = new QHBoxLayout;
     m_finish = new AppValidationButton(
-        QStringLiteral("Terminer la pesee"), [this] { _submit(); }, true, m_weight);
+        QStringLiteral("Terminer la pesée"), [this] { _submit(); }, true, m_weight);
     m_finish->setObjectName(QStringLiteral("finishButton"));
     finishRow->addWidget(m_finish);
     m_saving = new LoadingWidget(AppTheme::primary, m_weight);
@@ -122,9 +123,9 @@ SecondWeighingForm::SecondWeighingForm(const PeseeDependencies &dependencies, We
     m_saving->hide();
     finishRow->addWidget(m_saving);
     m_weight->actionsLayout()->addLayout(finishRow);
-    auto *back = new QPushButton(QStringLiteral("← Retour a la liste"), m_weight);
+    auto *back = new QPushButton(QStringLiteral("← Retour à la liste"), m_weight);
     back->setObjectName(QStringLiteral("backToListButton"));
-    back->setAccessibleName(QStringLiteral("Retour a la liste"));
+    back->setAccessibleName(QStringLiteral("Retour à la liste"));
     back->setFlat(true);
     connect(back, &QPushButton::clicked, this, [this] { m_onBack(); });
     m_weight->actionsLayout()->addWidget(back);
@@ -164,7 +165,7 @@ void SecondWeighingForm::_updateResult()
         m_weight->capturedWeight() ? calculateRefractedWeight(net, m_weighing.refraction) : std::optional<double>();
     m_refractedWeight->setVisible(refracted.has_value());
     if (refracted) {
-        m_refractedWeight->setText(QStringLiteral("Apres refraction (") +
+        m_refractedWeight->setText(QStringLiteral("Après réfraction (") +
                                    QString::number(*m_weighing.refraction, 'f', 1) + QStringLiteral("%): ") +
                                    QString::number(*refracted, 'f', 3) + QStringLiteral(" kg"));
     }
@@ -231,7 +232,7 @@ void SecondWeighingForm::_submit()
 {
     const std::optional<double> weight = m_weight->capturedWeight();
     if (!weight) {
-        AppNotice::show(this, QStringLiteral("Capturez le second poids avant de terminer la pesee"),
+        AppNotice::show(this, QStringLiteral("Capturez le second poids avant de terminer la pesée"),
                         AppNotice::Kind::Error);
         return;
     }
@@ -247,7 +248,7 @@ void SecondWeighingForm::_onCompleteState(const CompleteWeighingState &state)
     m_saving->setVisible(saving);
     if (const auto *success = std::get_if<CompleteWeighingSuccess>(&state)) {
         AppNotice::show(this,
-                        QStringLiteral("Pesee terminee - Poids net: ") + QString::number(success->netWeight, 'f', 1) +
+                        QStringLiteral("Pesée terminée - Poids net: ") + QString::number(success->netWeight, 'f', 1) +
                             QStringLiteral(" kg"),
                         AppNotice::Kind::Success);
         m_onCompleted();

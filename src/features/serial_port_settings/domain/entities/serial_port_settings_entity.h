@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -11,6 +12,13 @@ namespace tarvola {
 // line settings, the acquisition switch, and what is done with the live
 // reading besides the screens (client display or repeater output port).
 // Parity texts are "none", "even" or "odd", in lower case.
+// The parities a station chooses from, as stored and as the screens name
+// them ("none" is "Aucune").
+const QList<std::pair<QString, QString>> &parityChoices();
+// The name of a stored parity, read case-insensitively; an unknown text is
+// shown as stored.
+QString parityLabel(const QString &parity);
+
 struct SerialPortSettingsEntity {
     std::optional<qint64> id;
     QString portName;

@@ -28,9 +28,6 @@ namespace {
 const QList<int> kBaudRates{4800, 7200, 9600, 14400, 19200, 38400, 57600, 115200};
 const QList<int> kDataBits{7, 8};
 const QList<int> kStopBits{1, 2};
-const QList<std::pair<QString, QString>> kParities{{QStringLiteral("none"), QStringLiteral("Aucune")},
-                                                   {QStringLiteral("even"), QStringLiteral("Paire")},
-                                                   {QStringLiteral("odd"), QStringLiteral("Impaire")}};
 const QString kHint = QStringLiteral("Sélectionner");
 
 QComboBox *makeCombo(QWidget *parent, const QString &objectName, const QString &label)
@@ -99,7 +96,7 @@ void fillNumbers(QComboBox *combo, const QList<int> &values, const std::optional
 void fillParities(QComboBox *combo, const std::optional<QString> &chosen)
 {
     QList<std::pair<QString, QVariant>> choices;
-    for (const auto &[value, label] : kParities) {
+    for (const auto &[value, label] : parityChoices()) {
         choices.append({label, value});
     }
     fillChoices(combo, choices, chosen ? QVariant(*chosen) : QVariant(), sameParity);

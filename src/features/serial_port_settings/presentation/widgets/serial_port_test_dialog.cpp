@@ -70,14 +70,14 @@ SerialPortTestDialog::SerialPortTestDialog(const SerialPortSettingsEntity &setti
     header->addWidget(cross);
     layout->addLayout(header);
 
-    QLabel *port = dataLabel(QStringLiteral("Port: ") + settings.portName, this);
+    QLabel *port = dataLabel(QStringLiteral("Port : ") + settings.portName, this);
     port->setObjectName(QStringLiteral("testedPortLabel"));
     port->setTextFormat(Qt::PlainText);
     layout->addWidget(port);
-    QLabel *line = dataLabel(QStringLiteral("%1 bps | %2 bits | Parité: %3 | Stop: %4")
+    QLabel *line = dataLabel(QStringLiteral("%1 bps | %2 bits | Parité : %3 | Stop : %4")
                                  .arg(settings.baudRate)
                                  .arg(settings.dataBits)
-                                 .arg(settings.parity)
+                                 .arg(parityLabel(settings.parity).toLower())
                                  .arg(settings.stopBits),
                              this);
     line->setObjectName(QStringLiteral("testedSettingsLabel"));

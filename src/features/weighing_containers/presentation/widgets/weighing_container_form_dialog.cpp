@@ -62,7 +62,7 @@ WeighingContainerFormDialog::WeighingContainerFormDialog(std::optional<WeighingC
     auto *cancel = new AppCancelButton([this] { reject(); }, QStringLiteral("Annuler"), this);
     cancel->setObjectName(QStringLiteral("cancelButton"));
     auto *save = new AppValidationButton(
-        editing ? QStringLiteral("Modifier") : QStringLiteral("Creer"), [this] { _save(); }, true, this);
+        editing ? QStringLiteral("Modifier") : QStringLiteral("Créer"), [this] { _save(); }, true, this);
     save->setObjectName(QStringLiteral("saveButton"));
     save->setDefault(true);
     buttons->addWidget(cancel);

@@ -7,15 +7,15 @@ namespace tarvola {
 CatalogueTexts WeighingContainerCatalogueTraits::texts()
 {
     CatalogueTexts texts;
-    texts.title = QStringLiteral("Contenants de Pesee");
+    texts.title = QStringLiteral("Contenants de pesée");
     texts.newLabel = QStringLiteral("Nouveau Contenant");
-    texts.emptyText = QStringLiteral("Aucun contenant enregistre");
-    texts.retryLabel = QStringLiteral("Reessayer");
+    texts.emptyText = QStringLiteral("Aucun contenant enregistré");
+    texts.retryLabel = QStringLiteral("Réessayer");
     texts.columns = {QStringLiteral("Nom"), QStringLiteral("Description"), QStringLiteral("Tare (kg)"),
                      QStringLiteral("Actif")};
-    texts.createdNotice = QStringLiteral("Contenant cree avec succes");
-    texts.updatedNotice = QStringLiteral("Contenant modifie avec succes");
-    texts.deletedNotice = QStringLiteral("Contenant supprime avec succes");
+    texts.createdNotice = QStringLiteral("Contenant créé avec succès");
+    texts.updatedNotice = QStringLiteral("Contenant modifié avec succès");
+    texts.deletedNotice = QStringLiteral("Contenant supprimé avec succès");
     texts.confirmPrefix = QStringLiteral("Voulez-vous vraiment supprimer le contenant ");
     return texts;
 }
