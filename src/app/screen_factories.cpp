@@ -1,9 +1,13 @@
 #include "app/screen_factories.h"
 
 #include "core/dependencies/service_locator.h"
+#include "features/about/presentation/screens/about_screen.h"
 #include "features/authentication/presentation/state/auth_cubit.h"
 #include "features/authentication/presentation/state/user_cubits.h"
 #include "features/authentication/presentation/widgets/operators_tab.h"
+#include "features/backup/data/datasources/backup_local_data_source.h"
+#include "features/backup/presentation/widgets/backup_restore_flow.h"
+#include "features/backup/presentation/widgets/backup_settings_tab.h"
 #include "features/clients/presentation/screens/clients_screen.h"
 #include "features/company_settings/presentation/widgets/company_settings_form.h"
 #include "features/parametrages/presentation/widgets/config_pesee_form.h"
@@ -37,6 +41,7 @@ ParametragesScreen *createParametragesScreen(ParametragesScreen::TabFactory seri
     };
     tabs.serialPort = std::move(serialPortTab);
     tabs.operators = std::move(operatorsTab);
+    tabs.backups = [](QWidget *tabParent) -> QWidget * { return createBackupSettingsTab(tabParent); };
     return new ParametragesScreen(tabs, parent);
 }
 
@@ -71,7 +76,29 @@ PeseeDependencies peseeDependenciesFromLocator()
         [] { return sl.get<WeighingFormFieldsCubit>(); },
         [] { return sl.get<GetProductsCubit>(); },
         [] { return sl.get<GetWeighingContainersCubit>(); },
+        [] { return sl.get<CancelWeighingCubit>(); },
+        [] { return sl.get<GetWeighingTicketCubit>(); },
     };
+}
+
+BackupRestoreFlow *createBackupRestoreFlow(QWidget *owner)
+{
+    return new BackupRestoreFlow(
+        sl.get<InspectBackupCubit>(), sl.get<RestoreBackupCubit>(), sl.get<IBackupLocalDataSource>()->backupDirectory(),
+        [] { sl.get<AuthCubit>()->logout(); }, owner);
+}
+
+BackupSettingsTab *createBackupSettingsTab(QWidget *parent)
+{
+    auto *tab = new BackupSettingsTab(sl.get<GetLastBackupTimeCubit>(), sl.get<BackupNowCubit>(),
+                                      createBackupRestoreFlow(parent),
+                                      sl.get<IBackupLocalDataSource>()->backupDirectory(), parent);
+    return tab;
+}
+
+AboutScreen *createAboutScreen(QWidget *parent)
+{
+    return new AboutScreen(sl.get<GetAboutInfoCubit>(), parent);
 }
 
 } // namespace tarvola

@@ -7,6 +7,9 @@
 
 namespace tarvola {
 
+class AboutScreen;
+class BackupRestoreFlow;
+class BackupSettingsTab;
 class ClientsScreen;
 class OperatorsTab;
 
@@ -23,5 +26,10 @@ QWidget *createSerialPortConfigTab(QWidget *parent = nullptr);
 OperatorsTab *createOperatorsTab(QWidget *parent = nullptr);
 ClientsScreen *createClientsScreen(QWidget *parent = nullptr);
 PeseeDependencies peseeDependenciesFromLocator();
+// "Sauvegardes" tab and the restore flow it shares with the backup alert:
+// a restore ends the session (the data behind it changed).
+BackupSettingsTab *createBackupSettingsTab(QWidget *parent = nullptr);
+BackupRestoreFlow *createBackupRestoreFlow(QWidget *owner);
+AboutScreen *createAboutScreen(QWidget *parent = nullptr);
 
 } // namespace tarvola

@@ -194,8 +194,8 @@ private slots:
         for (int index = 0; index < tabs->count(); ++index) {
             labels << tabs->tabText(index);
         }
-        QCOMPARE(labels,
-                 (QStringList{"Infos Entreprise", "CFP", "Produits", "Contenant Pesée", "Config Com", "Opérateurs"}));
+        QCOMPARE(labels, (QStringList{"Infos Entreprise", "CFP", "Produits", "Contenant Pesée", "Config Com",
+                                      "Opérateurs", "Sauvegardes"}));
         QCOMPARE(tabs->currentIndex(), 0);
         QVERIFY(qobject_cast<CompanySettingsForm *>(tabs->widget(0)));
         QVERIFY(qobject_cast<ConfigPeseeForm *>(tabs->widget(1)));

@@ -45,6 +45,21 @@ std::optional<double> calculateRefractedWeight(double netWeight, std::optional<d
     return netWeight * (1 - *refraction / 100);
 }
 
+std::optional<double> calculateAmount(std::optional<double> unitPrice, double netWeight,
+                                      std::optional<double> refractedWeight)
+{
+    if (!unitPrice) {
+        return std::nullopt;
+    }
+    const double amount = std::round(*unitPrice * refractedWeight.value_or(netWeight) * 100.0) / 100.0;
+    return amount == 0 ? 0.0 : amount; // never a negative zero
+}
+
+QString amountText(double amount)
+{
+    return QString::number(amount, 'f', 2) + QStringLiteral(" FCFA");
+}
+
 std::optional<QVariant> customFieldValue(const QString &text, bool isNumberField)
 {
     if (text.isEmpty()) {
