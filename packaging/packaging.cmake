@@ -21,12 +21,12 @@ set(CPACK_PACKAGE_VENDOR "Tarvola")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "Tarvola <support@tarvola.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "pesée des livraisons des producteurs sur pont-bascule")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "pesée des livraisons des producteurs sur pont-bascule\n"
-    "Tarvola enregistre chaque livraison d'une station d'achat en deux pesées sur\n"
-    "une bascule reliée par port série, calcule le poids net et le montant,\n"
-    "imprime le bon de pesée, sauvegarde ses données chaque jour et présente\n"
-    "tableaux de bord, statistiques et exports PDF.")
+# The long description under the summary, as one string (CPack indents it).
+string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION
+       "Tarvola enregistre chaque livraison d'une station d'achat en deux pesées\n"
+       "sur une bascule reliée par port série, calcule le poids net et le montant,\n"
+       "imprime le bon de pesée, sauvegarde ses données chaque jour et présente\n"
+       "tableaux de bord, statistiques et exports PDF.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -21,10 +21,9 @@ namespace tarvola {
 void _initTicketFeature()
 {
     sl.registerLazySingleton<GetWeighingTicketUseCase>([] {
-        return std::make_shared<GetWeighingTicketUseCase>(sl.get<IWeighingRepository>(),
-                                                          sl.get<ICompanySettingsRepository>(),
-                                                          sl.get<IParametragesRepository>(),
-                                                          sl.get<IProductRepository>(), sl.get<Clock>());
+        return std::make_shared<GetWeighingTicketUseCase>(
+            sl.get<IWeighingRepository>(), sl.get<ICompanySettingsRepository>(), sl.get<IParametragesRepository>(),
+            sl.get<IProductRepository>(), sl.get<Clock>());
     });
     sl.registerFactory<GetWeighingTicketCubit>(
         [] { return std::make_shared<GetWeighingTicketCubit>(sl.get<GetWeighingTicketUseCase>()); });

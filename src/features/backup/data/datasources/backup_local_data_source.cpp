@@ -116,8 +116,8 @@ template <class Action> auto explained(const QString &what, Action &&action) -> 
 
 } // namespace
 
-BackupLocalDataSource::BackupLocalDataSource(std::shared_ptr<AppDatabase> database,
-                                             std::shared_ptr<const Clock> clock, DirectoryResolver backupDirectory)
+BackupLocalDataSource::BackupLocalDataSource(std::shared_ptr<AppDatabase> database, std::shared_ptr<const Clock> clock,
+                                             DirectoryResolver backupDirectory)
     : m_database(std::move(database)), m_clock(std::move(clock)), m_backupDirectory(std::move(backupDirectory))
 {
 }
@@ -251,6 +251,10 @@ void BackupLocalDataSource::rotateBackups()
     for (const QString &name : directory.entryList(QDir::Files)) {
         if (const auto date = dailyBackupDate(name)) {
             dates.push_back(*date);
+        } else if (name.endsWith(QLatin1String(".partiel")) && dailyBackupDate(name.chopped(8))) {
+            // Left by a copy interrupted by a crash or a power cut: no copy
+            // runs now (the lock is held), so it is nobody's.
+            QFile::remove(directory.filePath(name));
         }
     }
     for (const QDate &date : backupDatesToDelete(dates)) {
@@ -344,7 +348,12 @@ BackupFileInfo BackupLocalDataSource::inspectBackup(const QString &path)
         file.close();
 
         SQLite::Database backup(path.toStdString(), SQLite::OPEN_READONLY);
-        const QStringList problems = checkProblems(backup, "PRAGMA integrity_check");
+        QStringList problems;
+        try {
+            problems = checkProblems(backup, "PRAGMA integrity_check");
+        } catch (const SQLite::Exception &error) {
+            problems << QString::fromUtf8(error.what()); // too damaged even to be checked
+        }
         if (!problems.isEmpty()) {
             fail(QStringLiteral("La sauvegarde « %1 » est endommagée : elle ne passe pas le contrôle d'intégrité.")
                      .arg(name),
@@ -386,9 +395,9 @@ RestoreReport BackupLocalDataSource::restoreBackup(const QString &path)
     const QDir directory(backupDirectory());
     // 1. The current data first, as it is (damaged or not: it may be all
     //    there is), beside the daily copies, which the rotation leaves alone.
-    report.previousDataCopy = directory.filePath(
-        QStringLiteral("tarvola-avant-restauration-") +
-        m_clock->now().toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss")) + QStringLiteral(".db"));
+    report.previousDataCopy =
+        directory.filePath(QStringLiteral("tarvola-avant-restauration-") +
+                           m_clock->now().toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss")) + QStringLiteral(".db"));
     try {
         _backupToLocked(report.previousDataCopy, false);
     } catch (const LocalStorageException &error) {
@@ -409,7 +418,8 @@ RestoreReport BackupLocalDataSource::restoreBackup(const QString &path)
             db::prepareSchema(stage);
             const QStringList problems = checkProblems(stage, "PRAGMA integrity_check");
             if (!problems.isEmpty()) {
-                fail(QStringLiteral("la copie préparée ne passe pas le contrôle d'intégrité (%1)").arg(problems.first()));
+                fail(QStringLiteral("la copie préparée ne passe pas le contrôle d'intégrité (%1)")
+                         .arg(problems.first()));
             }
             // 3. Into the live database in one step on its own thread: SQLite
             //    writes it as one transaction, so it is all or nothing, and

@@ -66,7 +66,8 @@ public:
     // "ok" problems of the live database's PRAGMA quick_check: empty when
     // it passed. Runs on the database thread.
     QStringList quickCheck();
-    // Deletes the daily copies that the rotation no longer keeps.
+    // Deletes the daily copies that the rotation no longer keeps, and the
+    // unfinished copies an interruption left. Call with no copy running.
     void rotateBackups();
 
     // Pages copied per turn on the database thread: other statements run

@@ -37,8 +37,8 @@ QList<QDate> backupDatesToDelete(QList<QDate> dates)
     // Newest first, so each month's earliest copy is the last one seen.
     QList<QDate> monthly;
     for (const QDate &date : dates) {
-        const bool sameMonth = !monthly.isEmpty() && monthly.back().year() == date.year() &&
-                               monthly.back().month() == date.month();
+        const bool sameMonth =
+            !monthly.isEmpty() && monthly.back().year() == date.year() && monthly.back().month() == date.month();
         if (sameMonth) {
             monthly.back() = date;
         } else if (monthly.size() < kKeptMonthlyBackups) {

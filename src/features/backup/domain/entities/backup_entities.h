@@ -29,8 +29,8 @@ enum class DailyBackupStatus {
 // The outcome of the daily backup (or of its refresh at sign-out).
 struct DailyBackupReport {
     DailyBackupStatus status = DailyBackupStatus::AlreadyDone;
-    QString path;    // today's copy (Written, AlreadyDone)
-    QString message; // why, in French (DatabaseDamaged, Failed)
+    QString path;                            // today's copy (Written, AlreadyDone)
+    QString message;                         // why, in French (DatabaseDamaged, Failed)
     std::optional<QDateTime> lastGoodBackup; // the newest verified daily copy
     bool operator==(const DailyBackupReport &) const = default;
 

@@ -64,9 +64,14 @@ void BackupMonitor::_start(Job job)
         next.running = false;
         next.lastReport = report;
         if (report.isProblem()) {
-            next.unseenProblem = report;
+            // The same failure again (a retry at the next sign-in) is not
+            // told twice.
+            if (report.message != m_lastToldMessage) {
+                next.unseenProblem = report;
+            }
         } else if (report.status == DailyBackupStatus::Written) {
             next.unseenProblem.reset();
+            m_lastToldMessage.clear();
         }
         publish(next);
         const Job queued = std::exchange(m_queued, Job::None);
@@ -84,6 +89,7 @@ std::optional<DailyBackupReport> BackupMonitor::takeProblemToShow()
     }
     BackupMonitorState next = state();
     const std::optional<DailyBackupReport> problem = std::exchange(next.unseenProblem, std::nullopt);
+    m_lastToldMessage = problem->message;
     publish(next);
     return problem;
 }

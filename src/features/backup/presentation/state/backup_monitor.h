@@ -37,7 +37,8 @@ public:
     void refreshTodayBackup();
 
     // The problem to tell the signed-in administrator about: returned once,
-    // then none until a later backup has a problem again. None when nobody
+    // then none until a later backup has another problem (the same failure
+    // repeated is not told again until a backup succeeds). None when nobody
     // or a non-administrator is signed in.
     std::optional<DailyBackupReport> takeProblemToShow();
 
@@ -52,6 +53,7 @@ private:
     Job m_queued = Job::None;
     bool m_sessionDecided = false;
     bool m_signedIn = false;
+    QString m_lastToldMessage; // until a backup succeeds again
 };
 
 } // namespace tarvola

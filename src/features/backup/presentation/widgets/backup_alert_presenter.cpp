@@ -6,9 +6,8 @@
 
 namespace tarvola {
 
-BackupAlertPresenter::BackupAlertPresenter(std::shared_ptr<BackupMonitor> monitor,
-                                           std::shared_ptr<AuthCubit> authCubit, std::function<void()> startRestore,
-                                           QWidget *window)
+BackupAlertPresenter::BackupAlertPresenter(std::shared_ptr<BackupMonitor> monitor, std::shared_ptr<AuthCubit> authCubit,
+                                           std::function<void()> startRestore, QWidget *window)
     : QObject(window), m_monitor(std::move(monitor)), m_authCubit(std::move(authCubit)),
       m_startRestore(std::move(startRestore)), m_window(window)
 {
@@ -26,17 +25,17 @@ QString BackupAlertPresenter::alertText(const DailyBackupReport &report)
 {
     QString text;
     if (report.status == DailyBackupStatus::DatabaseDamaged) {
-        text = report.message + QStringLiteral(
-                                    "\nLa sauvegarde du jour n'a pas été faite, pour ne pas remplacer une bonne "
-                                    "copie par celle d'une base endommagée.");
+        text = report.message +
+               QStringLiteral("\nLa sauvegarde du jour n'a pas été faite, pour ne pas remplacer une bonne "
+                              "copie par celle d'une base endommagée.");
     } else {
         text = QStringLiteral("La sauvegarde automatique n'a pas pu être faite : ") + report.message;
     }
     text += QStringLiteral("\n\n");
-    text += report.lastGoodBackup ? QStringLiteral("Dernière sauvegarde valide : ") +
-                                        report.lastGoodBackup->toString(QStringLiteral("dd/MM/yyyy à HH:mm")) +
-                                        QStringLiteral(".")
-                                  : QStringLiteral("Aucune sauvegarde valide n'existe encore.");
+    text += report.lastGoodBackup
+                ? QStringLiteral("Dernière sauvegarde valide : ") +
+                      report.lastGoodBackup->toString(QStringLiteral("dd/MM/yyyy à HH:mm")) + QStringLiteral(".")
+                : QStringLiteral("Aucune sauvegarde valide n'existe encore.");
     if (report.status == DailyBackupStatus::DatabaseDamaged) {
         text += QStringLiteral("\nVous pouvez restaurer une sauvegarde maintenant ou depuis Paramétrages, onglet "
                                "« Sauvegardes ».");

@@ -26,17 +26,24 @@ BackupRestoreFlow::~BackupRestoreFlow()
 
 QString BackupRestoreFlow::confirmationText(const BackupFileInfo &info)
 {
-    QString text = QStringLiteral("Restaurer la sauvegarde « %1 » du %2 ?\n")
-                       .arg(QFileInfo(info.path).fileName(),
-                            info.savedAt.toString(QStringLiteral("dd/MM/yyyy à HH:mm")));
+    QString text =
+        QStringLiteral("Restaurer la sauvegarde « %1 » du %2 ?\n")
+            .arg(QFileInfo(info.path).fileName(), info.savedAt.toString(QStringLiteral("dd/MM/yyyy à HH:mm")));
     text += info.weighingCount == 1 ? QStringLiteral("Elle contient 1 pesée")
                                     : QStringLiteral("Elle contient %1 pesées").arg(info.weighingCount);
     if (info.lastWeighingAt) {
-        text += QStringLiteral(" (la dernière du %1)").arg(info.lastWeighingAt->toString(QStringLiteral("dd/MM/yyyy à HH:mm")));
+        text += QStringLiteral(" (la dernière du %1)")
+                    .arg(info.lastWeighingAt->toString(QStringLiteral("dd/MM/yyyy à HH:mm")));
     }
     text += QStringLiteral(".\n\nLes données actuelles seront d'abord copiées dans le dossier des sauvegardes, puis "
                            "remplacées par celles de ce fichier. Il faudra ensuite vous reconnecter.");
     return text;
+}
+
+void BackupRestoreFlow::setOwner(QWidget *owner)
+{
+    setParent(owner);
+    m_owner = owner;
 }
 
 void BackupRestoreFlow::start()
@@ -70,10 +77,9 @@ void BackupRestoreFlow::_onInspected(const InspectBackupCubit::State &state)
             AppNotice::showFailure(m_owner, failure->failure, 8000);
         }
     } else if (const auto *success = std::get_if<InspectBackupCubit::Success>(&state)) {
-        if (!m_owner ||
-            !ConfirmationDialog::ask(m_owner, QStringLiteral("Restaurer une sauvegarde"),
-                                     confirmationText(success->value), QStringLiteral("Restaurer"),
-                                     QStringLiteral("Annuler"), true)) {
+        if (!m_owner || !ConfirmationDialog::ask(m_owner, QStringLiteral("Restaurer une sauvegarde"),
+                                                 confirmationText(success->value), QStringLiteral("Restaurer"),
+                                                 QStringLiteral("Annuler"), true)) {
             _setBusy(false);
             return;
         }

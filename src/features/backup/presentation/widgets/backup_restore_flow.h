@@ -26,6 +26,9 @@ public:
 
     void start();
     bool isBusy() const { return m_busy; }
+    // The widget whose window shows the dialogs and notices; it also owns
+    // the flow.
+    void setOwner(QWidget *owner);
 
     // The confirmation's question for `info`.
     static QString confirmationText(const BackupFileInfo &info);

@@ -26,7 +26,7 @@ BackupSettingsTab::BackupSettingsTab(std::shared_ptr<GetLastBackupTimeCubit> las
 {
     setObjectName(QStringLiteral("backupSettingsTab"));
     if (m_restoreFlow) {
-        m_restoreFlow->setParent(this);
+        m_restoreFlow->setOwner(this);
     }
     auto *layout = new QVBoxLayout(this);
     auto *title = new QLabel(QStringLiteral("Sauvegardes"), this);
@@ -98,11 +98,10 @@ void BackupSettingsTab::backupNow()
     if (std::holds_alternative<BackupNowCubit::Loading>(m_backupNow->state())) {
         return;
     }
-    const QString proposed =
-        QDir(m_lastChosenDirectory)
-            .filePath(QStringLiteral("tarvola-") +
-                      QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_HH-mm")) +
-                      QStringLiteral(".db"));
+    const QString proposed = QDir(m_lastChosenDirectory)
+                                 .filePath(QStringLiteral("tarvola-") +
+                                           QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_HH-mm")) +
+                                           QStringLiteral(".db"));
     QString path = FileDialogs::getSaveFileName(this, QStringLiteral("Sauvegarder maintenant"), proposed,
                                                 QStringLiteral("Sauvegarde Tarvola (*.db)"));
     if (path.isEmpty()) {
@@ -127,10 +126,9 @@ void BackupSettingsTab::_updateBusy()
 void BackupSettingsTab::_onLastBackup(const GetLastBackupTimeCubit::State &state)
 {
     if (const auto *success = std::get_if<GetLastBackupTimeCubit::Success>(&state)) {
-        m_lastBackupText->setText(
-            success->value ? QStringLiteral("Dernière sauvegarde quotidienne : ") +
-                                 success->value->toString(QStringLiteral("dd/MM/yyyy à HH:mm"))
-                           : QStringLiteral("Aucune sauvegarde quotidienne pour l'instant."));
+        m_lastBackupText->setText(success->value ? QStringLiteral("Dernière sauvegarde quotidienne : ") +
+                                                       success->value->toString(QStringLiteral("dd/MM/yyyy à HH:mm"))
+                                                 : QStringLiteral("Aucune sauvegarde quotidienne pour l'instant."));
     } else if (const auto *failure = std::get_if<GetLastBackupTimeCubit::Failed>(&state)) {
         m_lastBackupText->setText(errorText(failure->failure));
     }

@@ -19,8 +19,9 @@ class LoadingWidget;
 class BackupSettingsTab : public QWidget {
     Q_OBJECT
 public:
-    BackupSettingsTab(std::shared_ptr<GetLastBackupTimeCubit> lastBackup, std::shared_ptr<BackupNowCubit> backupNowCubit,
-                      BackupRestoreFlow *restoreFlow, QString backupDirectory, QWidget *parent = nullptr);
+    BackupSettingsTab(std::shared_ptr<GetLastBackupTimeCubit> lastBackup,
+                      std::shared_ptr<BackupNowCubit> backupNowCubit, BackupRestoreFlow *restoreFlow,
+                      QString backupDirectory, QWidget *parent = nullptr);
     ~BackupSettingsTab() override;
 
     void backupNow();

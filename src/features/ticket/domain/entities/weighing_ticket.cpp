@@ -36,8 +36,8 @@ struct StandardColumn {
     const char *defaultLabel;
 };
 constexpr StandardColumn kStandardColumns[] = {
-    {"container", "Contenant"},          {"origin", "Provenance"},
-    {"transporter", "Transporteur"},     {"license_plate", "Immatriculation"},
+    {"container", "Contenant"},         {"origin", "Provenance"},
+    {"transporter", "Transporteur"},    {"license_plate", "Immatriculation"},
     {"representative", "Représentant"}, {"document_reference", "Référence du document"},
 };
 
@@ -70,10 +70,10 @@ Result<WeighingTicket> buildWeighingTicket(const WeighingEntity &weighing,
     if (company) {
         ticket.companyName = company->name.trimmed();
         QStringList place;
-        for (const QString &part : {company->address, company->poBox.trimmed().isEmpty()
-                                                          ? QString()
-                                                          : QStringLiteral("BP ") + company->poBox.trimmed(),
-                                    company->city, company->country}) {
+        for (const QString &part :
+             {company->address,
+              company->poBox.trimmed().isEmpty() ? QString() : QStringLiteral("BP ") + company->poBox.trimmed(),
+              company->city, company->country}) {
             if (!part.trimmed().isEmpty()) {
                 place << part.trimmed();
             }
@@ -147,9 +147,9 @@ Result<WeighingTicket> buildWeighingTicket(const WeighingEntity &weighing,
     const auto amount =
         calculateAmount(weighing.productPrice, weighing.netWeight.value_or(0), weighing.refractedWeight);
     if (weighing.productPrice && amount) {
-        ticket.payment << TicketLine{QStringLiteral("Prix unitaire"),
-                                     QString::number(*weighing.productPrice, 'f', 2) + QStringLiteral(" FCFA/") +
-                                         productUnit.value_or(QStringLiteral("kg"))}
+        ticket.payment << TicketLine{QStringLiteral("Prix unitaire"), QString::number(*weighing.productPrice, 'f', 2) +
+                                                                          QStringLiteral(" FCFA/") +
+                                                                          productUnit.value_or(QStringLiteral("kg"))}
                        << TicketLine{QStringLiteral("Montant"), amountText(*amount), true};
     }
     ticket.operatorName = weighing.userName.value_or(QStringLiteral("-"));

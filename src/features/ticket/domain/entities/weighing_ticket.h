@@ -26,9 +26,9 @@ struct TicketLine {
 // decimals and " kg", the refraction with one decimal and " %", prices and
 // the amount with two decimals and "FCFA".
 struct WeighingTicket {
-    QString companyName;       // may be empty
-    QStringList companyLines;  // address, post-office box, city, country, phone, e-mail: the filled ones
-    QString title;             // "Bon de pesée"
+    QString companyName;      // may be empty
+    QStringList companyLines; // address, post-office box, city, country, phone, e-mail: the filled ones
+    QString title;            // "Bon de pesée"
     QString weighingCode;
     QList<TicketLine> delivery; // farmer, product, container, vehicle and custom fields that were filled
     QList<TicketLine> weights;  // both weighings with their time, net, refraction, net after refraction

@@ -39,6 +39,9 @@ WeighingTicketButtons::WeighingTicketButtons(WeighingTicketCubitFactory makeCubi
         this);
     m_save->setObjectName(QStringLiteral("saveTicketPdfButton"));
     layout->addWidget(m_save);
+    // Enter presses the focused one, as in a dialog.
+    m_print->setAutoDefault(true);
+    m_save->setAutoDefault(true);
     m_loading = new LoadingWidget(AppTheme::primary, this);
     m_loading->setFixedSize(28, 28);
     m_loading->hide();

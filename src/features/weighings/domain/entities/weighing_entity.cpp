@@ -51,7 +51,10 @@ std::optional<double> calculateAmount(std::optional<double> unitPrice, double ne
     if (!unitPrice) {
         return std::nullopt;
     }
-    const double amount = std::round(*unitPrice * refractedWeight.value_or(netWeight) * 100.0) / 100.0;
+    // Rounded to the micro-unit first, so that a product such as 12.35 × 3.3
+    // (40.754999… in binary) rounds as the decimal 40.755 it stands for.
+    const double exact = *unitPrice * refractedWeight.value_or(netWeight);
+    const double amount = std::round(std::round(exact * 1e6) / 1e4) / 100.0;
     return amount == 0 ? 0.0 : amount; // never a negative zero
 }
 
