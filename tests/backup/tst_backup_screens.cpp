@@ -162,9 +162,8 @@ private slots:
         // Once the folder can be made, the next sign-in writes today's copy.
         QFile::remove(folder);
         auth()->logout();
-        QTRY_VERIFY_WITH_TIMEOUT(monitor->state().lastReport &&
-                                     monitor->state().lastReport->status == DailyBackupStatus::Written,
-                                 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            monitor->state().lastReport && monitor->state().lastReport->status == DailyBackupStatus::Written, 20000);
         window.reset();
     }
 

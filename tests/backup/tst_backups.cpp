@@ -138,8 +138,7 @@ private slots:
 
         QCOMPARE(integrity(target), QStringLiteral("ok"));
         // Every row committed before the copy started is in it.
-        QCOMPARE(scalar(target, "SELECT COUNT(*) FROM weighings WHERE id <= " +
-                                    QByteArray::number(committedBefore)),
+        QCOMPARE(scalar(target, "SELECT COUNT(*) FROM weighings WHERE id <= " + QByteArray::number(committedBefore)),
                  committedBefore);
         QVERIFY(scalar(target, "SELECT COUNT(*) FROM weighings") >= committedBefore);
         // Weighings kept being saved while the copy ran: it never held the
@@ -157,8 +156,9 @@ private slots:
         QVERIFY(QDir().mkpath(m_backupDir));
         // Files that are not daily copies are never touched; an unfinished
         // copy left by a power cut is cleared.
-        for (const char *other : {"notes.txt", "tarvola-avant-restauration-2023-01-02_10-00-00.db",
-                                  "tarvola-2023-02-30.db", "tarvola-2023-01-05.db.bak", "tarvola-2022-12-01.db.partiel"}) {
+        for (const char *other :
+             {"notes.txt", "tarvola-avant-restauration-2023-01-02_10-00-00.db", "tarvola-2023-02-30.db",
+              "tarvola-2023-01-05.db.bak", "tarvola-2022-12-01.db.partiel"}) {
             QFile file(QDir(m_backupDir).filePath(QString::fromLatin1(other)));
             QVERIFY(file.open(QIODevice::WriteOnly));
         }
@@ -263,20 +263,27 @@ private slots:
                  db::kSchemaVersion);
         QCOMPARE(db().getAllWeighings().size(), 1);
         QVERIFY(db().getAllWeighingFormFields().isEmpty()); // created by the upgrade
-        QCOMPARE(contents(old), oldBytes); // the chosen file itself is never written
+        QCOMPARE(contents(old), oldBytes);                  // the chosen file itself is never written
     }
 
     void badFilesAreRefusedAndNothingChanges_data()
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("message");
-        QTest::newRow("text file") << "text" << "n'est pas une base de données SQLite";
-        QTest::newRow("empty file") << "empty" << "n'est pas une base de données SQLite";
-        QTest::newRow("newer version") << "newer" << "vient d'une version plus récente de Tarvola (schéma 7";
-        QTest::newRow("other SQLite file") << "foreign" << "ne contient pas de pesées";
-        QTest::newRow("damaged pages") << "damaged" << "est endommagée";
-        QTest::newRow("the live file itself") << "live" << "base de données en service";
-        QTest::newRow("missing file") << "missing" << "Impossible de lire le fichier";
+        QTest::newRow("text file") << "text"
+                                   << "n'est pas une base de données SQLite";
+        QTest::newRow("empty file") << "empty"
+                                    << "n'est pas une base de données SQLite";
+        QTest::newRow("newer version") << "newer"
+                                       << "vient d'une version plus récente de Tarvola (schéma 7";
+        QTest::newRow("other SQLite file") << "foreign"
+                                           << "ne contient pas de pesées";
+        QTest::newRow("damaged pages") << "damaged"
+                                       << "est endommagée";
+        QTest::newRow("the live file itself") << "live"
+                                              << "base de données en service";
+        QTest::newRow("missing file") << "missing"
+                                      << "Impossible de lire le fichier";
     }
     void badFilesAreRefusedAndNothingChanges()
     {
@@ -351,7 +358,7 @@ private slots:
         const DailyBackupReport report = m_backups->runDailyBackup();
         QCOMPARE(report.status, DailyBackupStatus::DatabaseDamaged);
         QVERIFY2(report.message.startsWith(QStringLiteral("La vérification de la base de données a signalé un "
-                                                           "problème")),
+                                                          "problème")),
                  qPrintable(report.message));
         QVERIFY(report.lastGoodBackup.has_value());
         QCOMPARE(report.lastGoodBackup->date(), QFileInfo(yesterday).lastModified().date());

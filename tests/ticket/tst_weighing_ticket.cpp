@@ -36,8 +36,8 @@ int pdfPages(const QString &path)
     QProcess process;
     process.start(QStringLiteral("pdfinfo"), {path});
     process.waitForFinished(30000);
-    const auto match =
-        QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(QString::fromUtf8(process.readAllStandardOutput()));
+    const auto match = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)"))
+                           .match(QString::fromUtf8(process.readAllStandardOutput()));
     return match.hasMatch() ? match.captured(1).toInt() : -1;
 }
 
@@ -200,8 +200,8 @@ private slots:
         QVERIFY2(QFile::exists(path), qPrintable(path));
         const QString text = pdfText(path);
         QVERIFY(hasLine(text, QStringLiteral("Poids net"), QStringLiteral("1000.000 kg")));
-        for (const char *absent : {"Réfraction", "après réfraction", "Prix unitaire", "Montant", "Paiement",
-                                   "Plaque", "Immatriculation"}) {
+        for (const char *absent :
+             {"Réfraction", "après réfraction", "Prix unitaire", "Montant", "Paiement", "Plaque", "Immatriculation"}) {
             QVERIFY2(!text.contains(QString::fromUtf8(absent)), absent);
         }
     }
@@ -237,9 +237,12 @@ private slots:
     {
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("fileName");
-        QTest::newRow("daily code") << "20240315-0001" << "bon_20240315-0001.pdf";
-        QTest::newRow("path separators") << "../../etc/x" << "bon_.._.._etc_x.pdf";
-        QTest::newRow("spaces and accents") << "lot é 1" << "bon_lot___1.pdf";
+        QTest::newRow("daily code") << "20240315-0001"
+                                    << "bon_20240315-0001.pdf";
+        QTest::newRow("path separators") << "../../etc/x"
+                                         << "bon_.._.._etc_x.pdf";
+        QTest::newRow("spaces and accents") << "lot é 1"
+                                            << "bon_lot___1.pdf";
     }
     void pdfFileNameIsSafe()
     {

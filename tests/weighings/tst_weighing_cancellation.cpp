@@ -65,11 +65,11 @@ class WeighingCancellationTest : public QObject {
             QStringList values;
             if (statement.executeStep()) {
                 for (int column = 0; column < statement.getColumnCount(); ++column) {
-                    values << QStringLiteral("%1=%2").arg(QString::fromUtf8(statement.getColumnName(column)),
-                                                          statement.getColumn(column).isNull()
-                                                              ? QStringLiteral("NULL")
-                                                              : QString::fromStdString(
-                                                                    statement.getColumn(column).getString()));
+                    values << QStringLiteral("%1=%2").arg(
+                        QString::fromUtf8(statement.getColumnName(column)),
+                        statement.getColumn(column).isNull()
+                            ? QStringLiteral("NULL")
+                            : QString::fromStdString(statement.getColumn(column).getString()));
                 }
             }
             return values;
@@ -153,7 +153,8 @@ private slots:
         QCOMPARE(result.has_value(), accepted);
         if (!accepted) {
             QCOMPARE(result.error().statusCode, 400);
-            QCOMPARE(result.error().message, QStringLiteral("Le motif d'annulation doit contenir au moins 3 caractères"));
+            QCOMPARE(result.error().message,
+                     QStringLiteral("Le motif d'annulation doit contenir au moins 3 caractères"));
             QCOMPARE(rawRow(*weighing.id), before);
         }
     }

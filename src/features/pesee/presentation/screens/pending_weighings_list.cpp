@@ -93,6 +93,9 @@ PendingWeighingsList::PendingWeighingsList(const PeseeDependencies &dependencies
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->verticalHeader()->hide();
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    // The actions' buttons are shown whole, whatever the window's width.
+    m_table->horizontalHeader()->setSectionResizeMode(5, QHeaderView::ResizeToContents);
+    m_table->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     listLayout->addWidget(m_table);
     m_stack->addWidget(m_list);
 
