@@ -363,7 +363,8 @@ private slots:
                     !rowOf(form.get(), "transporter")->property("fieldVisible").toBool());
         auto *row = rowOf(form.get(), "transporter");
         QVERIFY(!child<QCheckBox>(row, "visibilitySwitch")->isChecked());
-        QVERIFY(child<QLabel>(row, "fieldLabel")->styleSheet().contains(QStringLiteral("#9e9e9e")));
+        // Greyed by the theme's rule for hidden fields.
+        QVERIFY(child<QLabel>(row, "fieldLabel")->property("hiddenField").toBool());
         const auto stored = sl.get<IParametragesRepository>()->getWeighingFields();
         QCOMPARE(stored->at(1).fieldName, QStringLiteral("transporter"));
         QVERIFY(!stored->at(1).isVisible);

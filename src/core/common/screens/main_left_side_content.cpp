@@ -10,15 +10,6 @@
 namespace tarvola {
 
 namespace {
-const QString kSelectedStyle = QStringLiteral(
-    "QPushButton { background: white; color: #0D490F; font-weight: 600; text-align: left; padding: 10px 18px;"
-    " border: none; border-top-left-radius: 24px; border-bottom-left-radius: 24px;"
-    " border-top-right-radius: 0; border-bottom-right-radius: 0; }");
-const QString kNormalStyle = QStringLiteral(
-    "QPushButton { background: transparent; color: rgba(255,255,255,0.85); font-weight: 300; text-align: left;"
-    " padding: 10px 18px; border: none; }"
-    "QPushButton:hover { background: rgba(255,255,255,0.12); }"
-    "QPushButton:focus { border: 1px solid rgba(255,255,255,0.7); }");
 } // namespace
 
 MainLeftSideContent::MainLeftSideContent(std::optional<UserRole> role, AppMenuCubit *menuCubit, QWidget *parent)
@@ -60,6 +51,7 @@ void MainLeftSideContent::_rebuild()
     for (const AppMenuItem &item : std::as_const(m_menuItems)) {
         auto *button = new QPushButton(item.title, this);
         button->setObjectName(QStringLiteral("menuEntry%1").arg(item.index));
+        button->setProperty("variant", QStringLiteral("menuEntry"));
         button->setAccessibleName(item.title);
         button->setIconSize(QSize(22, 22));
         button->setCursor(Qt::PointingHandCursor);
@@ -79,8 +71,7 @@ void MainLeftSideContent::_restyle()
         const bool selected = item.index == m_selectedIndex;
         QPushButton *button = m_buttons.at(i);
         button->setIcon(menuIcon(item.icon, selected ? AppTheme::primary : QColor(Qt::white)));
-        button->setProperty("selected", selected);
-        button->setStyleSheet(selected ? kSelectedStyle : kNormalStyle);
+        AppTheme::setStyleProperty(button, "selected", selected);
     }
 }
 

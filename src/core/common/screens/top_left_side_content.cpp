@@ -11,7 +11,6 @@ TopLeftSideContent::TopLeftSideContent(QWidget *parent) : QWidget(parent)
     layout->setContentsMargins(24, 28, 16, 28);
     auto *title = new QLabel(QStringLiteral("Tarvola"), this);
     title->setObjectName(QStringLiteral("sideTitleLabel"));
-    title->setStyleSheet(QStringLiteral("color: white; font-size: 26px; font-weight: bold; background: transparent;"));
     layout->addWidget(title);
 }
 

@@ -39,7 +39,6 @@ TopRightSideContent::TopRightSideContent(std::function<void()> onLogout, QWidget
 
     m_title = new QLabel(this);
     m_title->setObjectName(QStringLiteral("menuTitleLabel"));
-    m_title->setStyleSheet(QStringLiteral("color: #0D490F; font-size: 20px; font-weight: bold;"));
     layout->addWidget(m_title);
     layout->addStretch();
 
@@ -51,11 +50,10 @@ TopRightSideContent::TopRightSideContent(std::function<void()> onLogout, QWidget
     m_username = new QLabel(m_userArea);
     m_username->setObjectName(QStringLiteral("currentUsernameLabel"));
     m_username->setAlignment(Qt::AlignRight);
-    m_username->setStyleSheet(QStringLiteral("font-weight: 600;"));
     m_role = new QLabel(m_userArea);
     m_role->setObjectName(QStringLiteral("currentRoleLabel"));
     m_role->setAlignment(Qt::AlignRight);
-    m_role->setStyleSheet(QStringLiteral("color: #757575; font-size: 11px;"));
+    m_role->setProperty("role", QStringLiteral("caption"));
     names->addStretch();
     names->addWidget(m_username);
     names->addWidget(m_role);
@@ -64,14 +62,9 @@ TopRightSideContent::TopRightSideContent(std::function<void()> onLogout, QWidget
     auto *avatar = new QLabel(m_userArea);
     avatar->setPixmap(avatarPixmap());
     userLayout->addWidget(avatar);
-    m_logout = new QToolButton(m_userArea);
-    m_logout->setObjectName(QStringLiteral("logoutButton"));
-    m_logout->setIcon(appIcon(AppIconKind::Logout, AppTheme::error));
+    m_logout = new AppIconButton(AppIconKind::Logout, AppTheme::error, QStringLiteral("Déconnexion"),
+                                 QStringLiteral("logoutButton"), m_userArea);
     m_logout->setIconSize(QSize(24, 24));
-    m_logout->setToolTip(QStringLiteral("Déconnexion"));
-    m_logout->setAccessibleName(QStringLiteral("Déconnexion"));
-    m_logout->setAutoRaise(true);
-    m_logout->setCursor(Qt::PointingHandCursor);
     userLayout->addWidget(m_logout);
     layout->addWidget(m_userArea);
     m_userArea->hide();

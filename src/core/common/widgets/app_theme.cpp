@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QFile>
 #include <QPalette>
+#include <QStyle>
+#include <QWidget>
 
 // The resources are compiled into the static GUI library, whose
 // registration object the linker drops unless something refers to it:
@@ -31,6 +33,16 @@ void AppTheme::apply(QApplication &application)
     if (styleSheet.open(QIODevice::ReadOnly)) {
         application.setStyleSheet(QString::fromUtf8(styleSheet.readAll()));
     }
+}
+
+void AppTheme::setStyleProperty(QWidget *widget, const char *name, const QVariant &value)
+{
+    if (widget->property(name) == value) {
+        return;
+    }
+    widget->setProperty(name, value);
+    widget->style()->unpolish(widget);
+    widget->style()->polish(widget);
 }
 
 } // namespace tarvola

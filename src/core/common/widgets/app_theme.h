@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QColor>
+#include <QVariant>
+
+class QWidget;
 
 class QApplication;
 
@@ -20,9 +23,20 @@ struct AppTheme {
     static constexpr QColor white{0xFF, 0xFF, 0xFF};
     static constexpr QColor success{0x2E, 0x7D, 0x32};
     static constexpr QColor warning{0xEF, 0x6C, 0x00};
+    static constexpr QColor secondaryText{0x75, 0x75, 0x75};
+    // A user's avatar: administrators, active operators, disabled accounts.
+    static constexpr QColor adminAccent{0x0D, 0x49, 0x0F};
+    static constexpr QColor operatorAccent{0x2E, 0x7D, 0x32};
+    static constexpr QColor inactive{0x9E, 0x9E, 0x9E};
 
     // Palette plus the stylesheet resource ":/theme/theme.qss".
     static void apply(QApplication &application);
+
+    // The look of a widget comes from the stylesheet, chosen by object name
+    // or by these dynamic properties ("role", "variant", "state"...). Changing
+    // such a property after the widget was shown needs a new polish: this
+    // sets it and re-applies the style.
+    static void setStyleProperty(QWidget *widget, const char *name, const QVariant &value);
 };
 
 } // namespace tarvola

@@ -49,7 +49,7 @@ CatalogueView::CatalogueView(CatalogueTexts texts, QWidget *parent)
     m_errorLabel->setWordWrap(true);
     m_errorLabel->setTextFormat(Qt::PlainText);
     m_errorLabel->setAlignment(Qt::AlignCenter);
-    m_errorLabel->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::error.name()));
+    m_errorLabel->setProperty("role", QStringLiteral("error"));
     errorLayout->addWidget(m_errorLabel);
     auto *retry = new AppPrimaryButton(
         m_texts.retryLabel, appIcon(AppIconKind::Refresh, AppTheme::primary), [this] { emit retryRequested(); },

@@ -24,7 +24,7 @@ LoginScreen::LoginScreen(std::shared_ptr<AuthCubit> authCubit, QWidget *parent)
 
     auto *subtitle = new QLabel(QStringLiteral("Système de gestion des pesées"));
     subtitle->setAlignment(Qt::AlignCenter);
-    subtitle->setStyleSheet(QStringLiteral("color: #757575;"));
+    subtitle->setProperty("role", QStringLiteral("subtitle"));
     m_frame->content()->addWidget(subtitle);
     m_frame->content()->addSpacing(12);
 

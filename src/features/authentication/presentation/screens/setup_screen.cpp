@@ -26,13 +26,13 @@ SetupScreen::SetupScreen(std::shared_ptr<AuthCubit> authCubit, QWidget *parent)
 
     auto *subtitle = new QLabel(QStringLiteral("Configuration initiale"));
     subtitle->setAlignment(Qt::AlignCenter);
-    subtitle->setStyleSheet(QStringLiteral("color: #424242; font-weight: 600; font-size: 15px;"));
+    subtitle->setProperty("role", QStringLiteral("heading"));
     m_frame->content()->addWidget(subtitle);
     auto *welcome =
         new QLabel(QStringLiteral("Bienvenue ! Veuillez créer votre compte administrateur pour commencer."));
     welcome->setAlignment(Qt::AlignCenter);
     welcome->setWordWrap(true);
-    welcome->setStyleSheet(QStringLiteral("color: #757575;"));
+    welcome->setProperty("role", QStringLiteral("subtitle"));
     m_frame->content()->addWidget(welcome);
     m_frame->content()->addSpacing(8);
 
@@ -87,7 +87,7 @@ SetupScreen::SetupScreen(std::shared_ptr<AuthCubit> authCubit, QWidget *parent)
 
     auto *note = new QFrame;
     note->setObjectName(QStringLiteral("setupNote"));
-    note->setStyleSheet(QStringLiteral("QFrame#setupNote { background: #E8F5E9; border-radius: 8px; }"));
+    note->setProperty("role", QStringLiteral("band"));
     auto *noteLayout = new QHBoxLayout(note);
     auto *noteIcon = new QLabel;
     noteIcon->setPixmap(authIcon(AuthIconKind::Info, AppTheme::primary).pixmap(20, 20));
@@ -95,7 +95,7 @@ SetupScreen::SetupScreen(std::shared_ptr<AuthCubit> authCubit, QWidget *parent)
     auto *noteText = new QLabel(QStringLiteral("Ce compte sera le compte administrateur principal. Vous pourrez "
                                                "ensuite créer d'autres utilisateurs."));
     noteText->setWordWrap(true);
-    noteText->setStyleSheet(QStringLiteral("color: #0D490F;"));
+    noteText->setProperty("role", QStringLiteral("bandText"));
     noteLayout->addWidget(noteText, 1);
     m_frame->content()->addWidget(note);
 

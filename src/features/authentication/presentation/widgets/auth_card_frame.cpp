@@ -27,7 +27,7 @@ AuthCardFrame::AuthCardFrame(int cardWidth, const QString &buttonText, const QSt
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    scroll->setObjectName(QStringLiteral("authScroll"));
     outer->addWidget(scroll);
 
     auto *centring = new QWidget;
@@ -36,7 +36,6 @@ AuthCardFrame::AuthCardFrame(int cardWidth, const QString &buttonText, const QSt
     auto *card = new QFrame(centring);
     card->setObjectName(QStringLiteral("authCard"));
     card->setFixedWidth(cardWidth);
-    card->setStyleSheet(QStringLiteral("QFrame#authCard { background: white; border-radius: 16px; }"));
     centringLayout->addWidget(card, 0, Qt::AlignHCenter);
     centringLayout->addStretch();
     scroll->setWidget(centring);
@@ -48,14 +47,13 @@ AuthCardFrame::AuthCardFrame(int cardWidth, const QString &buttonText, const QSt
     auto *badge = new QLabel(card);
     badge->setFixedSize(72, 72);
     badge->setAlignment(Qt::AlignCenter);
-    badge->setStyleSheet(QStringLiteral("background: #0D490F; border-radius: 14px;"));
+    badge->setObjectName(QStringLiteral("appBadge"));
     badge->setPixmap(authIcon(AuthIconKind::Balance, Qt::white).pixmap(44, 44));
     column->addWidget(badge, 0, Qt::AlignHCenter);
 
     auto *title = new QLabel(QStringLiteral("TARVOLA"), card);
     title->setObjectName(QStringLiteral("appTitleLabel"));
     title->setAlignment(Qt::AlignCenter);
-    title->setStyleSheet(QStringLiteral("color: #0D490F; font-size: 30px; font-weight: bold;"));
     column->addWidget(title);
 
     m_content = new QVBoxLayout;
@@ -81,7 +79,7 @@ AuthCardFrame::AuthCardFrame(int cardWidth, const QString &buttonText, const QSt
 
     auto *version = new QLabel(QStringLiteral("Version 0.1.0"), card);
     version->setAlignment(Qt::AlignCenter);
-    version->setStyleSheet(QStringLiteral("color: #9E9E9E; font-size: 11px;"));
+    version->setProperty("role", QStringLiteral("caption"));
     column->addWidget(version);
 }
 

@@ -22,8 +22,6 @@
 namespace tarvola {
 
 namespace {
-const QColor kAdminBlue(0x15, 0x65, 0xC0);
-const QColor kInactiveGrey(0x9E, 0x9E, 0x9E);
 
 QString requiredRule(const QString &text)
 {
@@ -58,7 +56,7 @@ OperatorsTab::OperatorsTab(std::shared_ptr<GetUsersCubit> getUsersCubit,
     layout->addLayout(header);
 
     auto *line = new QLabel(QStringLiteral("Gérez les accès des opérateurs et les informations administrateur."), this);
-    line->setStyleSheet(QStringLiteral("color: #757575;"));
+    line->setProperty("role", QStringLiteral("subtitle"));
     layout->addWidget(line);
 
     m_formSlot = new QVBoxLayout;
@@ -128,9 +126,6 @@ void OperatorsTab::openForm(const std::optional<UserEntity> &user)
     m_form = new QFrame(this);
     m_form->setObjectName(QStringLiteral("operatorForm"));
     m_form->setProperty("editing", editing);
-    m_form->setStyleSheet(editing
-                              ? QStringLiteral("QFrame#operatorForm { background: #E3F2FD; border-radius: 10px; }")
-                              : QStringLiteral("QFrame#operatorForm { background: #E8F5E9; border-radius: 10px; }"));
     auto *form = new QVBoxLayout(m_form);
     form->setContentsMargins(16, 12, 16, 12);
 
@@ -138,10 +133,10 @@ void OperatorsTab::openForm(const std::optional<UserEntity> &user)
     auto *title = new QLabel(
         editing ? QStringLiteral("Modifier utilisateur") : QStringLiteral("Créer un nouvel opérateur"), m_form);
     title->setObjectName(QStringLiteral("formTitleLabel"));
-    title->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 15px;"));
+    title->setProperty("role", QStringLiteral("heading"));
     titleRow->addWidget(title);
     titleRow->addStretch();
-    auto *close = new AppIconButton(authIcon(AuthIconKind::Close, QColor(0x61, 0x61, 0x61)), QStringLiteral("Fermer"),
+    auto *close = new AppIconButton(authIcon(AuthIconKind::Close, AppTheme::secondaryText), QStringLiteral("Fermer"),
                                     QStringLiteral("closeFormButton"), m_form);
     connect(close, &QToolButton::clicked, this, &OperatorsTab::closeForm);
     titleRow->addWidget(close);
@@ -357,17 +352,15 @@ QWidget *OperatorsTab::_makeCard(const UserEntity &user)
     auto *card = new QFrame;
     card->setObjectName(QStringLiteral("userCard_%1").arg(user.id.value_or(0)));
     card->setProperty("username", user.username);
-    card->setStyleSheet(admin ? QStringLiteral("QFrame#%1 { background: white; border: 1px solid #1565C0;"
-                                               " border-radius: 10px; }")
-                                    .arg(card->objectName())
-                              : QStringLiteral("QFrame#%1 { background: white; border: 1px solid #EEEEEE;"
-                                               " border-radius: 10px; }")
-                                    .arg(card->objectName()));
+    card->setProperty("role", QStringLiteral("card"));
+    card->setProperty("admin", admin);
     auto *row = new QHBoxLayout(card);
 
     auto *avatar = new QLabel(card);
     avatar->setObjectName(QStringLiteral("userAvatar"));
-    const QColor avatarColor = !user.isActive ? kInactiveGrey : admin ? kAdminBlue : AppTheme::success;
+    const QColor avatarColor = !user.isActive ? AppTheme::inactive
+                               : admin        ? AppTheme::adminAccent
+                                              : AppTheme::operatorAccent;
     avatar->setProperty("avatarColor", avatarColor.name());
     avatar->setPixmap(authIcon(admin ? AuthIconKind::Shield : AuthIconKind::Person, avatarColor).pixmap(32, 32));
     row->addWidget(avatar);
@@ -376,20 +369,19 @@ QWidget *OperatorsTab::_makeCard(const UserEntity &user)
     auto *titleRow = new QHBoxLayout;
     auto *title = new QLabel(user.displayName(), card);
     title->setObjectName(QStringLiteral("userCardTitle"));
-    title->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    title->setProperty("role", QStringLiteral("strong"));
     titleRow->addWidget(title);
     if (admin) {
         auto *badge = new QLabel(QStringLiteral("ADMIN"), card);
         badge->setObjectName(QStringLiteral("adminBadge"));
-        badge->setStyleSheet(QStringLiteral("background: #1565C0; color: white; font-size: 10px;"
-                                            " border-radius: 4px; padding: 1px 6px;"));
+
         titleRow->addWidget(badge);
     }
     titleRow->addStretch();
     texts->addLayout(titleRow);
     auto *subtitle = new QLabel(QStringLiteral("Identifiant: ") + user.username, card);
     subtitle->setObjectName(QStringLiteral("userCardSubtitle"));
-    subtitle->setStyleSheet(QStringLiteral("color: #757575;"));
+    subtitle->setProperty("role", QStringLiteral("subtitle"));
     texts->addWidget(subtitle);
     row->addLayout(texts, 1);
 
@@ -399,9 +391,7 @@ QWidget *OperatorsTab::_makeCard(const UserEntity &user)
         toggle->setChecked(user.isActive);
         toggle->setToolTip(QStringLiteral("Compte actif"));
         toggle->setAccessibleName(QStringLiteral("Compte actif"));
-        toggle->setStyleSheet(QStringLiteral(
-            "QCheckBox::indicator { width: 36px; height: 18px; border-radius: 9px; background: #BDBDBD; }"
-            "QCheckBox::indicator:checked { background: #2E7D32; }"));
+        toggle->setProperty("variant", QStringLiteral("switch"));
         connect(toggle, &QCheckBox::clicked, this, [this, toggle, user] {
             // The switch shows the stored flag until the list is read again.
             toggle->setChecked(user.isActive);
@@ -409,8 +399,8 @@ QWidget *OperatorsTab::_makeCard(const UserEntity &user)
         });
         row->addWidget(toggle);
     }
-    auto *edit = new AppIconButton(appIcon(AppIconKind::Edit, admin ? kAdminBlue : AppTheme::primary),
-                                   QStringLiteral("Modifier"), QStringLiteral("editUserButton"), card);
+    auto *edit = new AppIconButton(appIcon(AppIconKind::Edit, AppTheme::primary), QStringLiteral("Modifier"),
+                                   QStringLiteral("editUserButton"), card);
     connect(edit, &QToolButton::clicked, this, [this, user] { openForm(user); });
     row->addWidget(edit);
     if (!admin) {

@@ -50,7 +50,7 @@ CompanySettingsForm::CompanySettingsForm(std::shared_ptr<GetCompanySettingsCubit
     m_errorLabel->setWordWrap(true);
     m_errorLabel->setTextFormat(Qt::PlainText);
     m_errorLabel->setAlignment(Qt::AlignCenter);
-    m_errorLabel->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::error.name()));
+    m_errorLabel->setProperty("role", QStringLiteral("error"));
     m_body->addWidget(m_errorLabel);
 
     m_form = new QWidget(m_body);

@@ -67,7 +67,7 @@ ConfigPeseeForm::ConfigPeseeForm(std::shared_ptr<WeighingFormFieldsCubit> cubit,
     m_errorLabel->setWordWrap(true);
     m_errorLabel->setTextFormat(Qt::PlainText);
     m_errorLabel->setAlignment(Qt::AlignCenter);
-    m_errorLabel->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::error.name()));
+    m_errorLabel->setProperty("role", QStringLiteral("error"));
     m_body->addWidget(m_errorLabel);
 
     auto *scroll = new QScrollArea(m_body);
@@ -117,7 +117,7 @@ void ConfigPeseeForm::_showFields(const QList<WeighingFormFieldEntity> &fields)
         if (index > 0) {
             auto *divider = new QFrame(m_list);
             divider->setFrameShape(QFrame::HLine);
-            divider->setStyleSheet(QStringLiteral("color: #E0E0E0;"));
+            divider->setObjectName(QStringLiteral("fieldDivider"));
             m_listLayout->addWidget(divider);
         }
         m_listLayout->addWidget(_fieldRow(fields.at(index), m_list));
@@ -149,12 +149,12 @@ QWidget *ConfigPeseeForm::_fieldRow(const WeighingFormFieldEntity &field, QWidge
     auto *label = new QLabel(field.label, row);
     label->setObjectName(QStringLiteral("fieldLabel"));
     label->setTextFormat(Qt::PlainText);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(field.isVisible ? QStringLiteral("#000000") : grey.name()));
+    label->setProperty("hiddenField", !field.isVisible);
     auto *details = new QLabel(
         QStringLiteral("Type: ") + fieldTypeText(field.fieldType) + QStringLiteral(" | Code: ") + field.fieldName, row);
     details->setObjectName(QStringLiteral("fieldDetails"));
     details->setTextFormat(Qt::PlainText);
-    details->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(grey.name()));
+    details->setProperty("role", QStringLiteral("caption"));
     texts->addWidget(label);
     texts->addWidget(details);
     layout->addLayout(texts, 1);

@@ -105,11 +105,8 @@ NewWeighingForm::NewWeighingForm(const PeseeDependencies &dependencies, std::fun
     m_selectedFarmerName = new QLabel(m_selectedFarmerRow);
     m_selectedFarmerName->setObjectName(QStringLiteral("selectedFarmerName"));
     selectedLayout->addWidget(m_selectedFarmerName);
-    auto *clearFarmer = new QToolButton(m_selectedFarmerRow);
-    clearFarmer->setObjectName(QStringLiteral("clearFarmerButton"));
-    clearFarmer->setIcon(appIcon(AppIconKind::Cancel, AppTheme::error));
-    clearFarmer->setToolTip(QStringLiteral("Retirer le client"));
-    clearFarmer->setAccessibleName(QStringLiteral("Retirer le client"));
+    auto *clearFarmer = new AppIconButton(AppIconKind::Cancel, AppTheme::error, QStringLiteral("Retirer le client"),
+                                          QStringLiteral("clearFarmerButton"), m_selectedFarmerRow);
     selectedLayout->addWidget(clearFarmer);
     selectedLayout->addStretch();
     m_selectedFarmerRow->hide();

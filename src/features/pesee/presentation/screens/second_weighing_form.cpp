@@ -61,11 +61,11 @@ SecondWeighingForm::SecondWeighingForm(const PeseeDependencies &dependencies, We
     columnsLayout->addWidget(scroll, 3);
 
     auto *banner = new QWidget(details);
-    banner->setStyleSheet(QStringLiteral("background: #E8F5E9; border-radius: 8px;"));
+    banner->setProperty("role", QStringLiteral("band"));
     auto *bannerLayout = new QVBoxLayout(banner);
     bannerLayout->addWidget(new QLabel(QStringLiteral("Pesee en cours"), banner));
     auto *code = valueLabel(m_weighing.weighingCode, banner, QStringLiteral("weighingCodeLabel"));
-    code->setStyleSheet(QStringLiteral("font-size: 26px; font-weight: bold; color: #0D490F;"));
+    code->setProperty("role", QStringLiteral("value"));
     bannerLayout->addWidget(code);
     detailsLayout->addWidget(banner);
 
@@ -81,7 +81,7 @@ SecondWeighingForm::SecondWeighingForm(const PeseeDependencies &dependencies, We
     detailsLayout->addLayout(m_fieldRows);
 
     auto *firstBox = new QWidget(details);
-    firstBox->setStyleSheet(QStringLiteral("background: #F5F5F5; border-radius: 8px;"));
+    firstBox->setProperty("role", QStringLiteral("panel"));
     auto *firstLayout = new QHBoxLayout(firstBox);
     auto *firstTitle = new QLabel(QStringLiteral("1ere Pesee"), firstBox);
     firstTitle->setProperty("role", QStringLiteral("fieldLabel"));
@@ -98,13 +98,13 @@ SecondWeighingForm::SecondWeighingForm(const PeseeDependencies &dependencies, We
     m_weight = new WeightCaptureSection(dependencies.weightCubit, QStringLiteral("2eme Pesee"), columns);
     columnsLayout->addWidget(m_weight, 2);
     auto *result = new QWidget(m_weight);
-    result->setStyleSheet(QStringLiteral("background: #E8F5E9; border-radius: 8px;"));
+    result->setProperty("role", QStringLiteral("band"));
     auto *resultLayout = new QVBoxLayout(result);
     auto *resultTitle = new QLabel(QStringLiteral("POIDS NET"), result);
     resultTitle->setProperty("role", QStringLiteral("fieldLabel"));
     resultLayout->addWidget(resultTitle);
     m_netWeight = valueLabel(QString(), result, QStringLiteral("netWeightValue"));
-    m_netWeight->setStyleSheet(QStringLiteral("font-size: 24px; font-weight: bold; color: #0D490F;"));
+    m_netWeight->setProperty("role", QStringLiteral("value"));
     resultLayout->addWidget(m_netWeight);
     m_refractedWeight = valueLabel(QString(), result, QStringLiteral("refractedWeightValue"));
     resultLayout->addWidget(m_refractedWeight);

@@ -27,19 +27,19 @@ using CreateWeighingState =
 
 // The inputs of a first weighing, by name.
 struct FirstWeighingInput {
-    std::optional<QString> container;
-    std::optional<QVariantMap> customFields;
-    std::optional<QString> documentReference;
-    std::optional<qint64> farmerId;
-    std::optional<QString> licensePlate;
-    std::optional<QString> origin;
-    std::optional<qint64> productId;
-    std::optional<double> productPrice;
-    std::optional<double> refraction;
-    std::optional<QString> representative;
-    std::optional<QString> transporter;
+    std::optional<QString> container{};
+    std::optional<QVariantMap> customFields{};
+    std::optional<QString> documentReference{};
+    std::optional<qint64> farmerId{};
+    std::optional<QString> licensePlate{};
+    std::optional<QString> origin{};
+    std::optional<qint64> productId{};
+    std::optional<double> productPrice{};
+    std::optional<double> refraction{};
+    std::optional<QString> representative{};
+    std::optional<QString> transporter{};
     double weight1 = 0;
-    std::optional<qint64> userId;
+    std::optional<qint64> userId{};
 };
 
 // Stores a first weighing: Loading, then Success with the id and the code
