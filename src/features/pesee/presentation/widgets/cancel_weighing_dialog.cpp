@@ -1,6 +1,6 @@
 #include "features/pesee/presentation/widgets/cancel_weighing_dialog.h"
 
-#include "core/common/widgets/app_buttons.h"
+#include "core/common/widgets/app_theme.h"
 #include "core/common/widgets/data_label.h"
 #include "features/weighings/domain/usecases/weighing_use_cases.h"
 
@@ -58,7 +58,8 @@ CancelWeighingDialog::CancelWeighingDialog(const WeighingEntity &weighing, QWidg
     back->setObjectName(QStringLiteral("cancelDialogBackButton"));
     m_continue = buttons->addButton(QStringLiteral("Continuer"), QDialogButtonBox::AcceptRole);
     m_continue->setObjectName(QStringLiteral("cancelDialogContinueButton"));
-    m_continue->setProperty("variant", QStringLiteral("danger"));
+    // The button box has already polished it: set the look through the theme.
+    AppTheme::setStyleProperty(m_continue, "variant", QStringLiteral("danger"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
