@@ -17,7 +17,7 @@ using namespace tarvola;
 namespace {
 
 struct BackupFixture {
-    bench::SeededDatabase seeded;
+    bench::Fixture &seeded = bench::fixture();
     QTemporaryDir copies;
     std::shared_ptr<BackupLocalDataSource> backups = std::make_shared<BackupLocalDataSource>(
         seeded.database, std::make_shared<bench::FixedClock>(), [dir = copies.path()] { return dir; });

@@ -6,9 +6,6 @@
 #include "features/weighings/data/datasources/weighing_local_data_source.h"
 #include "seeded_database.h"
 
-#include <QDir>
-#include <QTemporaryDir>
-
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -20,16 +17,9 @@
 #include <vector>
 
 using namespace tarvola;
+using tarvola::bench::fixture;
 
 namespace {
-
-using Fixture = bench::SeededDatabase;
-
-Fixture &fixture()
-{
-    static Fixture instance;
-    return instance;
-}
 
 // The raw floor reads every column of every row into plain C++ values, as a
 // hand-written loop over the C API would.

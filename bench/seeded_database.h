@@ -1,8 +1,8 @@
 #pragma once
 
-// A database file seeded as a station's season: 100,000 weighings (one in
-// 500 still pending), 2,000 farmers, 50 products and 10 users, shared by the
-// benchmark programs.
+// The seeded database file shared by the benchmark programs: 100,000
+// weighings (one in 500 still in progress), 2,000 farmers, 50 products and
+// 10 users, built once per program in a temporary directory.
 #include "core/database/app_database.h"
 
 #include <QDir>
@@ -20,12 +20,12 @@ public:
     QDateTime now() const override { return QDateTime(QDate(2024, 3, 15), QTime(10, 0)); }
 };
 
-struct SeededDatabase {
+struct Fixture {
     QTemporaryDir dir;
     std::shared_ptr<AppDatabase> database;
     std::string path;
 
-    SeededDatabase()
+    Fixture()
     {
         const QString directory = dir.path();
         database =
@@ -91,5 +91,11 @@ struct SeededDatabase {
         });
     }
 };
+
+inline Fixture &fixture()
+{
+    static Fixture instance;
+    return instance;
+}
 
 } // namespace tarvola::bench

@@ -17,8 +17,10 @@
 #include "features/client_display/presentation/screens/client_display_screen.h"
 #include "features/clients/presentation/screens/clients_screen.h"
 #include "features/company_settings/domain/usecases/company_settings_use_cases.h"
+#include "features/home/presentation/screens/home_screen.h"
 #include "features/pesee/presentation/screens/pesee_screen.h"
 #include "features/serial_port_settings/domain/usecases/get_serial_port_settings_usecase.h"
+#include "features/statistics/presentation/screens/statistics_screen.h"
 #include "features/weight/data/services/weight_stream_service.h"
 #include "features/weight/presentation/state/scale_listening_starter.h"
 
@@ -46,9 +48,25 @@ void applyApplicationLook()
     AppTheme::apply(*qApp);
 }
 
-QWidget *createMenuContent(int menuIndex, QWidget *parent)
+QWidget *createMenuContent(int menuIndex, QWidget *parent, const MenuNavigation &navigate)
 {
     switch (menuIndex) {
+    case AppMenuIndex::Home: {
+        HomeScreen::QuickActions actions;
+        if (navigate) {
+            actions.newWeighing = [navigate] {
+                navigate(AppMenuIndex::Weighing, [](QWidget *content) {
+                    if (auto *weighing = qobject_cast<PeseeScreen *>(content)) {
+                        weighing->showNewWeighing();
+                    }
+                });
+            };
+            actions.showStatistics = [navigate] { navigate(AppMenuIndex::Statistics, {}); };
+        }
+        return createHomeScreen(std::move(actions), parent);
+    }
+    case AppMenuIndex::Statistics:
+        return createStatisticsScreen(parent);
     case AppMenuIndex::Weighing:
         return new PeseeScreen(peseeDependenciesFromLocator(), parent);
     case AppMenuIndex::Clients:
@@ -60,7 +78,6 @@ QWidget *createMenuContent(int menuIndex, QWidget *parent)
     case AppMenuIndex::About:
         return createAboutScreen(parent);
     default:
-        // "Accueil" and "Statistiques" have no content yet.
         return nullptr;
     }
 }
@@ -109,9 +126,45 @@ std::unique_ptr<QWidget> createMainApp()
         },
         windowPointer);
 
+    // Navigation asked by a screen goes through the menu state, so the menu
+    // pane marks the new entry; the step for the new content waits in
+    // `nextStep` while the content factory builds it.
+    auto menu = sl.get<AppMenuCubit>();
+    auto auth = sl.get<AuthCubit>();
+    auto nextStep = std::make_shared<std::function<void(QWidget *)>>();
+    const std::weak_ptr<AppMenuCubit> weakMenu = menu;
+    QWidget *context = window.get();
+    MenuNavigation navigate = [weakMenu, auth, nextStep, context](int menuIndex, std::function<void(QWidget *)> then) {
+        QMetaObject::invokeMethod(
+            context,
+            [weakMenu, auth, nextStep, menuIndex, then = std::move(then)] {
+                const auto menuCubit = weakMenu.lock();
+                const auto &user = auth->signedInUser();
+                if (!menuCubit || menuCubit->isClosed() || !user) {
+                    return;
+                }
+                for (const AppMenuItem &item : getMenuItemsForRole(user->role)) {
+                    if (item.index == menuIndex) {
+                        *nextStep = then;
+                        menuCubit->changeAppMenu(item);
+                        *nextStep = nullptr;
+                        return;
+                    }
+                }
+            },
+            Qt::QueuedConnection);
+    };
+    auto contentFactory = [navigate, nextStep](int menuIndex, QWidget *parent) {
+        QWidget *content = createMenuContent(menuIndex, parent, navigate);
+        if (content && *nextStep) {
+            const auto step = std::exchange(*nextStep, nullptr);
+            step(content);
+        }
+        return content;
+    };
+
     layout->addWidget(new MainScreen(
-        sl.get<AuthCubit>(), sl.get<AppMenuCubit>(), &createMenuContent,
-        [scaleStarter] { scaleStarter->startScaleListening(); },
+        auth, menu, contentFactory, [scaleStarter] { scaleStarter->startScaleListening(); },
         [] {
             // Closing the main window closes the customer display and ends
             // the scale reader; neither is waited for.

@@ -10,11 +10,13 @@
 #include "features/backup/presentation/widgets/backup_settings_tab.h"
 #include "features/clients/presentation/screens/clients_screen.h"
 #include "features/company_settings/presentation/widgets/company_settings_form.h"
+#include "features/home/presentation/state/home_cubit.h"
 #include "features/parametrages/presentation/widgets/config_pesee_form.h"
 #include "features/products/presentation/widgets/product_infos_config.h"
 #include "features/serial_port_settings/presentation/state/serial_port_settings_cubits.h"
 #include "features/serial_port_settings/presentation/state/test_serial_port_cubit.h"
 #include "features/serial_port_settings/presentation/widgets/serial_port_config.h"
+#include "features/statistics/presentation/state/statistics_cubit.h"
 #include "features/weighing_containers/presentation/widgets/weighing_containers_config.h"
 
 namespace tarvola {
@@ -99,6 +101,17 @@ BackupSettingsTab *createBackupSettingsTab(QWidget *parent)
 AboutScreen *createAboutScreen(QWidget *parent)
 {
     return new AboutScreen(sl.get<GetAboutInfoCubit>(), parent);
+}
+
+StatisticsScreen *createStatisticsScreen(QWidget *parent)
+{
+    return new StatisticsScreen(sl.get<StatisticsCubit>(), sl.get<AuthCubit>(), StatisticsScreen::ListTab{}, parent);
+}
+
+HomeScreen *createHomeScreen(HomeScreen::QuickActions actions, QWidget *parent)
+{
+    actions.makeCreateFarmerCubit = [] { return sl.get<CreateFarmerCubit>(); };
+    return new HomeScreen(sl.get<HomeCubit>(), sl.get<AuthCubit>(), std::move(actions), parent);
 }
 
 } // namespace tarvola

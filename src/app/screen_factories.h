@@ -1,7 +1,9 @@
 #pragma once
 
+#include "features/home/presentation/screens/home_screen.h"
 #include "features/parametrages/presentation/screens/parametrages_screen.h"
 #include "features/pesee/presentation/screens/pesee_dependencies.h"
+#include "features/statistics/presentation/screens/statistics_screen.h"
 
 #include <QWidget>
 
@@ -31,5 +33,10 @@ PeseeDependencies peseeDependenciesFromLocator();
 BackupSettingsTab *createBackupSettingsTab(QWidget *parent = nullptr);
 BackupRestoreFlow *createBackupRestoreFlow(QWidget *owner);
 AboutScreen *createAboutScreen(QWidget *parent = nullptr);
+// "Statistiques": the dashboard and the weighings list tab.
+StatisticsScreen *createStatisticsScreen(QWidget *parent = nullptr);
+// "Accueil": `actions` gives the navigating quick actions; the farmer
+// action is filled here.
+HomeScreen *createHomeScreen(HomeScreen::QuickActions actions, QWidget *parent = nullptr);
 
 } // namespace tarvola

@@ -7,9 +7,12 @@
 #include "features/authentication/presentation/state/auth_cubit.h"
 #include "features/authentication/presentation/widgets/operators_tab.h"
 #include "features/clients/presentation/screens/clients_screen.h"
+#include "features/home/presentation/screens/home_screen.h"
 #include "features/parametrages/presentation/screens/parametrages_screen.h"
 #include "features/pesee/presentation/screens/pesee_screen.h"
 #include "features/serial_port_settings/presentation/widgets/serial_port_config.h"
+#include "features/statistics/presentation/screens/statistics_screen.h"
+#include "features/statistics/presentation/widgets/dashboard_tab.h"
 #include "support/test_environment.h"
 
 #include <QApplication>
@@ -44,6 +47,14 @@ private slots:
     void menuEntriesShowTheirScreens()
     {
         QWidget parent;
+        std::unique_ptr<QWidget> home(createMenuContent(AppMenuIndex::Home, &parent));
+        QVERIFY(qobject_cast<HomeScreen *>(home.get()));
+        std::unique_ptr<QWidget> statistics(createMenuContent(AppMenuIndex::Statistics, &parent));
+        QVERIFY(qobject_cast<StatisticsScreen *>(statistics.get()));
+        // Both load at once; their reads end before the database goes.
+        QTRY_COMPARE(static_cast<HomeScreen *>(home.get())->currentView()->objectName(), QStringLiteral("homeScroll"));
+        QTRY_COMPARE(static_cast<StatisticsScreen *>(statistics.get())->dashboard()->currentView()->objectName(),
+                     QStringLiteral("dashboardScroll"));
         std::unique_ptr<QWidget> weighing(createMenuContent(AppMenuIndex::Weighing, &parent));
         QVERIFY(qobject_cast<PeseeScreen *>(weighing.get()));
         std::unique_ptr<QWidget> clients(createMenuContent(AppMenuIndex::Clients, &parent));

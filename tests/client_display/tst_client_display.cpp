@@ -1,8 +1,11 @@
 #include "features/client_display/data/services/client_display_service.h"
 #include "features/client_display/presentation/screens/client_display_screen.h"
+#include "features/weight/data/serial/weight_frame_assembler.h"
 #include "features/weight/presentation/state/weight_cubit.h"
+#include "features/weight/presentation/widgets/live_weight_display.h"
 #include "support/serial/virtual_serial.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFile>
 #include <QJsonDocument>
@@ -53,9 +56,13 @@ private slots:
     void payloadsKeepTheirMembersInOrder();
     void screenAppliesUpdateWeightCalls();
     void screenShowsCompanyNameOnlyWhenGiven();
+    void windowKeepsItsSizeWhateverItShows_data();
+    void windowKeepsItsSizeWhateverItShows();
+    void screenShowsStabilityAndGreysAnOldWeight();
     void displayProcessShowsReadingsAndCloses();
     void windowClosedByHandIsForgottenAtTheNextReading();
     void screenModeForwardsReadingsAndRepeaterModeDoesNot();
+    void lostLineReachesBothWindows();
 
 private:
     QTemporaryDir m_dir;
@@ -94,6 +101,11 @@ void TestClientDisplay::formatsWeightForTheCustomer_data()
                            << "000.000";
     QTest::newRow("not finite") << "inf"
                                 << "000.000";
+    QTest::newRow("nine digits") << "999999999.5"
+                                 << "999999999.500";
+    QTest::newRow("too long to be a weight") << "1234567890"
+                                             << "000.000";
+    QTest::newRow("300 digits") << QString(300, QLatin1Char('9')) << "000.000";
 }
 
 void TestClientDisplay::formatsWeightForTheCustomer()
@@ -106,11 +118,12 @@ void TestClientDisplay::formatsWeightForTheCustomer()
 void TestClientDisplay::payloadsKeepTheirMembersInOrder()
 {
     WeightData reading = WeightData::fromRawString(QStringLiteral("ST,GS,+0012.5kg\r\n"));
-    QCOMPARE(ClientDisplayService::readingPayload(reading),
-             QByteArray(R"({"weight":"12.500","unit":"kg","connected":true,"raw":"ST,GS,+0012.5kg\r\n"})"));
-    WeightData noWeight = WeightData::fromRawString(QStringLiteral("\"OL\""));
+    QCOMPARE(
+        ClientDisplayService::readingPayload(reading),
+        QByteArray(R"({"weight":"12.500","unit":"kg","connected":true,"raw":"ST,GS,+0012.5kg\r\n","stable":true})"));
+    WeightData noWeight = WeightData::fromRawString(QStringLiteral("\"OL\" US"));
     QCOMPARE(ClientDisplayService::readingPayload(noWeight),
-             QByteArray(R"({"weight":"\"OL\"","unit":"kg","connected":true,"raw":"\"OL\""})"));
+             QByteArray(R"({"weight":"\"OL\" US","unit":"kg","connected":true,"raw":"\"OL\" US","stable":false})"));
     QCOMPARE(ClientDisplayService::disconnectedPayload(),
              QByteArray(R"({"weight":"---","unit":"kg","connected":false})"));
     QCOMPARE(ClientDisplayService::creationArguments(std::nullopt),
@@ -128,7 +141,7 @@ void TestClientDisplay::screenAppliesUpdateWeightCalls()
     QVERIFY(badge && weight && unit);
     QCOMPARE(weight->text(), QStringLiteral("000.000"));
     QCOMPARE(unit->text(), QStringLiteral("KG"));
-    QVERIFY(badge->text().endsWith(QStringLiteral("Deconnecte")));
+    QVERIFY(badge->text().endsWith(QStringLiteral("Déconnecté")));
     QCOMPARE(screen.findChild<QLabel *>(QStringLiteral("captionLabel"))->text(), QStringLiteral("Affichage Client"));
 
     QCOMPARE(screen.handleMethodCall(QStringLiteral("updateWeight"),
@@ -137,7 +150,7 @@ void TestClientDisplay::screenAppliesUpdateWeightCalls()
              QString());
     QCOMPARE(weight->text(), QStringLiteral("-01.500"));
     QCOMPARE(unit->text(), QStringLiteral("LB"));
-    QVERIFY(badge->text().endsWith(QStringLiteral("Connecte")) && !badge->text().contains(QStringLiteral("Dec")));
+    QVERIFY(badge->text().endsWith(QStringLiteral("Connecté")) && !badge->text().contains(QStringLiteral("Déc")));
 
     // A reading without weight: zeros, still connected.
     screen.handleMethodCall(QStringLiteral("updateWeight"), QString::fromUtf8(ClientDisplayService::readingPayload(
@@ -171,6 +184,102 @@ void TestClientDisplay::screenShowsCompanyNameOnlyWhenGiven()
     auto *company = named.findChild<QLabel *>(QStringLiteral("companyNameLabel"));
     QVERIFY(!company->isHidden());
     QCOMPARE(company->text(), QStringLiteral("Cooperative du Sud"));
+}
+
+void TestClientDisplay::windowKeepsItsSizeWhateverItShows_data()
+{
+    QTest::addColumn<int>("nameLength");
+    QTest::addColumn<QString>("weight");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("short name") << 20 << "12.5"
+                                << "012.500";
+    QTest::newRow("40-character name") << 40 << "1520.5"
+                                       << "1520.500";
+    QTest::newRow("49-character name, largest weight") << 49 << "999999999.999"
+                                                       << "999999999.999";
+    QTest::newRow("300-character name") << 300 << "-1234.5"
+                                        << "-1234.500";
+    QTest::newRow("300-digit number") << 10 << QString(300, QLatin1Char('9')) << "000.000";
+}
+
+void TestClientDisplay::windowKeepsItsSizeWhateverItShows()
+{
+    QFETCH(int, nameLength);
+    QFETCH(QString, weight);
+    QFETCH(QString, shown);
+    const QString name = QStringLiteral("Coopérative agricole du Sud-Ouest ").repeated(10).left(nameLength);
+    ClientDisplayScreen screen(
+        {{QStringLiteral("windowType"), QStringLiteral("clientDisplay")}, {QStringLiteral("companyName"), name}});
+    screen.resize(800, 600);
+    screen.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&screen));
+    screen.handleMethodCall(QStringLiteral("updateWeight"),
+                            QStringLiteral(R"({"weight":"%1","unit":"kg","connected":true})").arg(weight));
+    QTest::qWait(50); // let any layout request reach the window
+    QCOMPARE(screen.size(), QSize(800, 600));
+    QVERIFY(screen.minimumSizeHint().width() <= 800);
+
+    auto *figure = screen.findChild<QLabel *>(QStringLiteral("weightLabel"));
+    QCOMPARE(figure->text(), shown);
+    QVERIFY2(QFontMetrics(figure->font()).horizontalAdvance(figure->text()) <= figure->width(),
+             qPrintable(QStringLiteral("%1 px in %2 px")
+                            .arg(QFontMetrics(figure->font()).horizontalAdvance(figure->text()))
+                            .arg(figure->width())));
+    QCOMPARE(QAccessible::queryAccessibleInterface(figure)->text(QAccessible::Name),
+             QStringLiteral("Poids : ") + shown + QStringLiteral(" kg"));
+
+    auto *company = screen.findChild<QLabel *>(QStringLiteral("companyNameLabel"));
+    QVERIFY(QFontMetrics(company->font()).horizontalAdvance(company->text()) <= company->width());
+    QCOMPARE(company->accessibleName(), name);
+    if (QFontMetrics(company->font()).horizontalAdvance(name) > company->width()) {
+        QVERIFY(company->text().endsWith(QChar(0x2026))); // shortened with an ellipsis
+    } else {
+        QCOMPARE(company->text(), name);
+    }
+
+    // The user may still make it larger or smaller, and the figure follows.
+    screen.resize(1200, 700);
+    QTRY_COMPARE(screen.size(), QSize(1200, 700));
+    QVERIFY(QFontMetrics(figure->font()).horizontalAdvance(figure->text()) <= figure->width());
+    screen.resize(400, 300);
+    QTRY_COMPARE(screen.size(), QSize(400, 300));
+    QVERIFY(QFontMetrics(figure->font()).horizontalAdvance(figure->text()) <= figure->width());
+}
+
+void TestClientDisplay::screenShowsStabilityAndGreysAnOldWeight()
+{
+    ClientDisplayScreen screen({{QStringLiteral("windowType"), QStringLiteral("clientDisplay")}}, nullptr,
+                               std::chrono::milliseconds(300));
+    auto *condition = screen.findChild<QLabel *>(QStringLiteral("conditionLabel"));
+    auto *figure = screen.findChild<QLabel *>(QStringLiteral("weightLabel"));
+    QCOMPARE(screen.conditionText(), QString());
+    const auto send = [&](const char *raw) {
+        screen.handleMethodCall(QStringLiteral("updateWeight"),
+                                QString::fromUtf8(ClientDisplayService::readingPayload(
+                                    WeightData::fromRawString(QString::fromLatin1(raw)))));
+    };
+    send("US,GS,+1578.55kg");
+    QCOMPARE(condition->text(), QStringLiteral("Instable"));
+    send("ST,GS,+1580.00kg");
+    QCOMPARE(condition->text(), QStringLiteral("Stable"));
+    QCOMPARE(figure->property("stale").toBool(), false);
+
+    // Nothing more arrives: the figure stays, greyed, and says it is old.
+    QTRY_VERIFY(screen.isStale());
+    QCOMPARE(screen.weightText(), QStringLiteral("1580.000"));
+    QCOMPARE(condition->text(), QStringLiteral("Pas de lecture récente"));
+    QCOMPARE(figure->property("stale").toBool(), true);
+    QCOMPARE(figure->accessibleDescription(), QStringLiteral("Pas de lecture récente"));
+    send("ST,GS,+1581.00kg");
+    QVERIFY(!screen.isStale());
+    QCOMPARE(condition->text(), QStringLiteral("Stable"));
+
+    // Disconnected: the badge says so, and no condition is claimed.
+    screen.handleMethodCall(QStringLiteral("updateWeight"),
+                            QString::fromUtf8(ClientDisplayService::disconnectedPayload()));
+    QCOMPARE(screen.conditionText(), QString());
+    QTest::qWait(400);
+    QVERIFY(!screen.isStale());
 }
 
 void TestClientDisplay::displayProcessShowsReadingsAndCloses()
@@ -258,6 +367,7 @@ void TestClientDisplay::screenModeForwardsReadingsAndRepeaterModeDoesNot()
     QSignalSpy connected(service.get(), &WeightStreamService::connectionStatusChanged);
     cubit.startListening(settings);
     QTRY_VERIFY_WITH_TIMEOUT(!connected.isEmpty(), kWait);
+    QTest::qWait(int(WeightFrameAssembler::kSilence.count()) * 2);
     QVERIFY(scale.write("ST,GS,+0012.50kg\r\n"));
     QTRY_COMPARE_WITH_TIMEOUT(shownState(m_stateFile).value(QStringLiteral("weightText")).toString(),
                               QStringLiteral("012.500"), kWait);
@@ -269,12 +379,48 @@ void TestClientDisplay::screenModeForwardsReadingsAndRepeaterModeDoesNot()
     settings.outputType = QStringLiteral("repeater");
     cubit.startListening(settings);
     QTRY_VERIFY_WITH_TIMEOUT(connected.last().first().toBool(), kWait);
+    QTest::qWait(int(WeightFrameAssembler::kSilence.count()) * 2);
     const int answers = display->answersReceived();
     QVERIFY(scale.write("ST,GS,+0099.00kg\r\n"));
     QTRY_VERIFY_WITH_TIMEOUT(std::holds_alternative<WeightReceived>(cubit.state()), kWait);
     QTest::qWait(300);
     QCOMPARE(display->answersReceived(), answers);
     QCOMPARE(shownState(m_stateFile).value(QStringLiteral("weightText")).toString(), QStringLiteral("000.000"));
+}
+
+void TestClientDisplay::lostLineReachesBothWindows()
+{
+    if (!testing::serialSandboxUnavailableReason().isEmpty()) {
+        QSKIP(qPrintable(QStringLiteral("ports série virtuels indisponibles : ") +
+                         testing::serialSandboxUnavailableReason()));
+    }
+    auto scale = std::make_unique<VirtualSerialPair>();
+    QVERIFY2(scale->isReady(), qPrintable(scale->error()));
+    QFile::remove(m_stateFile);
+    auto service = std::make_shared<WeightStreamService>();
+    auto display = std::make_shared<ClientDisplayService>(QStringLiteral(TARVOLA_EXECUTABLE));
+    auto cubit = std::make_shared<WeightCubit>(service, display);
+    LiveWeightDisplay panel(cubit, QStringLiteral("2ème pesée"), std::nullopt, true, [] {});
+    QVERIFY(display->openWindow(QStringLiteral("Coop")));
+    SerialPortSettingsEntity settings;
+    settings.portName = scale->portName();
+    settings.isActive = true;
+    cubit->startListening(settings);
+    QTRY_VERIFY_WITH_TIMEOUT(service->isConnected(), kWait);
+    QTest::qWait(int(WeightFrameAssembler::kSilence.count()) * 2);
+    QVERIFY(scale->write("ST,GS,+1520.00kg\r\n"));
+    QTRY_COMPARE_WITH_TIMEOUT(shownState(m_stateFile).value(QStringLiteral("weightText")).toString(),
+                              QStringLiteral("1520.000"), kWait);
+    QCOMPARE(panel.weightText(), QStringLiteral("1520.000"));
+
+    scale->kill(); // the scale's cable is pulled while the weight is shown
+    QTRY_COMPARE_WITH_TIMEOUT(shownState(m_stateFile).value(QStringLiteral("connected")).toBool(true), false, kWait);
+    QCOMPARE(shownState(m_stateFile).value(QStringLiteral("weightText")).toString(), QStringLiteral("000.000"));
+    QTRY_VERIFY_WITH_TIMEOUT(panel.showsNotConnected(), kWait);
+    QCOMPARE(panel.weightText(), QStringLiteral("---"));
+    QVERIFY(panel.errorText().startsWith(QStringLiteral("Erreur de lecture: ")));
+    QCOMPARE(cubit->captureWeight(), WeightCubit::CaptureResult(std::unexpected(WeightCubit::notConnectedRefusal())));
+    display->closeWindow();
 }
 
 TARVOLA_SERIAL_TEST_MAIN(TestClientDisplay)

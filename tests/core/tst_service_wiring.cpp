@@ -3,6 +3,9 @@
 #include "core/dependencies/service_locator.h"
 #include "core/platform/preferences_store.h"
 #include "core/utils/window_arguments.h"
+#include "features/company_settings/data/repositories/company_settings_repository.h"
+#include "features/home/presentation/state/home_cubit.h"
+#include "features/weighings/data/repositories/weighing_repository.h"
 #include "support/test_environment.h"
 
 #include <QTest>
@@ -84,6 +87,24 @@ private slots:
         QVERIFY(database->getAllUsers().isEmpty());
         QVERIFY(QFile::exists(file));
         QCOMPARE(sl.get<AppDatabase>(), database);
+        sl.reset();
+    }
+
+    // The home screen's state holder brings up, on its own, everything it
+    // reads through.
+    void homeStateHolderBuildsItsChainOnDemand()
+    {
+        initDependancies();
+        QVERIFY(!sl.isBuilt<IWeighingRepository>());
+        QVERIFY(!sl.isBuilt<GetCompanySettingsUseCase>());
+        auto home = sl.get<HomeCubit>();
+        QVERIFY(sl.isBuilt<AppDatabase>());
+        QVERIFY(sl.isBuilt<IWeighingLocalDataSource>());
+        QVERIFY(sl.isBuilt<IWeighingRepository>());
+        QVERIFY(sl.isBuilt<ICompanySettingsLocalDataSource>());
+        QVERIFY(sl.isBuilt<ICompanySettingsRepository>());
+        QVERIFY(sl.isBuilt<GetCompanySettingsUseCase>());
+        QVERIFY(sl.get<HomeCubit>() != home);
         sl.reset();
     }
 

@@ -12,6 +12,7 @@
 #include "features/pesee/presentation/widgets/cancel_weighing_dialog.h"
 #include "features/ticket/presentation/widgets/weighing_ticket_buttons.h"
 #include "features/weight/presentation/widgets/live_weight_display.h"
+#include "support/serial/scale_simulator.h"
 #include "support/serial/virtual_serial.h"
 #include "support/test_environment.h"
 
@@ -35,12 +36,14 @@ using namespace tarvola;
 // A station's day at the scale, end to end: the application's own main
 // window over its real wiring, a real database file, sign-in through the
 // login screen, and readings from the scale simulator on a virtual serial
-// port.
+// port, sent as a real indicator sends them: without pause, byte by byte at
+// the pace of a 9600-baud line, so the reader sees each frame in pieces.
 class PeseeScreenTest : public QObject {
     Q_OBJECT
 
     testing::TemporaryHome m_home;
     std::unique_ptr<testing::VirtualSerialPair> m_scale;
+    std::unique_ptr<testing::ScaleSimulator> m_simulator;
     std::unique_ptr<QWidget> m_window;
     PeseeScreen *m_screen = nullptr;
     qint64 m_farmerId = 0;
@@ -48,17 +51,11 @@ class PeseeScreenTest : public QObject {
 
     template <class T> T *find(const QString &name) { return m_window->findChild<T *>(name); }
 
-    // The simulator writes a few stable frames of `weight` kg to the far end
-    // of the scale line.
+    // The truck on the platform now weighs `weight` kg: the simulator sends
+    // it, steady, until the next one.
     void sendReading(const QString &weight)
     {
-        QProcess simulator;
-        simulator.start(QStringLiteral(TARVOLA_SCALE_SIM),
-                        {QStringLiteral("--port"), m_scale->peerName(), QStringLiteral("--weight"), weight,
-                         QStringLiteral("--count"), QStringLiteral("3"), QStringLiteral("--rate"),
-                         QStringLiteral("20")});
-        QVERIFY(simulator.waitForFinished(20000));
-        QCOMPARE(simulator.exitCode(), 0);
+        QVERIFY2(m_simulator->send(weight.toDouble()), qPrintable(m_simulator->errors()));
     }
 
     QString liveWeightText()
@@ -118,6 +115,7 @@ private slots:
         // starts listening after the sign-in.
         m_scale = std::make_unique<testing::VirtualSerialPair>();
         QVERIFY2(m_scale->isReady(), qPrintable(m_scale->error()));
+        m_simulator = std::make_unique<testing::ScaleSimulator>(QStringLiteral(TARVOLA_SCALE_SIM), m_scale->peerName());
         db::SerialPortSettingsCompanion port;
         port.portName = m_scale->portName();
         port.isActive = true;
@@ -144,6 +142,7 @@ private slots:
     void cleanupTestCase()
     {
         m_window.reset();
+        m_simulator.reset();
         m_scale.reset();
         sl.reset();
     }
@@ -198,7 +197,8 @@ private slots:
 
         // A stable reading arrives from the scale and is captured.
         sendReading(QStringLiteral("1500"));
-        QTRY_VERIFY_WITH_TIMEOUT(liveWeightText().contains(QStringLiteral("1500")), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(liveWeightText(), QStringLiteral("1500.000"), 10000);
+        QCOMPARE(m_window->findChild<LiveWeightDisplay *>()->conditionText(), QStringLiteral("Stable"));
         QTest::mouseClick(find<QPushButton>("captureWeightButton"), Qt::LeftButton);
         QTRY_VERIFY(find<QPushButton>("resetWeightButton")->isVisible());
         QTest::mouseClick(find<QPushButton>("validateButton"), Qt::LeftButton);
@@ -224,9 +224,7 @@ private slots:
         QCOMPARE(find<QLabel>("firstWeightValue")->text(), QStringLiteral("1500.000 kg"));
         QCOMPARE(find<QLabel>("farmerValue")->text(), QStringLiteral("Kouamé Yao"));
         sendReading(QStringLiteral("500"));
-        QTRY_VERIFY_WITH_TIMEOUT(liveWeightText().contains(QStringLiteral("500")) &&
-                                     !liveWeightText().contains(QStringLiteral("1500")),
-                                 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(liveWeightText(), QStringLiteral("500.000"), 10000);
         QTest::mouseClick(find<QPushButton>("captureWeightButton"), Qt::LeftButton);
         QTRY_COMPARE(find<QLabel>("netWeightValue")->text(), QStringLiteral("1000.000 kg"));
         QCOMPARE(find<QLabel>("refractedWeightValue")->text(), QStringLiteral("Apres refraction (5.0%): 950.000 kg"));
@@ -290,7 +288,7 @@ private slots:
         m_screen->showNewWeighing();
         QTRY_VERIFY(find<QPushButton>("captureWeightButton"));
         sendReading(QStringLiteral("820"));
-        QTRY_VERIFY_WITH_TIMEOUT(liveWeightText().contains(QStringLiteral("820")), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(liveWeightText(), QStringLiteral("820.000"), 10000);
         QTest::mouseClick(find<QPushButton>("captureWeightButton"), Qt::LeftButton);
         QTest::mouseClick(find<QPushButton>("validateButton"), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(m_screen->mode(), WeighingViewMode::list, 10000);

@@ -7,8 +7,11 @@
 #include "features/parametrages/presentation/state/weighing_form_fields_cubit.h"
 #include "features/pesee/presentation/screens/pesee_screen.h"
 #include "features/pesee/presentation/screens/weight_capture_section.h"
+#include "features/serial_port_settings/domain/usecases/get_serial_port_settings_usecase.h"
 #include "features/weighings/domain/usecases/weighing_use_cases.h"
 #include "features/weight/data/services/weight_stream_service.h"
+#include "features/weight/presentation/widgets/live_weight_display.h"
+#include "support/serial/scale_simulator.h"
 #include "support/serial/virtual_serial.h"
 #include "support/test_environment.h"
 
@@ -42,15 +45,18 @@ using namespace tarvola;
 // The two weighing forms, offscreen, inside the application's own main
 // window over its real wiring: a real database file, the station's form
 // configuration (the five defaults adjusted in the settings, plus custom
-// fields) and scale readings from the simulator on a virtual serial port.
+// fields) and scale readings from the simulator on a virtual serial port,
+// sent as an indicator sends them: continuously, byte by byte at 9600 baud.
 class WeighingFormsTest : public QObject {
     Q_OBJECT
 
     testing::TemporaryHome m_home;
     std::unique_ptr<testing::VirtualSerialPair> m_scale;
+    std::unique_ptr<testing::ScaleSimulator> m_simulator;
     std::unique_ptr<QWidget> m_window;
     PeseeScreen *m_screen = nullptr;
     std::optional<double> m_lastReading;
+    bool m_lastStable = true;
     qint64 m_farmerId = 0;
     qint64 m_productId = 0;
 
@@ -69,25 +75,20 @@ class WeighingFormsTest : public QObject {
         return notice ? notice->text() : QString();
     }
 
-    // Makes `kilograms` the scale's current reading (the simulator writes a
-    // few stable frames), unless it already is.
-    void ensureReading(double kilograms)
+    // Makes the scale send `kilograms` (stable or not) from now on, unless
+    // it already does, and waits until the live reading shows it.
+    void ensureReading(double kilograms, bool stable = true)
     {
-        if (m_lastReading == kilograms) {
-            return;
+        if (m_lastReading != kilograms || m_lastStable != stable || !m_simulator->isSending()) {
+            QVERIFY2(m_simulator->send(kilograms, stable), qPrintable(m_simulator->errors()));
+            m_lastReading = kilograms;
+            m_lastStable = stable;
         }
-        QProcess simulator;
-        simulator.start(QStringLiteral(TARVOLA_SCALE_SIM),
-                        {QStringLiteral("--port"), m_scale->peerName(), QStringLiteral("--weight"),
-                         QString::number(kilograms), QStringLiteral("--count"), QStringLiteral("3"),
-                         QStringLiteral("--rate"), QStringLiteral("20")});
-        QVERIFY(simulator.waitForFinished(20000));
-        QCOMPARE(simulator.exitCode(), 0);
         auto weight = sl.get<WeightCubit>();
         QTRY_VERIFY_WITH_TIMEOUT(std::holds_alternative<WeightReceived>(weight->state()) &&
-                                     std::get<WeightReceived>(weight->state()).data.weight == kilograms,
+                                     std::get<WeightReceived>(weight->state()).data.weight == kilograms &&
+                                     std::get<WeightReceived>(weight->state()).data.isStable == stable,
                                  10000);
-        m_lastReading = kilograms;
     }
 
     void captureWeight(double kilograms)
@@ -205,6 +206,24 @@ class WeighingFormsTest : public QObject {
         QTRY_COMPARE_WITH_TIMEOUT(m_screen->mode(), WeighingViewMode::list, 10000);
     }
 
+    // A new scale line, stored as the station's scale port; the simulator
+    // plays the indicator at its far end.
+    void plugScale()
+    {
+        m_simulator.reset();
+        m_scale = std::make_unique<testing::VirtualSerialPair>();
+        QVERIFY2(m_scale->isReady(), qPrintable(m_scale->error()));
+        m_simulator = std::make_unique<testing::ScaleSimulator>(QStringLiteral(TARVOLA_SCALE_SIM), m_scale->peerName());
+        m_lastReading.reset();
+        db::SerialPortSettingsCompanion port;
+        port.portName = m_scale->portName();
+        port.isActive = true;
+        port.outputType = QStringLiteral("repeater");
+        database()->updateSerialPortSettings(port);
+    }
+
+    LiveWeightDisplay *livePanel() { return m_screen->currentView()->findChild<LiveWeightDisplay *>(); }
+
     void signIn()
     {
         auto *main = m_window->findChild<MainScreen *>();
@@ -277,13 +296,7 @@ private slots:
         database()->insertWeighingContainer(container);
         CHECKED(configureFormFields());
 
-        m_scale = std::make_unique<testing::VirtualSerialPair>();
-        QVERIFY2(m_scale->isReady(), qPrintable(m_scale->error()));
-        db::SerialPortSettingsCompanion port;
-        port.portName = m_scale->portName();
-        port.isActive = true;
-        port.outputType = QStringLiteral("repeater");
-        database()->updateSerialPortSettings(port);
+        CHECKED(plugScale());
 
         auto auth = sl.get<AuthCubit>();
         auth->createFirstAdmin(QStringLiteral("admin"), QStringLiteral("motdepasse1"));
@@ -300,6 +313,7 @@ private slots:
     void cleanupTestCase()
     {
         m_window.reset();
+        m_simulator.reset();
         m_scale.reset();
         sl.reset();
     }
@@ -579,6 +593,72 @@ private slots:
         QCOMPARE(row.netWeight, std::optional<double>(1000));
         QCOMPARE(row.refraction, stored);
         QCOMPARE(row.refractedWeight, std::nullopt);
+    }
+
+    // What the scale shows cannot be trusted: the capture is refused with a
+    // notice that says why, and the delivery cannot be completed with an
+    // old, swinging or lost weight. Once a stable reading arrives, it is the
+    // one taken.
+    void captureIsRefusedWhenTheScaleCannotBeTrusted_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("weight swinging") << "unstable" << WeightCubit::unstableRefusal();
+        QTest::newRow("scale silent") << "silent" << WeightCubit::noRecentReadingRefusal();
+        QTest::newRow("scale line lost") << "lost" << WeightCubit::notConnectedRefusal();
+    }
+
+    void captureIsRefusedWhenTheScaleCannotBeTrusted()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, refusal);
+        const QString code = insertPendingWeighing(5.0, m_farmerId, m_productId);
+        CHECKED(openSecondWeighingForm(code));
+        auto *section = m_screen->currentView()->findChild<WeightCaptureSection *>();
+        auto weight = sl.get<WeightCubit>();
+
+        if (fault == QLatin1String("unstable")) {
+            CHECKED(ensureReading(15788.55, false));
+        } else if (fault == QLatin1String("silent")) {
+            CHECKED(ensureReading(7777));
+            m_simulator->stop();
+            QTRY_VERIFY_WITH_TIMEOUT(std::holds_alternative<WeightStale>(weight->state()), 10000);
+            QCOMPARE(livePanel()->conditionText(), QStringLiteral("Pas de lecture récente"));
+        } else {
+            // A weight captured while the scale was there, then the line is
+            // lost and the operator drops the captured weight.
+            CHECKED(captureWeight(2500));
+            m_simulator.reset();
+            m_scale->kill();
+            QTRY_VERIFY_WITH_TIMEOUT(!weight->isConnected(), 10000);
+            QTest::mouseClick(inView<QPushButton>(QStringLiteral("resetWeightButton")), Qt::LeftButton);
+            QTRY_VERIFY(livePanel() && livePanel()->showsNotConnected());
+            QCOMPARE(livePanel()->weightText(), QStringLiteral("---")); // not the old figure, as if live
+        }
+
+        QTest::mouseClick(inView<QPushButton>(QStringLiteral("captureWeightButton")), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(noticeText(), refusal, 10000);
+        QCOMPARE(section->capturedWeight(), std::nullopt);
+        QTest::mouseClick(inView<QPushButton>(QStringLiteral("finishButton")), Qt::LeftButton);
+        QCOMPARE(noticeText(), QStringLiteral("Capturez le second poids avant de terminer la pesee"));
+        QCOMPARE(weighingByCode(code).status, QStringLiteral("in_progress"));
+        QCOMPARE(weighingByCode(code).weight2, std::nullopt);
+
+        if (fault == QLatin1String("lost")) {
+            // The scale is plugged in again and listening restarts.
+            CHECKED(plugScale());
+            weight->startListening(*sl.get<GetSerialPortSettingsUseCase>()->call().value());
+            QTRY_VERIFY_WITH_TIMEOUT(weight->isConnected(), 10000);
+        }
+        // The capture waits for a stable reading and takes it.
+        QTest::mouseClick(inView<QPushButton>(QStringLiteral("captureWeightButton")), Qt::LeftButton);
+        QVERIFY2(m_simulator->send(500), qPrintable(m_simulator->errors()));
+        m_lastReading = 500;
+        m_lastStable = true;
+        QTRY_COMPARE_WITH_TIMEOUT(section->capturedWeight(), std::optional<double>(500), 10000);
+        CHECKED(finishSecondWeighing());
+        QCOMPARE(weighingByCode(code).weight2, std::optional<double>(500));
+        QCOMPARE(weighingByCode(code).netWeight, std::optional<double>(1000));
     }
 
     void secondFormRefusesToFinishWithoutASecondWeight()

@@ -116,6 +116,7 @@ private slots:
     void emptyStoreShowsNothingChosenAndSavesDefaults();
     void storedRecordFillsTheFormAndCancelRestoresIt();
     void repeaterOutputSectionFollowsTheChoice();
+    void storedValuesOutsideTheListsAreShownAndKept();
     void failedSaveKeepsEditingWithTheUsersValues();
     void failedReadShowsTheError();
     void testButtonTestsTheValuesOnScreen();
@@ -125,7 +126,7 @@ void TestSerialPortConfig::portLabelCountsEnumeratedPorts_data()
 {
     QTest::addColumn<QStringList>("ports");
     QTest::addColumn<QString>("label");
-    QTest::newRow("none") << QStringList{} << "Port (aucun detecte)";
+    QTest::newRow("none") << QStringList{} << "Port (aucun détecté)";
     QTest::newRow("one") << QStringList{QStringLiteral("/dev/ttyS0")} << "Port (1 disponible)";
     QTest::newRow("three") << QStringList{QStringLiteral("/dev/ttyS0"), QStringLiteral("/dev/ttyS1"),
                                           QStringLiteral("/dev/ttyUSB0")}
@@ -149,7 +150,7 @@ void TestSerialPortConfig::emptyStoreShowsNothingChosenAndSavesDefaults()
     for (const char *name :
          {"inputPortCombo", "inputBaudRateCombo", "inputDataBitsCombo", "inputParityCombo", "inputStopBitsCombo"}) {
         QCOMPARE(tab.combo(name)->currentIndex(), -1);
-        QCOMPARE(tab.combo(name)->placeholderText(), QStringLiteral("Selectionner"));
+        QCOMPARE(tab.combo(name)->placeholderText(), QStringLiteral("Sélectionner"));
         QVERIFY(!tab.combo(name)->isEnabled());
     }
     QCOMPARE(tab.find<QCheckBox>("activeSwitch")->text(), QStringLiteral("Inactive"));
@@ -174,7 +175,7 @@ void TestSerialPortConfig::emptyStoreShowsNothingChosenAndSavesDefaults()
     tab.click("editButton");
     tab.click("saveButton");
     QTRY_VERIFY_WITH_TIMEOUT(!tab.widget->isEditing(), kWait);
-    QCOMPARE(AppNotice::of(tab.widget.get())->text(), QStringLiteral("Configuration sauvegardee"));
+    QCOMPARE(AppNotice::of(tab.widget.get())->text(), QStringLiteral("Configuration sauvegardée"));
     const auto stored = tab.stored();
     QVERIFY(stored.has_value());
     SerialPortSettingsEntity expected;
@@ -249,6 +250,55 @@ void TestSerialPortConfig::repeaterOutputSectionFollowsTheChoice()
     QCOMPARE(stored->baudRate, 19200);
 }
 
+void TestSerialPortConfig::storedValuesOutsideTheListsAreShownAndKept()
+{
+    // A working indicator at 2400 baud, 6 data bits, parity written in
+    // capitals, 3 stop bits on the output: none of these is in the lists.
+    SerialPortSettingsEntity stored = storedSettings(QStringLiteral("/dev/ttyS0"));
+    stored.baudRate = 2400;
+    stored.dataBits = 6;
+    stored.parity = QStringLiteral("EVEN");
+    stored.outputParity = QStringLiteral("mark");
+    stored.outputStopBits = 3;
+    stored.outputBaudRate = 1200;
+    Tab tab({QStringLiteral("/dev/ttyS0")}, stored);
+    QTRY_COMPARE_WITH_TIMEOUT(tab.combo("inputPortCombo")->currentText(), QStringLiteral("/dev/ttyS0"), kWait);
+    QCOMPARE(tab.combo("inputBaudRateCombo")->currentText(), QStringLiteral("2400"));
+    QCOMPARE(tab.combo("inputBaudRateCombo")->count(), 9); // the eight choices and the stored one
+    QCOMPARE(tab.combo("inputDataBitsCombo")->currentText(), QStringLiteral("6"));
+    QCOMPARE(tab.combo("inputParityCombo")->currentText(), QStringLiteral("Paire")); // read case-insensitively
+    QCOMPARE(tab.combo("inputParityCombo")->count(), 3);
+    QCOMPARE(tab.combo("outputParityCombo")->currentText(), QStringLiteral("mark"));
+    QCOMPARE(tab.combo("outputStopBitsCombo")->currentText(), QStringLiteral("3"));
+    QCOMPARE(tab.combo("outputBaudRateCombo")->currentText(), QStringLiteral("1200"));
+
+    // Changing one setting saves that one and keeps every other as stored.
+    tab.click("editButton");
+    tab.choose("inputStopBitsCombo", QStringLiteral("2"));
+    QCOMPARE(tab.combo("inputStopBitsCombo")->currentText(), QStringLiteral("2"));
+    tab.click("saveButton");
+    QTRY_VERIFY_WITH_TIMEOUT(!tab.widget->isEditing(), kWait);
+    SerialPortSettingsEntity expected = stored;
+    expected.stopBits = 2;
+    SerialPortSettingsEntity saved = *tab.stored();
+    expected.id = saved.id;
+    expected.updatedAt = saved.updatedAt;
+    QCOMPARE(saved, expected);
+
+    // The user can still leave an odd value for a listed one; the extra
+    // choice goes once it is no longer the stored value.
+    QTRY_COMPARE_WITH_TIMEOUT(tab.combo("inputBaudRateCombo")->currentText(), QStringLiteral("2400"), kWait);
+    tab.click("editButton");
+    tab.choose("inputBaudRateCombo", QStringLiteral("9600"));
+    tab.choose("inputParityCombo", QStringLiteral("Impaire"));
+    QCOMPARE(tab.combo("inputBaudRateCombo")->count(), 8);
+    QCOMPARE(tab.widget->settingsFromForm().baudRate, 9600);
+    QCOMPARE(tab.widget->settingsFromForm().parity, QStringLiteral("odd"));
+    tab.click("cancelButton");
+    QCOMPARE(tab.combo("inputBaudRateCombo")->currentText(), QStringLiteral("2400"));
+    QCOMPARE(tab.widget->settingsFromForm().parity, QStringLiteral("EVEN"));
+}
+
 void TestSerialPortConfig::failedSaveKeepsEditingWithTheUsersValues()
 {
     Tab tab({QStringLiteral("/dev/ttyS0")});
@@ -288,7 +338,7 @@ void TestSerialPortConfig::testButtonTestsTheValuesOnScreen()
     QVERIFY(dialog != nullptr);
     QVERIFY(dialog->isModal());
     QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("testedSettingsLabel"))->text(),
-             QStringLiteral("9600 bps | 7 bits | Parite: odd | Stop: 2"));
+             QStringLiteral("9600 bps | 7 bits | Parité: odd | Stop: 2"));
     QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("startStopTestButton")), Qt::LeftButton);
     QCOMPARE(tab.serialPorts->tested.size(), 1);
     const SerialPortSettingsEntity tested = tab.serialPorts->tested[0];

@@ -1,12 +1,22 @@
+#include "core/dependencies/init_dependencies.h"
+#include "core/dependencies/service_locator.h"
 #include "fake_serial_ports.h"
 #include "features/serial_port_settings/presentation/widgets/serial_port_test_dialog.h"
+#include "features/weight/data/serial/weight_frame_assembler.h"
+#include "features/weight/data/services/weight_stream_service.h"
 #include "support/serial/virtual_serial.h"
+#include "support/test_environment.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QToolButton>
 #include <QtTest>
+
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
 
 using namespace tarvola;
 using testing::FakeSerialPorts;
@@ -37,6 +47,18 @@ struct Recorded {
     QList<TestSerialPortState> states;
 };
 
+// The line speed the port is set to now, read from the terminal device.
+speed_t lineSpeed(const QString &port)
+{
+    const int fd = ::open(port.toLocal8Bit().constData(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    termios attributes{};
+    const bool read = fd >= 0 && ::tcgetattr(fd, &attributes) == 0;
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    return read ? ::cfgetospeed(&attributes) : speed_t(0);
+}
+
 } // namespace
 
 class TestSerialPortTest : public QObject {
@@ -52,6 +74,7 @@ private slots:
     void silentScaleClosesAfterTheTestDuration();
     void earlierTimerDoesNotEndALaterTest();
     void closingTheDialogClosesThePort();
+    void testOfTheLivePortPausesTheReadingAndRestoresIt();
 };
 
 void TestSerialPortTest::cubitFollowsTheTestChannel()
@@ -109,34 +132,34 @@ void TestSerialPortTest::dialogShowsEachState()
     QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("testedPortLabel"))->text(),
              QStringLiteral("Port: /dev/ttyUSB0"));
     QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("testedSettingsLabel"))->text(),
-             QStringLiteral("9600 bps | 8 bits | Parite: even | Stop: 1"));
+             QStringLiteral("9600 bps | 8 bits | Parité: even | Stop: 1"));
     auto *startStop = dialog.findChild<QPushButton *>(QStringLiteral("startStopTestButton"));
-    QCOMPARE(dialog.statusText(), QStringLiteral("Pret a tester"));
-    QCOMPARE(dialog.dataText(), QStringLiteral("Cliquez sur \"Demarrer\" pour commencer le test."));
-    QCOMPARE(startStop->text(), QStringLiteral("Demarrer"));
+    QCOMPARE(dialog.statusText(), QStringLiteral("Prêt à tester"));
+    QCOMPARE(dialog.dataText(), QStringLiteral("Cliquez sur \"Démarrer\" pour commencer le test."));
+    QCOMPARE(startStop->text(), QStringLiteral("Démarrer"));
 
     QTest::mouseClick(startStop, Qt::LeftButton);
     QCOMPARE(ports->tested.size(), 1);
     QCOMPARE(ports->tested[0], settings);
-    QCOMPARE(dialog.statusText(), QStringLiteral("Connecte - En attente de donnees..."));
-    QCOMPARE(dialog.dataText(), QStringLiteral("En attente de donnees..."));
-    QCOMPARE(startStop->text(), QStringLiteral("Arreter"));
+    QCOMPARE(dialog.statusText(), QStringLiteral("Connecté - En attente de données..."));
+    QCOMPARE(dialog.dataText(), QStringLiteral("En attente de données..."));
+    QCOMPARE(startStop->text(), QStringLiteral("Arrêter"));
 
     emit ports->channel->textReceived(QStringLiteral("ST,GS,+0012.50kg\r\n"));
     emit ports->channel->textReceived(QStringLiteral("\x01\x80"));
-    QCOMPARE(dialog.statusText(), QStringLiteral("Donnees recues"));
+    QCOMPARE(dialog.statusText(), QStringLiteral("Données reçues"));
     QVERIFY(dialog.dataText().startsWith(QStringLiteral("ST,GS,+0012.50kg")));
     QVERIFY(dialog.dataText().endsWith(QStringLiteral("\x01\x80")));
 
     emit ports->channel->errorReceived(QStringLiteral("Input/output error"));
     QCOMPARE(dialog.statusText(), QStringLiteral("Erreur: Erreur de lecture: Input/output error"));
     QCOMPARE(dialog.dataText(), dialog.statusText());
-    QCOMPARE(startStop->text(), QStringLiteral("Demarrer"));
+    QCOMPARE(startStop->text(), QStringLiteral("Démarrer"));
 
     QTest::mouseClick(startStop, Qt::LeftButton); // start again
     QTest::mouseClick(startStop, Qt::LeftButton); // and stop
-    QCOMPARE(dialog.statusText(), QStringLiteral("Connexion fermee"));
-    QCOMPARE(dialog.dataText(), QStringLiteral("Test termine."));
+    QCOMPARE(dialog.statusText(), QStringLiteral("Connexion fermée"));
+    QCOMPARE(dialog.dataText(), QStringLiteral("Test terminé."));
 
     ports->nextFailure = SerialPortFailure(QStringLiteral("Impossible d'ouvrir le port: Erreur inconnue"));
     QTest::mouseClick(startStop, Qt::LeftButton);
@@ -234,7 +257,7 @@ void TestSerialPortTest::busyPortIsShown()
     QCOMPARE(dialog.statusText(), QStringLiteral("Erreur: Impossible d'ouvrir le port: Device or resource busy"));
     QCOMPARE(dialog.dataText(), dialog.statusText());
     QTest::mouseClick(startStop, Qt::LeftButton); // "Demarrer" again once the port is free
-    QCOMPARE(dialog.statusText(), QStringLiteral("Connecte - En attente de donnees..."));
+    QCOMPARE(dialog.statusText(), QStringLiteral("Connecté - En attente de données..."));
 }
 
 void TestSerialPortTest::silentScaleClosesAfterTheTestDuration()
@@ -246,9 +269,9 @@ void TestSerialPortTest::silentScaleClosesAfterTheTestDuration()
     auto cubit = std::make_shared<TestSerialPortCubit>(service);
     SerialPortTestDialog dialog(testSettings(scale.portName()), cubit);
     QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("startStopTestButton")), Qt::LeftButton);
-    QCOMPARE(dialog.statusText(), QStringLiteral("Connecte - En attente de donnees..."));
-    QTRY_COMPARE_WITH_TIMEOUT(dialog.statusText(), QStringLiteral("Connexion fermee"), kWait);
-    QCOMPARE(dialog.dataText(), QStringLiteral("Test termine."));
+    QCOMPARE(dialog.statusText(), QStringLiteral("Connecté - En attente de données..."));
+    QTRY_COMPARE_WITH_TIMEOUT(dialog.statusText(), QStringLiteral("Connexion fermée"), kWait);
+    QCOMPARE(dialog.dataText(), QStringLiteral("Test terminé."));
     QVERIFY(!service->hasOpenTestPort());
 }
 
@@ -284,6 +307,66 @@ void TestSerialPortTest::closingTheDialogClosesThePort()
     QVERIFY(service->hasOpenTestPort());
     QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("closeTestButton")), Qt::LeftButton);
     QVERIFY(!service->hasOpenTestPort());
+}
+
+void TestSerialPortTest::testOfTheLivePortPausesTheReadingAndRestoresIt()
+{
+    REQUIRE_SERIAL();
+    VirtualSerialPair scale;
+    VirtualSerialPair other;
+    REQUIRE_PAIR(scale);
+    REQUIRE_PAIR(other);
+    // The application's own wiring: the test service and the live reading.
+    testing::TemporaryHome home;
+    initDependancies();
+    auto cleanUp = qScopeGuard([] { sl.reset(); });
+    auto acquisition = sl.get<WeightStreamService>();
+    auto ports = sl.get<ISerialPortService>();
+    QList<WeightData> readings;
+    connect(acquisition.get(), &WeightStreamService::weightReceived, this,
+            [&](const WeightData &reading) { readings.append(reading); });
+    SerialPortSettingsEntity live = testSettings(scale.portName());
+    live.isActive = true;
+    QVERIFY(acquisition->start(live));
+    QTRY_VERIFY_WITH_TIMEOUT(acquisition->isConnected(), kWait);
+    QCOMPARE(lineSpeed(scale.portName()), speed_t(B9600));
+
+    // A test of another port leaves the live reading alone.
+    auto otherTest = std::make_shared<TestSerialPortCubit>(ports);
+    otherTest->startTest(testSettings(other.portName()));
+    QVERIFY(std::holds_alternative<TestSerialPortConnected>(otherTest->state()));
+    QVERIFY(!otherTest->pausedAcquisition());
+    QVERIFY(acquisition->isConnected());
+    otherTest->stopTest();
+
+    // A 4800-baud test of the live port: the reading is paused, the test
+    // gets every byte, and the dialog says why the weight stopped.
+    auto cubit = std::make_shared<TestSerialPortCubit>(ports);
+    SerialPortSettingsEntity slow = testSettings(scale.portName());
+    slow.baudRate = 4800;
+    SerialPortTestDialog dialog(slow, cubit);
+    dialog.show();
+    QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("startStopTestButton")), Qt::LeftButton);
+    QCOMPARE(dialog.statusText(), QStringLiteral("Connecté - En attente de données..."));
+    QVERIFY(cubit->pausedAcquisition());
+    QVERIFY(dialog.findChild<QLabel *>(QStringLiteral("acquisitionPausedLabel"))->isVisible());
+    QVERIFY(!acquisition->isRunning());
+    QCOMPARE(lineSpeed(scale.portName()), speed_t(B4800));
+    QVERIFY(scale.write("ST,GS,+0012.50kg\r\n"));
+    QTRY_COMPARE_WITH_TIMEOUT(cubit->allData(), QStringLiteral("ST,GS,+0012.50kg\r\n"), kWait);
+    QTest::qWait(200);
+    QVERIFY(readings.isEmpty());
+
+    // The test ends: the live reading is back, with its own line settings.
+    QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("closeTestButton")), Qt::LeftButton);
+    QVERIFY(acquisition->isRunning());
+    QTRY_VERIFY_WITH_TIMEOUT(acquisition->isConnected(), kWait);
+    QCOMPARE(lineSpeed(scale.portName()), speed_t(B9600));
+    QTest::qWait(int(WeightFrameAssembler::kSilence.count()) * 2);
+    QVERIFY(scale.write("ST,GS,+0013.00kg\r\n"));
+    QTRY_COMPARE_WITH_TIMEOUT(readings.size(), 1, kWait);
+    QCOMPARE(readings[0].weight, std::optional<double>(13.0));
+    acquisition->stop();
 }
 
 TARVOLA_SERIAL_TEST_MAIN(TestSerialPortTest)

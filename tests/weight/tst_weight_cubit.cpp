@@ -1,11 +1,13 @@
 #include "features/serial_port_settings/data/datasources/serial_port_settings_local_data_source.h"
 #include "features/serial_port_settings/data/repositories/serial_port_settings_repository.h"
+#include "features/weight/data/serial/weight_frame_assembler.h"
 #include "features/weight/presentation/state/scale_listening_starter.h"
 #include "features/weight/presentation/state/weight_cubit.h"
 #include "features/weight/presentation/widgets/live_weight_display.h"
 #include "support/serial/virtual_serial.h"
 #include "support/test_environment.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -28,15 +30,40 @@ SerialPortSettingsEntity activeSettings(const QString &port, const QString &outp
     return settings;
 }
 
+// Short bounds keep these tests quick; the rules are the same.
+const WeightCubit::Timing kQuick{std::chrono::milliseconds(700), std::chrono::milliseconds(1500)};
+
 // A cubit over a real service, with every publication recorded.
 struct Fixture {
-    std::shared_ptr<WeightStreamService> service = std::make_shared<WeightStreamService>();
-    std::shared_ptr<ClientDisplayService> display = std::make_shared<ClientDisplayService>();
-    std::shared_ptr<WeightCubit> cubit = std::make_shared<WeightCubit>(service, display);
-    QList<WeightState> states;
-    Fixture()
+    explicit Fixture(WeightCubit::Timing timing = kQuick)
+        : cubit(std::make_shared<WeightCubit>(service, display, timing))
     {
         cubit->listen([this](const WeightState &state) { states.append(state); });
+    }
+    std::shared_ptr<WeightStreamService> service = std::make_shared<WeightStreamService>();
+    std::shared_ptr<ClientDisplayService> display = std::make_shared<ClientDisplayService>();
+    std::shared_ptr<WeightCubit> cubit;
+    QList<WeightState> states;
+    // Starts listening on `port` and waits until a first frame would be
+    // trusted (the port is open and has been quiet a moment).
+    bool listenOn(const QString &port)
+    {
+        QSignalSpy connected(service.get(), &WeightStreamService::connectionStatusChanged);
+        cubit->startListening(activeSettings(port));
+        if (!QTest::qWaitFor([&] { return service->isConnected(); }, kWait)) {
+            return false;
+        }
+        QTest::qWait(int(WeightFrameAssembler::kSilence.count()) * 2);
+        return true;
+    }
+    // Captures as a form does, waiting for the outcome.
+    WeightCubit::CaptureResult captureWhenStable()
+    {
+        std::optional<WeightCubit::CaptureResult> outcome;
+        QObject context;
+        cubit->captureWhenStable(&context, [&](const WeightCubit::CaptureResult &result) { outcome = result; });
+        QTest::qWaitFor([&] { return outcome.has_value(); }, kWait);
+        return outcome.value_or(std::unexpected(QStringLiteral("no outcome")));
     }
     template <class S> int count() const
     {
@@ -45,6 +72,12 @@ struct Fixture {
     }
     template <class S> bool is() const { return std::holds_alternative<S>(cubit->state()); }
 };
+
+QString accessibleText(QWidget *widget, QAccessible::Text which)
+{
+    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(widget);
+    return face ? face->text(which) : QString();
+}
 
 } // namespace
 
@@ -55,7 +88,10 @@ private slots:
     void readingsCaptureAndResume();
     void lostConnectionOnlyAfterAReading();
     void restartingPublishesEachReadingOnce();
-    void errorsReplaceTheStateAndCaptureKeepsTheLastReading();
+    void lostLineIsShownAndRefusesCapture();
+    void silentScaleGoesStaleAndRefusesCapture();
+    void captureWaitsForAStableReading_data();
+    void captureWaitsForAStableReading();
     void panelFollowsTheStates();
     void panelPrefersTheCapturedWeight();
     void startRoutineDoesNothingWithoutActiveSettings_data();
@@ -70,8 +106,9 @@ void TestWeightCubit::failedStartPublishesConnectingThenError()
     f.cubit->startListening(settings);
     QCOMPARE(f.states.size(), 2);
     QVERIFY(std::holds_alternative<WeightConnecting>(f.states[0]));
-    QCOMPARE(std::get<WeightError>(f.states[1]).message, QStringLiteral("Impossible de demarrer l'ecoute"));
-    QVERIFY(!f.cubit->captureWeight().has_value()); // nothing ever read
+    QCOMPARE(std::get<WeightError>(f.states[1]).message, QStringLiteral("Impossible de démarrer l'écoute"));
+    QCOMPARE(f.cubit->captureWeight(), WeightCubit::CaptureResult(std::unexpected(WeightCubit::notConnectedRefusal())));
+    QCOMPARE(f.captureWhenStable(), WeightCubit::CaptureResult(std::unexpected(WeightCubit::notConnectedRefusal())));
     QCOMPARE(f.states.size(), 2);
 }
 
@@ -81,10 +118,8 @@ void TestWeightCubit::readingsCaptureAndResume()
     VirtualSerialPair scale;
     REQUIRE_PAIR(scale);
     Fixture f;
-    QSignalSpy connected(f.service.get(), &WeightStreamService::connectionStatusChanged);
-    f.cubit->startListening(activeSettings(scale.portName()));
-    QVERIFY(f.is<WeightConnecting>());
-    QTRY_VERIFY_WITH_TIMEOUT(!connected.isEmpty(), kWait);
+    QVERIFY(f.listenOn(scale.portName()));
+    QVERIFY(f.is<WeightConnecting>()); // connected is not a state of its own
 
     QVERIFY(scale.write("ST,GS,+0012.50kg\r\n"));
     QTRY_VERIFY_WITH_TIMEOUT(f.is<WeightReceived>(), kWait);
@@ -93,14 +128,10 @@ void TestWeightCubit::readingsCaptureAndResume()
     QVERIFY(scale.write("ST,GS,+0012.50kg\r\n"));
     QTRY_COMPARE_WITH_TIMEOUT(f.count<WeightReceived>(), 2, kWait);
 
-    const std::optional<WeightData> captured = f.cubit->captureWeight();
+    const WeightCubit::CaptureResult captured = f.cubit->captureWeight();
     QVERIFY(captured.has_value());
     QCOMPARE(captured->weight, std::optional<double>(12.5));
     QVERIFY(f.is<WeightCaptured>());
-    // Capturing again while Captured publishes nothing and returns the last reading.
-    const int published = f.states.size();
-    QCOMPARE(f.cubit->captureWeight(), captured);
-    QCOMPARE(f.states.size(), published);
 
     f.cubit->resumeListening();
     QVERIFY(f.is<WeightReceived>());
@@ -119,23 +150,23 @@ void TestWeightCubit::lostConnectionOnlyAfterAReading()
     VirtualSerialPair scale;
     REQUIRE_PAIR(scale);
     Fixture f;
-    QSignalSpy connected(f.service.get(), &WeightStreamService::connectionStatusChanged);
-    f.cubit->startListening(activeSettings(scale.portName()));
-    QTRY_VERIFY_WITH_TIMEOUT(!connected.isEmpty(), kWait);
-    // Connected true is not a state; false before any reading is ignored.
-    QVERIFY(f.is<WeightConnecting>());
+    QVERIFY(f.listenOn(scale.portName()));
+    // False before any reading leaves the state as it is.
     f.service->stop();
     QVERIFY(f.is<WeightConnecting>());
 
-    f.cubit->startListening(activeSettings(scale.portName()));
-    QTRY_COMPARE_WITH_TIMEOUT(connected.size(), 3, kWait); // false from stop, then true
-    QVERIFY(scale.write("12.5"));
+    QVERIFY(f.listenOn(scale.portName()));
+    QVERIFY(scale.write("12.5\r\n"));
     QTRY_VERIFY_WITH_TIMEOUT(f.is<WeightReceived>(), kWait);
     f.service->stop();
     QVERIFY(f.is<WeightDisconnected>());
     const int published = f.states.size();
     f.service->stop(); // Disconnected is a shared constant: not published twice
     QCOMPARE(f.states.size(), published);
+    // Nothing of the stopped run is shown again, nor captured.
+    f.cubit->resumeListening();
+    QVERIFY(f.is<WeightDisconnected>());
+    QVERIFY(!f.cubit->captureWeight().has_value());
 }
 
 void TestWeightCubit::restartingPublishesEachReadingOnce()
@@ -144,11 +175,9 @@ void TestWeightCubit::restartingPublishesEachReadingOnce()
     VirtualSerialPair scale;
     REQUIRE_PAIR(scale);
     Fixture f;
-    QSignalSpy connected(f.service.get(), &WeightStreamService::connectionStatusChanged);
     f.cubit->startListening(activeSettings(scale.portName()));
     f.cubit->startListening(activeSettings(scale.portName()));
-    f.cubit->startListening(activeSettings(scale.portName()));
-    QTRY_VERIFY_WITH_TIMEOUT(connected.contains(QVariantList{true}), kWait);
+    QVERIFY(f.listenOn(scale.portName()));
     QCOMPARE(f.count<WeightConnecting>(), 1); // already current: skipped
     QVERIFY(scale.write("ST,GS,+0001.00kg\r\n"));
     QTRY_COMPARE_WITH_TIMEOUT(f.count<WeightReceived>(), 1, kWait);
@@ -156,27 +185,114 @@ void TestWeightCubit::restartingPublishesEachReadingOnce()
     QCOMPARE(f.count<WeightReceived>(), 1);
 }
 
-void TestWeightCubit::errorsReplaceTheStateAndCaptureKeepsTheLastReading()
+void TestWeightCubit::lostLineIsShownAndRefusesCapture()
 {
     REQUIRE_SERIAL();
     VirtualSerialPair scale;
     REQUIRE_PAIR(scale);
     Fixture f;
-    QSignalSpy connected(f.service.get(), &WeightStreamService::connectionStatusChanged);
-    f.cubit->startListening(activeSettings(scale.portName()));
-    QTRY_VERIFY_WITH_TIMEOUT(!connected.isEmpty(), kWait);
+    LiveWeightDisplay panel(f.cubit, QStringLiteral("1ère pesée"), std::nullopt, true, [] {});
+    QVERIFY(f.listenOn(scale.portName()));
     QVERIFY(scale.write("ST,GS,+0004.25kg\r\n"));
     QTRY_VERIFY_WITH_TIMEOUT(f.is<WeightReceived>(), kWait);
+    QCOMPARE(panel.weightText(), QStringLiteral("4.250"));
 
     scale.kill(); // the cable is pulled
     QTRY_VERIFY_WITH_TIMEOUT(f.is<WeightError>(), kWait);
+    // The loss is published first, then its explanation, shown under "---".
+    QCOMPARE(f.count<WeightDisconnected>(), 1);
     QVERIFY(std::get<WeightError>(f.cubit->state()).message.startsWith(QStringLiteral("Erreur de lecture: ")));
+    QCOMPARE(panel.weightText(), QStringLiteral("---"));
+    QVERIFY(panel.showsNotConnected());
+    QVERIFY(panel.errorText().startsWith(QStringLiteral("Erreur de lecture: ")));
+
+    // The last weight is never captured once the line is gone, nor shown
+    // again as live.
     const int published = f.states.size();
-    const auto captured = f.cubit->captureWeight();
-    QVERIFY(captured.has_value());
-    QCOMPARE(captured->weight, std::optional<double>(4.25));
+    QCOMPARE(f.cubit->captureWeight(), WeightCubit::CaptureResult(std::unexpected(WeightCubit::notConnectedRefusal())));
+    QCOMPARE(f.captureWhenStable(), WeightCubit::CaptureResult(std::unexpected(WeightCubit::notConnectedRefusal())));
+    f.cubit->resumeListening();
     QCOMPARE(f.states.size(), published);
-    QVERIFY(f.is<WeightError>());
+    QCOMPARE(panel.weightText(), QStringLiteral("---"));
+}
+
+void TestWeightCubit::silentScaleGoesStaleAndRefusesCapture()
+{
+    REQUIRE_SERIAL();
+    VirtualSerialPair scale;
+    REQUIRE_PAIR(scale);
+    Fixture f;
+    LiveWeightDisplay panel(f.cubit, QStringLiteral("2ème pesée"), std::nullopt, true, [] {});
+    auto *figure = panel.findChild<QLabel *>(QStringLiteral("weightValueLabel"));
+    QVERIFY(f.listenOn(scale.portName()));
+    QVERIFY(scale.write("ST,GS,+7777.00kg\r\n"));
+    QTRY_VERIFY_WITH_TIMEOUT(f.is<WeightReceived>(), kWait);
+    QCOMPARE(panel.conditionText(), QStringLiteral("Stable"));
+    QCOMPARE(figure->property("state").toString(), QStringLiteral("live"));
+
+    // The scale goes silent: past the freshness bound the figure is greyed.
+    QTRY_VERIFY_WITH_TIMEOUT(f.is<WeightStale>(), kWait);
+    QCOMPARE(panel.weightText(), QStringLiteral("7777.000"));
+    QCOMPARE(panel.conditionText(), QStringLiteral("Pas de lecture récente"));
+    QCOMPARE(figure->property("state").toString(), QStringLiteral("stale"));
+    QVERIFY(!panel.showsNotConnected()); // the line itself is up
+    QCOMPARE(accessibleText(figure, QAccessible::Description), QStringLiteral("Pas de lecture récente"));
+
+    QCOMPARE(f.cubit->captureWeight(),
+             WeightCubit::CaptureResult(std::unexpected(WeightCubit::noRecentReadingRefusal())));
+    QElapsedTimer waited;
+    waited.start();
+    QCOMPARE(f.captureWhenStable(), WeightCubit::CaptureResult(std::unexpected(WeightCubit::noRecentReadingRefusal())));
+    QVERIFY(waited.elapsed() >= kQuick.captureWait.count() - 50); // it did wait for a reading
+    QVERIFY(f.is<WeightStale>());
+
+    // A capture after the "resume" of a stale reading is still refused.
+    f.cubit->resumeListening();
+    QVERIFY(f.is<WeightStale>());
+}
+
+void TestWeightCubit::captureWaitsForAStableReading_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("unstable") << QByteArray("US,GS,+1578.55kg\r\n") << WeightCubit::unstableRefusal();
+    QTest::newRow("no weight in the frame") << QByteArray("ST,GS,OVER\r\n") << WeightCubit::noWeightRefusal();
+}
+
+void TestWeightCubit::captureWaitsForAStableReading()
+{
+    REQUIRE_SERIAL();
+    QFETCH(QByteArray, before);
+    QFETCH(QString, refusal);
+    VirtualSerialPair scale;
+    REQUIRE_PAIR(scale);
+    Fixture f;
+    QVERIFY(f.listenOn(scale.portName()));
+    QVERIFY(scale.write(before));
+    QTRY_VERIFY_WITH_TIMEOUT(f.is<WeightReceived>(), kWait);
+    QCOMPARE(f.cubit->captureWeight(), WeightCubit::CaptureResult(std::unexpected(refusal)));
+
+    // Nothing better arrives while the capture waits: refused, with why.
+    QTimer keepSending;
+    QObject::connect(&keepSending, &QTimer::timeout, [&] { scale.write(before); });
+    keepSending.start(100);
+    QCOMPARE(f.captureWhenStable(), WeightCubit::CaptureResult(std::unexpected(refusal)));
+    QCOMPARE(f.count<WeightCaptured>(), 0);
+
+    // A stable frame arriving while the capture waits is the one taken.
+    std::optional<WeightCubit::CaptureResult> outcome;
+    QObject context;
+    f.cubit->captureWhenStable(&context, [&](const WeightCubit::CaptureResult &result) { outcome = result; });
+    QVERIFY(f.cubit->isWaitingForCapture());
+    QTest::qWait(300);
+    QVERIFY(!outcome.has_value());
+    keepSending.stop();
+    QVERIFY(scale.write("ST,GS,+1580.00kg\r\n"));
+    QTRY_VERIFY_WITH_TIMEOUT(outcome.has_value(), kWait);
+    QVERIFY(outcome->has_value());
+    QCOMPARE((*outcome)->weight, std::optional<double>(1580.0));
+    QVERIFY(f.is<WeightCaptured>());
+    QVERIFY(!f.cubit->isWaitingForCapture());
 }
 
 void TestWeightCubit::panelFollowsTheStates()
@@ -184,50 +300,71 @@ void TestWeightCubit::panelFollowsTheStates()
     REQUIRE_SERIAL();
     VirtualSerialPair scale;
     REQUIRE_PAIR(scale);
-    Fixture f;
+    Fixture f(WeightCubit::Timing{});
     int captures = 0;
-    LiveWeightDisplay panel(f.cubit, QStringLiteral("1ere Pesee"), std::nullopt, true, [&] { ++captures; });
+    LiveWeightDisplay panel(f.cubit, QStringLiteral("1ère pesée"), std::nullopt, true, [&] { ++captures; });
     auto *title = panel.findChild<QLabel *>(QStringLiteral("weightTitleLabel"));
-    auto *notConnected = panel.findChild<QWidget *>(QStringLiteral("scaleNotConnectedRow"));
+    auto *figure = panel.findChild<QLabel *>(QStringLiteral("weightValueLabel"));
     auto *capture = panel.findChild<QPushButton *>(QStringLiteral("captureWeightButton"));
-    QVERIFY(title && notConnected && capture);
-    QCOMPARE(title->text(), QStringLiteral("1ere Pesee"));
+    QVERIFY(title && figure && capture);
+    QCOMPARE(title->text(), QStringLiteral("1ère pesée"));
     QCOMPARE(capture->text(), QStringLiteral("Capturer le poids"));
     QCOMPARE(panel.weightText(), QStringLiteral("---"));
-    QVERIFY(!notConnected->isHidden());
+    QVERIFY(panel.showsNotConnected());
+    QCOMPARE(accessibleText(figure, QAccessible::Name), QStringLiteral("1ère pesée : aucun poids"));
+    QCOMPARE(accessibleText(figure, QAccessible::Description), QStringLiteral("Balance non connectée"));
 
-    QSignalSpy connected(f.service.get(), &WeightStreamService::connectionStatusChanged);
     f.cubit->startListening(activeSettings(scale.portName()));
     QCOMPARE(panel.weightText(), QStringLiteral("..."));
-    QTRY_VERIFY_WITH_TIMEOUT(!connected.isEmpty(), kWait);
+    QVERIFY(f.listenOn(scale.portName()));
 
     QVERIFY(scale.write("ST,GS,kg\r\n")); // a reading without weight
     QTRY_VERIFY_WITH_TIMEOUT(f.is<WeightReceived>(), kWait);
     QCOMPARE(panel.weightText(), QStringLiteral("---"));
-    QVERIFY(notConnected->isHidden());
+    QVERIFY(!panel.showsNotConnected());
 
+    // The figure, its unit and its condition, for the eye and the ear.
+    QVERIFY(scale.write("US,GS,+0027.55lb\r\n"));
+    QTRY_COMPARE_WITH_TIMEOUT(panel.weightText(), QStringLiteral("27.550"), kWait);
+    QCOMPARE(panel.unitText(), QStringLiteral("LB"));
+    QCOMPARE(panel.conditionText(), QStringLiteral("Instable"));
+    QCOMPARE(accessibleText(figure, QAccessible::Name), QStringLiteral("1ère pesée : 27.550 lb"));
+    QCOMPARE(accessibleText(figure, QAccessible::Description), QStringLiteral("Instable"));
     QVERIFY(scale.write("ST,GS,+0012.5kg\r\n"));
     QTRY_COMPARE_WITH_TIMEOUT(panel.weightText(), QStringLiteral("12.500"), kWait);
+    QCOMPARE(panel.unitText(), QStringLiteral("KG"));
+    QCOMPARE(panel.conditionText(), QStringLiteral("Stable"));
+    QCOMPARE(accessibleText(figure, QAccessible::Name), QStringLiteral("1ère pesée : 12.500 kg"));
     QTest::mouseClick(capture, Qt::LeftButton);
     QCOMPARE(captures, 1);
+    panel.setCaptureWaiting(true);
+    QVERIFY(!capture->isEnabled());
+    panel.setCaptureWaiting(false);
 
     f.service->stop();
     QCOMPARE(panel.weightText(), QStringLiteral("---"));
-    QVERIFY(!notConnected->isHidden());
+    QVERIFY(panel.showsNotConnected());
+    QCOMPARE(panel.conditionText(), QString());
 }
 
 void TestWeightCubit::panelPrefersTheCapturedWeight()
 {
     Fixture f;
-    LiveWeightDisplay withoutButton(f.cubit, QStringLiteral("2eme Pesee"), 1520.0, true, {});
+    LiveWeightDisplay withoutButton(f.cubit, QStringLiteral("2ème pesée"), 1520.0, true, {});
     QVERIFY(withoutButton.findChild<QPushButton *>(QStringLiteral("captureWeightButton")) == nullptr);
     QCOMPARE(withoutButton.weightText(), QStringLiteral("1520.000"));
-    QVERIFY(withoutButton.findChild<QWidget *>(QStringLiteral("scaleNotConnectedRow"))->isHidden());
+    QVERIFY(!withoutButton.showsNotConnected());
+    auto *figure = withoutButton.findChild<QLabel *>(QStringLiteral("weightValueLabel"));
+    QCOMPARE(accessibleText(figure, QAccessible::Name), QStringLiteral("2ème pesée : 1520.000 kg"));
+    QCOMPARE(accessibleText(figure, QAccessible::Description), QStringLiteral("Poids capturé"));
     f.cubit->startListening(activeSettings(QString())); // Connecting, then an error
     QCOMPARE(withoutButton.weightText(), QStringLiteral("1520.000"));
+    QCOMPARE(withoutButton.errorText(), QString());
     withoutButton.setCapturedWeight(std::nullopt);
     QCOMPARE(withoutButton.weightText(), QStringLiteral("---"));
-    QVERIFY(!withoutButton.findChild<QWidget *>(QStringLiteral("scaleNotConnectedRow"))->isHidden());
+    QVERIFY(withoutButton.showsNotConnected());
+    // The acquisition's error is shown under the weight.
+    QCOMPARE(withoutButton.errorText(), QStringLiteral("Impossible de démarrer l'écoute"));
 
     LiveWeightDisplay hidden(f.cubit, QStringLiteral("1ere Pesee"), std::nullopt, false, [] {});
     QVERIFY(hidden.findChild<QPushButton *>(QStringLiteral("captureWeightButton")) == nullptr);
@@ -302,6 +439,7 @@ void TestWeightCubit::startRoutineStartsListeningWithStoredSettings()
     QVERIFY(!companyRead);
     QVERIFY(!f.display->hasWindow());
     QTRY_VERIFY_WITH_TIMEOUT(!connected.isEmpty(), kWait);
+    QTest::qWait(int(WeightFrameAssembler::kSilence.count()) * 2);
     QVERIFY(scale.write("ST,GS,+0002.00kg\r\n"));
     QTRY_VERIFY_WITH_TIMEOUT(f.is<WeightReceived>(), kWait);
 
@@ -309,6 +447,7 @@ void TestWeightCubit::startRoutineStartsListeningWithStoredSettings()
     starter.startScaleListening();
     QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 2, kWait);
     QTRY_VERIFY_WITH_TIMEOUT(connected.last().first().toBool(), kWait);
+    QTest::qWait(int(WeightFrameAssembler::kSilence.count()) * 2);
     const int before = f.count<WeightReceived>();
     QVERIFY(scale.write("ST,GS,+0003.00kg\r\n"));
     QTRY_COMPARE_WITH_TIMEOUT(f.count<WeightReceived>(), before + 1, kWait);

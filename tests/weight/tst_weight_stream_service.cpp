@@ -1,5 +1,7 @@
 #include "features/weight/data/serial/serial_line.h"
+#include "features/weight/data/serial/weight_frame_assembler.h"
 #include "features/weight/data/services/weight_stream_service.h"
+#include "support/serial/scale_simulator.h"
 #include "support/serial/virtual_serial.h"
 
 #include <QApplication>
@@ -36,21 +38,48 @@ SerialPortSettingsEntity repeaterSettings(const QString &input, const QString &o
     return settings;
 }
 
-// Records the three channels in arrival order.
+// Records the three channels, each in arrival order, and all of them in one
+// log ("reading", "connected", "disconnected", "error").
 struct Recorder {
     explicit Recorder(WeightStreamService &service)
     {
-        QObject::connect(&service, &WeightStreamService::weightReceived, &context,
-                         [this](const WeightData &reading) { readings.append(reading); });
-        QObject::connect(&service, &WeightStreamService::connectionStatusChanged, &context,
-                         [this](bool connected) { statuses.append(connected); });
-        QObject::connect(&service, &WeightStreamService::errorOccurred, &context,
-                         [this](const QString &error) { errors.append(error); });
+        QObject::connect(&service, &WeightStreamService::weightReceived, &context, [this](const WeightData &reading) {
+            readings.append(reading);
+            log.append(QStringLiteral("reading"));
+        });
+        QObject::connect(&service, &WeightStreamService::connectionStatusChanged, &context, [this](bool connected) {
+            statuses.append(connected);
+            log.append(connected ? QStringLiteral("connected") : QStringLiteral("disconnected"));
+        });
+        QObject::connect(&service, &WeightStreamService::errorOccurred, &context, [this](const QString &error) {
+            errors.append(error);
+            log.append(QStringLiteral("error"));
+        });
+    }
+    // Waits for the port to open, then for the quiet moment after which the
+    // first frame is trusted (bytes right after an open may be the tail of a
+    // frame sent before it).
+    bool waitListening(int connections = 1)
+    {
+        if (!QTest::qWaitFor([&] { return statuses.count(true) >= connections; }, kWait)) {
+            return false;
+        }
+        QTest::qWait(int(WeightFrameAssembler::kSilence.count()) * 2);
+        return true;
+    }
+    QStringList weights() const
+    {
+        QStringList all;
+        for (const WeightData &reading : readings) {
+            all << (reading.weight ? QString::number(*reading.weight) : QStringLiteral("-"));
+        }
+        return all;
     }
     QObject context;
     QList<WeightData> readings;
     QList<bool> statuses;
     QStringList errors;
+    QStringList log;
 };
 
 } // namespace
@@ -63,17 +92,21 @@ private slots:
     void refusesUnsetOrInactivePort_data();
     void refusesUnsetOrInactivePort();
     void stopWhenIdleStillReportsDisconnected();
-    void publishesEachReceivedBlockAsOneReading();
+    void publishesWholeFrames();
+    void pacedFramesGiveOneReadingEach_data();
+    void pacedFramesGiveOneReadingEach();
     void repeaterCopiesEveryByteBlockByBlock();
     void stuckOrVanishedOutputNeverHoldsReadings();
     void outputPortOnlyInRepeaterModeWithAName();
     void repeaterOutputThatCannotOpenStartsNothing();
     void inputPortFailuresReachTheErrorChannel_data();
     void inputPortFailuresReachTheErrorChannel();
+    void refusedLineSettingsAreNamedInFrench();
     void busyPortIsReportedAndALaterStartWorks();
     void vanishingPortEndsTheRunAndALaterStartWorks();
     void secondStartStopsTheFirstRun();
     void staleBytesBeforeOpenAreNotARreading();
+    void releasingThePortStopsAndStartResumes();
 };
 
 void TestWeightStreamService::parityTextsMapToLibraryCodes_data()
@@ -113,7 +146,7 @@ void TestWeightStreamService::refusesUnsetOrInactivePort()
     SerialPortSettingsEntity settings = inputSettings(port);
     settings.isActive = active;
     QVERIFY(!service.start(settings));
-    QCOMPARE(recorder.errors, QStringList{QStringLiteral("Port serie non configure ou inactif")});
+    QCOMPARE(recorder.errors, QStringList{QStringLiteral("Port série non configuré ou inactif")});
     QVERIFY(!service.isRunning());
 }
 
@@ -126,7 +159,7 @@ void TestWeightStreamService::stopWhenIdleStillReportsDisconnected()
     QVERIFY(recorder.errors.isEmpty());
 }
 
-void TestWeightStreamService::publishesEachReceivedBlockAsOneReading()
+void TestWeightStreamService::publishesWholeFrames()
 {
     REQUIRE_SERIAL();
     VirtualSerialPair scale;
@@ -135,34 +168,90 @@ void TestWeightStreamService::publishesEachReceivedBlockAsOneReading()
     Recorder recorder(service);
     QVERIFY(service.start(inputSettings(scale.portName())));
     QVERIFY(service.isRunning());
-    QTRY_COMPARE_WITH_TIMEOUT(recorder.statuses, QList<bool>{true}, kWait);
+    QVERIFY(recorder.waitListening());
+    QVERIFY(service.isConnected());
 
     QVERIFY(scale.write("ST,GS,+0012.50kg\r\n"));
     QTRY_COMPARE_WITH_TIMEOUT(recorder.readings.size(), 1, kWait);
-    QCOMPARE(recorder.readings[0].raw, QStringLiteral("ST,GS,+0012.50kg\r\n"));
+    QCOMPARE(recorder.readings[0].raw, QStringLiteral("ST,GS,+0012.50kg"));
     QCOMPARE(recorder.readings[0].weight, std::optional<double>(12.5));
     QCOMPARE(recorder.readings[0].unit, QStringLiteral("kg"));
     QVERIFY(recorder.readings[0].isStable);
     QCOMPARE(service.lastWeight(), std::optional<WeightData>(recorder.readings[0]));
 
-    // No framing: a frame split over two blocks gives two readings.
+    // A frame split over two reads is one reading; two frames in one read
+    // are two.
     QVERIFY(scale.write("US,NT,-0"));
-    QTRY_COMPARE_WITH_TIMEOUT(recorder.readings.size(), 2, kWait);
-    QVERIFY(scale.write("001.20 kg\r\n"));
+    QTest::qWait(20);
+    QVERIFY(scale.write("001.20 kg\r\nST,GS,+0002.00kg\r\n"));
     QTRY_COMPARE_WITH_TIMEOUT(recorder.readings.size(), 3, kWait);
-    QCOMPARE(recorder.readings[1].raw, QStringLiteral("US,NT,-0"));
-    QCOMPARE(recorder.readings[2].weight, std::optional<double>(1.2));
+    QCOMPARE(recorder.weights(), (QStringList{"12.5", "-1.2", "2"}));
+    QVERIFY(!recorder.readings[1].isStable);
 
     service.stop();
     QCOMPARE(recorder.statuses.last(), false);
     QVERIFY(!service.isRunning());
+    QVERIFY(!service.isConnected());
     QVERIFY(recorder.errors.isEmpty());
+    // Stopped listening no longer knows what is on the scale.
+    QVERIFY(!service.lastWeight().has_value());
     // The port is free again: nothing more is read.
-    const int before = recorder.readings.size();
     QVERIFY(scale.write("ST,GS,+0099.00kg\r\n"));
     QTest::qWait(200);
-    QCOMPARE(recorder.readings.size(), before);
-    QCOMPARE(service.lastWeight()->weight, std::optional<double>(1.2)); // kept after stop
+    QCOMPARE(recorder.readings.size(), 3);
+}
+
+void TestWeightStreamService::pacedFramesGiveOneReadingEach_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("frames");
+    QTest::addColumn<QString>("weight");
+    QTest::addColumn<QString>("unit");
+    // A real indicator: each byte leaves at the line's pace, so the reader
+    // gets each frame in pieces.
+    QTest::newRow("9600 baud, CR LF") << QStringList{"--baud", "9600", "--rate", "40"} << 10 << "12.5"
+                                      << "kg";
+    QTest::newRow("2400 baud, CR LF, pounds")
+        << QStringList{"--baud", "2400", "--rate", "20", "--unit", "lbs"} << 6 << "12.5"
+        << "lb";
+    QTest::newRow("9600 baud, LF only, plain format")
+        << QStringList{"--baud", "9600", "--rate", "40", "--terminator", "lf", "--format", "plain"} << 8 << "12.5"
+        << "kg";
+    QTest::newRow("9600 baud, no line end: the silence ends each frame")
+        << QStringList{"--baud", "9600", "--rate", "5", "--terminator", "none"} << 5 << "12.5"
+        << "kg";
+}
+
+void TestWeightStreamService::pacedFramesGiveOneReadingEach()
+{
+    REQUIRE_SERIAL();
+    QFETCH(QStringList, options);
+    QFETCH(int, frames);
+    QFETCH(QString, weight);
+    QFETCH(QString, unit);
+    VirtualSerialPair scale;
+    REQUIRE_PAIR(scale);
+    WeightStreamService service;
+    Recorder recorder(service);
+    QVERIFY(service.start(inputSettings(scale.portName())));
+    QVERIFY(recorder.waitListening());
+
+    QString errors;
+    QVERIFY2(
+        testing::ScaleSimulator::runToEnd(
+            QStringLiteral(TARVOLA_SCALE_SIM),
+            QStringList{"--port", scale.peerName(), "--weight", "12.5", "--count", QString::number(frames)} + options,
+            &errors),
+        qPrintable(errors));
+    // Readings published = frames sent: no piece of a frame, nothing missing.
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.readings.size(), frames, kWait);
+    QTest::qWait(200);
+    QCOMPARE(recorder.weights(), QStringList(frames, weight));
+    for (const WeightData &reading : recorder.readings) {
+        QCOMPARE(reading.unit, unit);
+        QVERIFY(reading.isStable);
+    }
+    QVERIFY(recorder.errors.isEmpty());
 }
 
 void TestWeightStreamService::repeaterCopiesEveryByteBlockByBlock()
@@ -176,17 +265,19 @@ void TestWeightStreamService::repeaterCopiesEveryByteBlockByBlock()
     Recorder recorder(service);
     QVERIFY(service.start(repeaterSettings(scale.portName(), display.portName())));
     QVERIFY(service.hasOutputPort());
-    QTRY_COMPARE_WITH_TIMEOUT(recorder.statuses, QList<bool>{true}, kWait);
+    QVERIFY(recorder.waitListening());
 
-    // An 18-byte frame delivered as 10 then 8 bytes: two readings, and the
+    // An 18-byte frame delivered as 10 then 8 bytes: one reading, and the
     // output gets the same bytes.
     QVERIFY(scale.write("ST,GS,+001"));
-    QTRY_COMPARE_WITH_TIMEOUT(recorder.readings.size(), 1, kWait);
+    QTest::qWait(20);
     QVERIFY(scale.write("2.50kg\r\n"));
-    QTRY_COMPARE_WITH_TIMEOUT(recorder.readings.size(), 2, kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.readings.size(), 1, kWait);
+    QCOMPARE(recorder.readings[0].weight, std::optional<double>(12.5));
     QCOMPARE(display.readExactly(18, kWait), QByteArray("ST,GS,+0012.50kg\r\n"));
 
-    // Every byte value, XON/XOFF and those above 127 included.
+    // Every byte value, XON/XOFF, line ends and those above 127 included,
+    // goes out as it came; none of it is taken for a weight.
     QByteArray all;
     for (int i = 0; i < 256; ++i) {
         all.append(char(i));
@@ -194,17 +285,10 @@ void TestWeightStreamService::repeaterCopiesEveryByteBlockByBlock()
     QVERIFY(scale.write(all));
     const QByteArray repeated = display.readExactly(256, kWait);
     QCOMPARE(repeated, all);
-    QString received;
-    QTRY_VERIFY_WITH_TIMEOUT(
-        [&] {
-            received.clear();
-            for (qsizetype i = 2; i < recorder.readings.size(); ++i) {
-                received += recorder.readings[i].raw;
-            }
-            return received.size() >= 256;
-        }(),
-        kWait);
-    QCOMPARE(received, QString::fromLatin1(all));
+    QTest::qWait(200);
+    for (qsizetype i = 1; i < recorder.readings.size(); ++i) {
+        QVERIFY2(!recorder.readings[i].weight, qPrintable(recorder.readings[i].raw.toLatin1().toHex()));
+    }
 }
 
 void TestWeightStreamService::stuckOrVanishedOutputNeverHoldsReadings()
@@ -217,28 +301,20 @@ void TestWeightStreamService::stuckOrVanishedOutputNeverHoldsReadings()
     WeightStreamService service;
     Recorder recorder(service);
     QVERIFY(service.start(repeaterSettings(scale.portName(), display.portName())));
-    QTRY_COMPARE_WITH_TIMEOUT(recorder.statuses, QList<bool>{true}, kWait);
+    QVERIFY(recorder.waitListening());
     const QByteArray frame("ST,GS,+0012.50kg\r\n");
     qsizetype sent = 0;
-    const auto receivedBytes = [&] {
-        qsizetype total = 0;
-        for (const WeightData &reading : recorder.readings) {
-            total += reading.raw.size();
-        }
-        return total;
-    };
     // Far more than a pty buffers.
     for (int i = 0; i < 40; ++i) {
-        const QByteArray block = frame.repeated(100);
-        QVERIFY(scale.write(block));
-        sent += block.size();
-        QTRY_COMPARE_WITH_TIMEOUT(receivedBytes(), sent, kWait);
+        QVERIFY(scale.write(frame.repeated(100)));
+        sent += 100;
+        QTRY_COMPARE_WITH_TIMEOUT(recorder.readings.size(), sent, kWait);
     }
     display.kill(); // the output line vanishes
     for (int i = 0; i < 5; ++i) {
         QVERIFY(scale.write(frame));
-        sent += frame.size();
-        QTRY_COMPARE_WITH_TIMEOUT(receivedBytes(), sent, kWait);
+        sent += 1;
+        QTRY_COMPARE_WITH_TIMEOUT(recorder.readings.size(), sent, kWait);
     }
     QVERIFY(recorder.errors.isEmpty());
     QCOMPARE(recorder.statuses, QList<bool>{true});
@@ -263,8 +339,8 @@ void TestWeightStreamService::outputPortOnlyInRepeaterModeWithAName()
     QVERIFY(service.start(repeaterSettings(scale.portName(), QString())));
     QVERIFY(!service.hasOutputPort());
     QVERIFY(service.repeaterEnabled());
-    QTRY_COMPARE_WITH_TIMEOUT(recorder.statuses.last(), true, kWait);
-    QVERIFY(scale.write("12.5"));
+    QVERIFY(recorder.waitListening());
+    QVERIFY(scale.write("12.5")); // no line end: the silence ends it
     QTRY_COMPARE_WITH_TIMEOUT(recorder.readings.size(), 1, kWait);
     QVERIFY(display.readAvailable(100).isEmpty());
 }
@@ -311,7 +387,7 @@ void TestWeightStreamService::inputPortFailuresReachTheErrorChannel()
     Recorder recorder(service);
     QVERIFY(service.start(inputSettings(port))); // the worker exists
     QTRY_COMPARE_WITH_TIMEOUT(recorder.statuses, QList<bool>{false}, kWait);
-    QCOMPARE(recorder.errors.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.errors.size(), 1, kWait);
     QVERIFY2(recorder.errors[0].startsWith(prefix), qPrintable(recorder.errors[0]));
     QVERIFY(recorder.errors[0].size() > prefix.size());
     QVERIFY(!service.isRunning());
@@ -322,6 +398,24 @@ void TestWeightStreamService::inputPortFailuresReachTheErrorChannel()
     REQUIRE_PAIR(scale);
     QVERIFY(service.start(inputSettings(scale.portName())));
     QTRY_COMPARE_WITH_TIMEOUT(recorder.statuses.last(), true, kWait);
+}
+
+void TestWeightStreamService::refusedLineSettingsAreNamedInFrench()
+{
+    REQUIRE_SERIAL();
+    VirtualSerialPair scale;
+    REQUIRE_PAIR(scale);
+    WeightStreamService service;
+    Recorder recorder(service);
+    // A stored value the library refuses: it has no system error text of
+    // its own ("Success" would be shown), so the message names the setting.
+    SerialPortSettingsEntity settings = inputSettings(scale.portName());
+    settings.dataBits = 9;
+    QVERIFY(service.start(settings));
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.errors.size(), 1, kWait);
+    QCOMPARE(recorder.errors[0], QStringLiteral("Erreur: Réglage de ligne refusé par le port : 9600 bits par seconde, "
+                                                "9 bits de données, parité even, 1 bit(s) d'arrêt"));
+    QCOMPARE(recorder.statuses, QList<bool>{false});
 }
 
 void TestWeightStreamService::busyPortIsReportedAndALaterStartWorks()
@@ -338,7 +432,7 @@ void TestWeightStreamService::busyPortIsReportedAndALaterStartWorks()
     QCOMPARE(recorder.errors, QStringList{QStringLiteral("Impossible d'ouvrir le port: Device or resource busy")});
 
     QVERIFY(service.start(inputSettings(scale.portName()))); // freed meanwhile
-    QTRY_COMPARE_WITH_TIMEOUT(recorder.statuses.last(), true, kWait);
+    QVERIFY(recorder.waitListening());
     QVERIFY(scale.write("ST,GS,+0005.00kg\r\n"));
     QTRY_COMPARE_WITH_TIMEOUT(recorder.readings.size(), 1, kWait);
 }
@@ -351,22 +445,27 @@ void TestWeightStreamService::vanishingPortEndsTheRunAndALaterStartWorks()
     WeightStreamService service;
     Recorder recorder(service);
     QVERIFY(service.start(inputSettings(scale->portName())));
-    QTRY_COMPARE_WITH_TIMEOUT(recorder.statuses, QList<bool>{true}, kWait);
+    QVERIFY(recorder.waitListening());
     QVERIFY(scale->write("ST,GS,+0012.50kg\r\n"));
     QTRY_COMPARE_WITH_TIMEOUT(recorder.readings.size(), 1, kWait);
+    QVERIFY(scale->write("ST,GS,+00")); // the cable is pulled mid-frame
 
     scale->kill();
     QTRY_COMPARE_WITH_TIMEOUT(recorder.errors.size(), 1, kWait);
     QVERIFY2(recorder.errors[0].startsWith(QStringLiteral("Erreur de lecture: ")), qPrintable(recorder.errors[0]));
-    QTRY_COMPARE_WITH_TIMEOUT(recorder.statuses.last(), false, kWait);
+    // The loss comes first, then its explanation; the piece of a frame is
+    // no reading, and the last reading is forgotten.
+    QCOMPARE(recorder.log, (QStringList{"connected", "reading", "disconnected", "error"}));
     QVERIFY(!service.isRunning());
+    QVERIFY(!service.isConnected());
+    QVERIFY(!service.lastWeight().has_value());
     QTest::qWait(300);
     QCOMPARE(recorder.errors.size(), 1); // ended, not spinning on the dead port
 
     scale = std::make_unique<VirtualSerialPair>();
     REQUIRE_PAIR(*scale);
     QVERIFY(service.start(inputSettings(scale->portName())));
-    QTRY_COMPARE_WITH_TIMEOUT(recorder.statuses.last(), true, kWait);
+    QVERIFY(recorder.waitListening(2));
     QVERIFY(scale->write("ST,GS,+0007.00kg\r\n"));
     QTRY_COMPARE_WITH_TIMEOUT(recorder.readings.size(), 2, kWait);
     QCOMPARE(recorder.readings[1].weight, std::optional<double>(7.0));
@@ -384,11 +483,12 @@ void TestWeightStreamService::secondStartStopsTheFirstRun()
     WeightStreamService service;
     Recorder recorder(service);
     QVERIFY(service.start(repeaterSettings(first.portName(), output.portName())));
-    QTRY_COMPARE_WITH_TIMEOUT(recorder.statuses, QList<bool>{true}, kWait);
+    QVERIFY(recorder.waitListening());
 
     QVERIFY(service.start(inputSettings(second.portName())));
     QVERIFY(!service.hasOutputPort()); // the first run's output port is closed
-    QTRY_COMPARE_WITH_TIMEOUT(recorder.statuses, (QList<bool>{true, false, true}), kWait);
+    QVERIFY(recorder.waitListening(2));
+    QCOMPARE(recorder.statuses, (QList<bool>{true, false, true}));
 
     QVERIFY(first.write("ST,GS,+0001.00kg\r\n"));
     QVERIFY(second.write("ST,GS,+0002.00kg\r\n"));
@@ -409,15 +509,43 @@ void TestWeightStreamService::staleBytesBeforeOpenAreNotARreading()
     WeightStreamService service;
     Recorder recorder(service);
     QVERIFY(service.start(inputSettings(scale.portName())));
-    QTRY_COMPARE_WITH_TIMEOUT(recorder.statuses, QList<bool>{true}, kWait);
+    QVERIFY(recorder.waitListening());
     service.stop();
     QVERIFY(scale.write("ST,GS,+0066.00kg\r\n"));
     QTest::qWait(100);
     QVERIFY(service.start(inputSettings(scale.portName())));
-    QTRY_COMPARE_WITH_TIMEOUT(recorder.statuses.last(), true, kWait);
+    QVERIFY(recorder.waitListening(2));
     QVERIFY(scale.write("ST,GS,+0003.00kg\r\n"));
     QTRY_VERIFY_WITH_TIMEOUT(!recorder.readings.isEmpty(), kWait);
     QCOMPARE(recorder.readings.first().weight, std::optional<double>(3.0));
+}
+
+void TestWeightStreamService::releasingThePortStopsAndStartResumes()
+{
+    REQUIRE_SERIAL();
+    VirtualSerialPair scale;
+    REQUIRE_PAIR(scale);
+    WeightStreamService service;
+    Recorder recorder(service);
+    QVERIFY(!service.releasePort(scale.portName()).has_value()); // nothing runs
+    const SerialPortSettingsEntity settings = inputSettings(scale.portName());
+    QVERIFY(service.start(settings));
+    QVERIFY(recorder.waitListening());
+    QVERIFY(!service.releasePort(QStringLiteral("/dev/ttyAUTRE")).has_value());
+    QVERIFY(service.isRunning());
+
+    const auto released = service.releasePort(scale.portName());
+    QCOMPARE(released, std::optional(settings));
+    QVERIFY(!service.isRunning());
+    QCOMPARE(recorder.statuses.last(), false);
+    QVERIFY(scale.write("ST,GS,+0001.00kg\r\n"));
+    QTest::qWait(200);
+    QVERIFY(recorder.readings.isEmpty()); // the port is free for someone else
+
+    QVERIFY(service.start(*released));
+    QVERIFY(recorder.waitListening(2));
+    QVERIFY(scale.write("ST,GS,+0004.00kg\r\n"));
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.weights(), QStringList{"4"}, kWait);
 }
 
 TARVOLA_SERIAL_TEST_MAIN(TestWeightStreamService)

@@ -26,12 +26,21 @@ int main(int argc, char **argv)
                        "  st-gs  ST,GS,+0012.50kg  (US instead of ST while unsteady)\n"
                        "  st-nt  ST,NT,-0001.20kg\n"
                        "  plain    12.345 kg\n"
-                       "Each frame ends with CR LF."));
+                       "Each frame ends with CR LF unless --terminator says otherwise.\n"
+                       "With --baud, bytes are written one by one at the pace of that line (a 9600-baud\n"
+                       "line carries a byte every 1.04 ms), as a real indicator sends them; without it,\n"
+                       "or with --burst, each frame is written at once."));
     parser.addHelpOption();
     const QCommandLineOption port({QStringLiteral("p"), QStringLiteral("port")},
                                   QStringLiteral("Serial port to write to (required)."), QStringLiteral("name"));
-    const QCommandLineOption baud({QStringLiteral("b"), QStringLiteral("baud")}, QStringLiteral("Line speed."),
+    const QCommandLineOption baud({QStringLiteral("b"), QStringLiteral("baud")},
+                                  QStringLiteral("Line speed; also paces the bytes at that speed."),
                                   QStringLiteral("bps"), QStringLiteral("9600"));
+    const QCommandLineOption burst(QStringLiteral("burst"),
+                                   QStringLiteral("Write each frame at once, even with --baud."));
+    const QCommandLineOption terminator(QStringLiteral("terminator"),
+                                        QStringLiteral("Frame end: crlf, cr, lf, or none (no line end)."),
+                                        QStringLiteral("end"), QStringLiteral("crlf"));
     const QCommandLineOption dataBits(QStringLiteral("data-bits"), QStringLiteral("Data bits (7 or 8)."),
                                       QStringLiteral("n"), QStringLiteral("8"));
     const QCommandLineOption parity(QStringLiteral("parity"), QStringLiteral("none, even or odd."),
@@ -60,8 +69,8 @@ int main(int argc, char **argv)
     const QCommandLineOption count({QStringLiteral("n"), QStringLiteral("count")},
                                    QStringLiteral("Stop after this many frames; 0 for no limit."),
                                    QStringLiteral("frames"), QStringLiteral("0"));
-    parser.addOptions(
-        {port, baud, dataBits, parity, stopBits, format, weight, unit, unstable, truck, settle, rate, duration, count});
+    parser.addOptions({port, baud, burst, terminator, dataBits, parity, stopBits, format, weight, unit, unstable, truck,
+                       settle, rate, duration, count});
     parser.process(app);
 
     QTextStream err(stderr);
@@ -74,9 +83,14 @@ int main(int argc, char **argv)
         err << "tarvola-scale-sim: format inconnu: " << parser.value(format) << '\n';
         return 2;
     }
+    QByteArray frameEnd;
+    if (!scalesim::parseTerminator(parser.value(terminator), &frameEnd)) {
+        err << "tarvola-scale-sim: fin de trame inconnue: " << parser.value(terminator) << '\n';
+        return 2;
+    }
     const double hz = parser.value(rate).toDouble();
     if (!(hz > 0 && hz <= 10000)) {
-        err << "tarvola-scale-sim: --rate doit etre entre 0 et 10000\n";
+        err << "tarvola-scale-sim: --rate doit être entre 0 et 10000\n";
         return 2;
     }
     scalesim::WeightProfile profile;
@@ -91,8 +105,15 @@ int main(int argc, char **argv)
             err << "tarvola-scale-sim: Impossible d'ouvrir le port: " << serial::lastErrorText() << '\n';
             return 1;
         }
-        handle.configure({parser.value(baud).toInt(), parser.value(dataBits).toInt(), parser.value(stopBits).toInt(),
-                          parser.value(parity)});
+        const serial::LineSettings line{parser.value(baud).toInt(), parser.value(dataBits).toInt(),
+                                        parser.value(stopBits).toInt(), parser.value(parity)};
+        handle.configure(line);
+        // Paced: each byte leaves at its own time, so a reader sees a frame in
+        // pieces as it would on a real line (a pty carries bytes instantly).
+        const bool paced = parser.isSet(baud) && !parser.isSet(burst);
+        const auto character =
+            std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(
+                scalesim::characterSeconds(line.baudRate, line.dataBits, line.parity, line.stopBits)));
         const auto period = std::chrono::duration<double>(1.0 / hz);
         const double seconds = parser.value(duration).toDouble();
         const qint64 frames = parser.value(count).toLongLong();
@@ -105,10 +126,17 @@ int main(int argc, char **argv)
                 break;
             }
             const auto [value, steady] = scalesim::weightAt(profile, elapsed);
-            const QByteArray frame = scalesim::formatFrame(frameFormat, value, steady, parser.value(unit));
-            if (sp_blocking_write(handle.port(), frame.constData(), size_t(frame.size()), 1000) < 0) {
-                err << "tarvola-scale-sim: erreur d'ecriture: " << serial::lastErrorText() << '\n';
-                return 1;
+            const QByteArray frame = scalesim::formatFrame(frameFormat, value, steady, parser.value(unit), frameEnd);
+            const qsizetype chunk = paced ? 1 : frame.size();
+            const auto frameStart = std::chrono::steady_clock::now();
+            for (qsizetype offset = 0; offset < frame.size(); offset += chunk) {
+                if (paced) {
+                    std::this_thread::sleep_until(frameStart + character * offset);
+                }
+                if (sp_blocking_write(handle.port(), frame.constData() + offset, size_t(chunk), 1000) < 0) {
+                    err << "tarvola-scale-sim: erreur d'écriture: " << serial::lastErrorText() << '\n';
+                    return 1;
+                }
             }
         }
         sp_drain(handle.port());

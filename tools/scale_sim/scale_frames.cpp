@@ -1,5 +1,6 @@
 #include "scale_frames.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -19,19 +20,43 @@ bool parseFormat(const QString &text, FrameFormat *format)
     return true;
 }
 
-QByteArray formatFrame(FrameFormat format, double weight, bool stable, const QString &unit)
+bool parseTerminator(const QString &text, QByteArray *terminator)
+{
+    if (text == QLatin1String("crlf")) {
+        *terminator = "\r\n";
+    } else if (text == QLatin1String("cr")) {
+        *terminator = "\r";
+    } else if (text == QLatin1String("lf")) {
+        *terminator = "\n";
+    } else if (text == QLatin1String("none")) {
+        *terminator = QByteArray();
+    } else {
+        return false;
+    }
+    return true;
+}
+
+QByteArray formatFrame(FrameFormat format, double weight, bool stable, const QString &unit,
+                       const QByteArray &terminator)
 {
     switch (format) {
     case FrameFormat::StatusGross:
     case FrameFormat::StatusNet: {
         const QByteArray status = stable ? "ST" : "US";
         const QByteArray kind = format == FrameFormat::StatusGross ? "GS" : "NT";
-        return status + ',' + kind + ',' + QString::asprintf("%+08.2f", weight).toLatin1() + unit.toLatin1() + "\r\n";
+        return status + ',' + kind + ',' + QString::asprintf("%+08.2f", weight).toLatin1() + unit.toLatin1() +
+               terminator;
     }
     case FrameFormat::Plain:
-        return QString::asprintf("  %.3f ", weight).toLatin1() + unit.toLatin1() + "\r\n";
+        return QString::asprintf("  %.3f ", weight).toLatin1() + unit.toLatin1() + terminator;
     }
     return {};
+}
+
+double characterSeconds(int baud, int dataBits, const QString &parity, int stopBits)
+{
+    const int parityBits = parity.compare(QLatin1String("none"), Qt::CaseInsensitive) == 0 ? 0 : 1;
+    return double(1 + dataBits + parityBits + stopBits) / double(std::max(1, baud));
 }
 
 std::pair<double, bool> weightAt(const WeightProfile &profile, double seconds)

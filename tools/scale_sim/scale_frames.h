@@ -13,8 +13,18 @@ enum class FrameFormat {
 
 bool parseFormat(const QString &text, FrameFormat *format);
 
-// One indicator frame for `weight` in `unit`.
-QByteArray formatFrame(FrameFormat format, double weight, bool stable, const QString &unit);
+// What ends a frame: "crlf" (the default), "cr", "lf", or "none" for
+// indicators that send no line end (the reader then relies on the silence
+// between frames). False for any other text.
+bool parseTerminator(const QString &text, QByteArray *terminator);
+
+// One indicator frame for `weight` in `unit`, ended by `terminator`.
+QByteArray formatFrame(FrameFormat format, double weight, bool stable, const QString &unit,
+                       const QByteArray &terminator = QByteArrayLiteral("\r\n"));
+
+// How long one character takes on the line: a start bit, the data bits, the
+// parity bit if any and the stop bits, at `baud` bits per second.
+double characterSeconds(int baud, int dataBits, const QString &parity, int stopBits);
 
 // How the weight moves over time.
 struct WeightProfile {

@@ -1,13 +1,16 @@
 #include "core/dependencies/init_dependencies.h"
 
 #include "core/dependencies/service_locator.h"
+#include "features/home/presentation/state/home_cubit.h"
 
 namespace tarvola {
 
-// Registrations of this group, in their fixed order. Nothing is registered
-// until the group's feature exists.
 void _initHomeFeature()
 {
+    sl.registerFactory<HomeCubit>([] {
+        return std::make_shared<HomeCubit>(sl.get<IWeighingRepository>(), sl.get<GetCompanySettingsUseCase>(),
+                                           sl.get<Clock>());
+    });
 }
 
 } // namespace tarvola

@@ -7,6 +7,7 @@
 #include "features/serial_port_settings/data/services/serial_port_service.h"
 #include "features/serial_port_settings/presentation/state/serial_port_settings_cubits.h"
 #include "features/serial_port_settings/presentation/state/test_serial_port_cubit.h"
+#include "features/weight/data/services/weight_stream_service.h"
 
 namespace tarvola {
 
@@ -15,7 +16,19 @@ void _initSerialPortSettingsFeature()
 {
     sl.registerLazySingleton<ISerialPortSettingsLocalDataSource>(
         [] { return std::make_shared<SerialPortSettingsLocalDataSource>(sl.get<AppDatabase>(), sl.get<Clock>()); });
-    sl.registerLazySingleton<ISerialPortService>([] { return std::make_shared<SerialPortService>(); });
+    // A test of the port that the live reading holds pauses that reading and
+    // resumes it, with its own settings, when the test ends.
+    sl.registerLazySingleton<ISerialPortService>([] {
+        auto acquisition = sl.get<WeightStreamService>();
+        return std::make_shared<SerialPortService>(
+            std::chrono::seconds(10), [acquisition](const QString &portName) -> std::function<void()> {
+                const auto settings = acquisition->releasePort(portName);
+                if (!settings) {
+                    return {};
+                }
+                return [acquisition, settings = *settings] { acquisition->start(settings); };
+            });
+    });
     sl.registerLazySingleton<ISerialPortSettingsRepository>(
         [] { return std::make_shared<SerialPortSettingsRepository>(sl.get<ISerialPortSettingsLocalDataSource>()); });
     sl.registerLazySingleton<GetSerialPortSettingsUseCase>(

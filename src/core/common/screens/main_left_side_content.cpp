@@ -25,6 +25,15 @@ MainLeftSideContent::MainLeftSideContent(std::optional<UserRole> role, AppMenuCu
 
     m_menuItems = role ? getMenuItemsForRole(*role) : QList<AppMenuItem>();
     _rebuild();
+    // A screen may select another entry too (the home screen's quick
+    // actions): the marking follows the menu state.
+    m_menuCubit->listen(this, [this](const AppMenuState &state) {
+        const auto *changed = std::get_if<AppMenuChanged>(&state);
+        if (changed && changed->item.index != m_selectedIndex) {
+            m_selectedIndex = changed->item.index;
+            _restyle();
+        }
+    });
     if (!m_menuItems.isEmpty()) {
         m_menuCubit->changeAppMenu(m_menuItems.first());
     }

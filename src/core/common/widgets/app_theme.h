@@ -28,6 +28,12 @@ struct AppTheme {
     static constexpr QColor adminAccent{0x0D, 0x49, 0x0F};
     static constexpr QColor operatorAccent{0x2E, 0x7D, 0x32};
     static constexpr QColor inactive{0x9E, 0x9E, 0x9E};
+    // Figures of the reporting screens: a weighing's status keeps the
+    // colours above (in progress: warning, completed: success, cancelled:
+    // error); these mark the other figures (week, month, refraction...).
+    static constexpr QColor info{0x15, 0x65, 0xC0};
+    static constexpr QColor accent{0x6A, 0x1B, 0x9A};
+    static constexpr QColor teal{0x00, 0x89, 0x7B};
 
     // Palette plus the stylesheet resource ":/theme/theme.qss".
     static void apply(QApplication &application);

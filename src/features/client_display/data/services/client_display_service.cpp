@@ -93,7 +93,8 @@ QByteArray ClientDisplayService::readingPayload(const WeightData &reading)
 {
     const QString weight = reading.weight ? QString::number(*reading.weight, 'f', 3) : reading.raw;
     return "{\"weight\":" + jsonString(weight) + ",\"unit\":" + jsonString(reading.unit) +
-           ",\"connected\":true,\"raw\":" + jsonString(reading.raw) + '}';
+           ",\"connected\":true,\"raw\":" + jsonString(reading.raw) +
+           ",\"stable\":" + (reading.isStable ? "true" : "false") + '}';
 }
 
 QByteArray ClientDisplayService::disconnectedPayload()

@@ -44,7 +44,8 @@ public:
     // Answers received from the display so far (one per delivered call).
     int answersReceived() const { return m_answersReceived; }
 
-    // Creation arguments and the two payloads, in the members' order.
+    // Creation arguments and the two payloads, in the members' order. A
+    // reading's payload ends with "stable", its stability flag.
     static QByteArray creationArguments(const std::optional<QString> &companyName);
     static QByteArray readingPayload(const WeightData &reading);
     static QByteArray disconnectedPayload();

@@ -1,5 +1,7 @@
 #include "features/client_display/presentation/screens/client_display_screen.h"
 
+#include "core/common/widgets/app_theme.h"
+
 #include <QFontDatabase>
 #include <QJsonDocument>
 #include <QLabel>
@@ -13,65 +15,92 @@
 namespace tarvola {
 
 namespace {
-const QColor kConnectedColour(0x2E, 0xCC, 0x40);
-const QColor kDisconnectedColour(0xFF, 0x98, 0x00);
-const QColor kWeightColour(0xFF, 0x3B, 0x30);
+
+constexpr int kMargin = 24;
+
+// This window runs in a process of its own, without the main window's
+// theme: its small stylesheet is set once, by object name and properties.
+const char *const kStyleSheet = R"(
+QLabel { background: transparent; }
+QLabel#companyNameLabel { color: #FFFFFF; font-weight: bold; }
+QLabel#connectionBadge { border: 1px solid; border-radius: 12px; padding: 4px 14px; }
+QLabel#connectionBadge[connected="true"] { color: #2ECC40; border-color: #2ECC40; }
+QLabel#connectionBadge[connected="false"] { color: #FF9800; border-color: #FF9800; }
+QLabel#weightLabel { color: #FF3B30; }
+QLabel#weightLabel[stale="true"] { color: #6E6E6E; }
+QLabel#unitLabel { color: #DDDDDD; }
+QLabel#conditionLabel { color: #BDBDBD; }
+QLabel#captionLabel { color: #888888; }
+)";
+
+// A label whose text never sets the window's size: it takes the width it is
+// given and its text is fitted or shortened to it.
+QLabel *fittedLabel(const QString &objectName, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(objectName);
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignCenter);
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    return label;
+}
+
 } // namespace
 
-ClientDisplayScreen::ClientDisplayScreen(const QJsonObject &arguments, QWidget *parent) : QWidget(parent)
+ClientDisplayScreen::ClientDisplayScreen(const QJsonObject &arguments, QWidget *parent,
+                                         std::chrono::milliseconds freshness)
+    : QWidget(parent)
 {
     setObjectName(QStringLiteral("clientDisplayScreen"));
     setWindowTitle(QStringLiteral("Tarvola - Affichage Client"));
+    setStyleSheet(QString::fromLatin1(kStyleSheet));
     const QJsonValue company = arguments.value(QStringLiteral("companyName"));
     if (company.isString()) {
         m_companyName = company.toString();
     }
+    m_staleTimer.setSingleShot(true);
+    m_staleTimer.setInterval(freshness);
+    connect(&m_staleTimer, &QTimer::timeout, this, &ClientDisplayScreen::_onStale);
 
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 24, 24, 24);
+    layout->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
+    // The texts follow the window's size, never the other way round: the
+    // layout sets no minimum on the window.
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
     layout->addStretch(1);
 
-    m_companyLabel = new QLabel(this);
-    m_companyLabel->setObjectName(QStringLiteral("companyNameLabel"));
-    m_companyLabel->setAlignment(Qt::AlignCenter);
-    m_companyLabel->setStyleSheet(QStringLiteral("color: white; font-weight: bold;"));
+    m_companyLabel = fittedLabel(QStringLiteral("companyNameLabel"), this);
     layout->addWidget(m_companyLabel);
 
     m_statusLabel = new QLabel(this);
     m_statusLabel->setObjectName(QStringLiteral("connectionBadge"));
+    m_statusLabel->setTextFormat(Qt::PlainText);
     m_statusLabel->setAlignment(Qt::AlignCenter);
     layout->addWidget(m_statusLabel, 0, Qt::AlignHCenter);
 
-    const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    m_weightLabel = new QLabel(this);
-    m_weightLabel->setObjectName(QStringLiteral("weightLabel"));
-    m_weightLabel->setAlignment(Qt::AlignCenter);
-    m_weightLabel->setFont(fixed);
-    m_weightLabel->setStyleSheet(QStringLiteral("color: %1;").arg(kWeightColour.name()));
+    m_weightLabel = fittedLabel(QStringLiteral("weightLabel"), this);
+    m_weightLabel->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     layout->addWidget(m_weightLabel);
 
-    m_unitLabel = new QLabel(this);
-    m_unitLabel->setObjectName(QStringLiteral("unitLabel"));
-    m_unitLabel->setAlignment(Qt::AlignCenter);
-    m_unitLabel->setStyleSheet(QStringLiteral("color: #DDDDDD;"));
+    m_unitLabel = fittedLabel(QStringLiteral("unitLabel"), this);
     layout->addWidget(m_unitLabel);
 
+    m_conditionLabel = fittedLabel(QStringLiteral("conditionLabel"), this);
+    layout->addWidget(m_conditionLabel);
+
     layout->addStretch(1);
-    m_captionLabel = new QLabel(QStringLiteral("Affichage Client"), this);
-    m_captionLabel->setObjectName(QStringLiteral("captionLabel"));
-    m_captionLabel->setAlignment(Qt::AlignCenter);
-    m_captionLabel->setStyleSheet(QStringLiteral("color: #888888;"));
+    m_captionLabel = fittedLabel(QStringLiteral("captionLabel"), this);
+    m_captionLabel->setText(QStringLiteral("Affichage Client"));
     layout->addWidget(m_captionLabel);
 
     _render();
-    _applySizes();
 }
 
 QString ClientDisplayScreen::formatWeight(const QString &text)
 {
     bool ok = false;
     const double value = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(value)) {
+    if (!ok || !std::isfinite(value) || std::fabs(value) >= std::pow(10.0, kMaxWeightDigits)) {
         return QStringLiteral("000.000");
     }
     QString digits = QString::number(std::fabs(value), 'f', 3);
@@ -95,9 +124,37 @@ QString ClientDisplayScreen::handleMethodCall(const QString &method, const QStri
     const QJsonValue unit = payload.value(QStringLiteral("unit"));
     m_unit = unit.isUndefined() ? QStringLiteral("kg") : unit.toString();
     m_connected = payload.value(QStringLiteral("connected")).toBool(false);
+    const QJsonValue stable = payload.value(QStringLiteral("stable"));
+    m_stable = m_connected && stable.isBool() ? std::optional<bool>(stable.toBool()) : std::nullopt;
+    m_stale = false;
+    if (m_connected) {
+        m_staleTimer.start();
+    } else {
+        m_staleTimer.stop();
+    }
     _render();
-    _applySizes();
     emit displayStateChanged();
+    return {};
+}
+
+void ClientDisplayScreen::_onStale()
+{
+    m_stale = true;
+    _render();
+    emit displayStateChanged();
+}
+
+QString ClientDisplayScreen::conditionText() const
+{
+    if (!m_connected) {
+        return {};
+    }
+    if (m_stale) {
+        return QStringLiteral("Pas de lecture récente");
+    }
+    if (m_stable) {
+        return *m_stable ? QStringLiteral("Stable") : QStringLiteral("Instable");
+    }
     return {};
 }
 
@@ -105,7 +162,12 @@ QJsonObject ClientDisplayScreen::stateSnapshot() const
 {
     QJsonObject object{{QStringLiteral("weightText"), m_weightText},
                        {QStringLiteral("unit"), m_unit},
-                       {QStringLiteral("connected"), m_connected}};
+                       {QStringLiteral("connected"), m_connected},
+                       {QStringLiteral("stale"), m_stale},
+                       {QStringLiteral("condition"), conditionText()}};
+    if (m_stable) {
+        object.insert(QStringLiteral("stable"), *m_stable);
+    }
     if (m_companyName) {
         object.insert(QStringLiteral("companyName"), *m_companyName);
     }
@@ -116,26 +178,32 @@ void ClientDisplayScreen::_render()
 {
     const bool showCompany = m_companyName && !m_companyName->isEmpty();
     m_companyLabel->setVisible(showCompany);
-    m_companyLabel->setText(showCompany ? *m_companyName : QString());
 
-    const QColor colour = m_connected ? kConnectedColour : kDisconnectedColour;
     m_statusLabel->setText(QStringLiteral("\u25CF ") +
-                           (m_connected ? QStringLiteral("Connecte") : QStringLiteral("Deconnecte")));
-    m_statusLabel->setStyleSheet(
-        QStringLiteral("color: %1; border: 1px solid %1; border-radius: 12px; padding: 4px 14px;").arg(colour.name()));
-    m_weightLabel->setText(m_weightText);
+                           (m_connected ? QStringLiteral("Connecté") : QStringLiteral("Déconnecté")));
+    AppTheme::setStyleProperty(m_statusLabel, "connected", m_connected);
+    AppTheme::setStyleProperty(m_weightLabel, "stale", m_stale);
     m_unitLabel->setText(m_unit.toUpper());
+    const QString condition = conditionText();
+    m_conditionLabel->setText(condition);
+    m_conditionLabel->setVisible(!condition.isEmpty());
+    m_weightLabel->setAccessibleName(QStringLiteral("Poids : ") + m_weightText + QLatin1Char(' ') + m_unit);
+    m_weightLabel->setAccessibleDescription(condition.isEmpty() ? m_statusLabel->text().mid(2) : condition);
+    _applySizes();
 }
 
 void ClientDisplayScreen::_applySizes()
 {
-    // One fifth of the width, between 60 and 300 px; shrunk further when the
-    // text would not fit the window.
+    // One fifth of the width, between 60 and 300 px; shrunk further so that
+    // the digits fit the window's width, and the whole column its height
+    // (the weight's line, the unit and condition at 0.3, the name at 0.25,
+    // and about 110 px for the badge, the caption and the margins).
+    const int available = std::max(1, width() - 2 * kMargin);
     double size = std::clamp(width() / 5.0, 60.0, 300.0);
+    size = std::min(size, std::max(8.0, (height() - 110) / 2.3));
     QFont font = m_weightLabel->font();
     font.setPixelSize(int(size));
     font.setLetterSpacing(QFont::AbsoluteSpacing, size * 0.08);
-    const int available = std::max(1, width() - 48);
     const int needed = QFontMetrics(font).horizontalAdvance(m_weightText);
     if (needed > available) {
         size = std::max(8.0, size * available / needed);
@@ -143,12 +211,19 @@ void ClientDisplayScreen::_applySizes()
         font.setLetterSpacing(QFont::AbsoluteSpacing, size * 0.08);
     }
     m_weightLabel->setFont(font);
+    m_weightLabel->setText(m_weightText);
     QFont unitFont = m_unitLabel->font();
     unitFont.setPixelSize(std::max(8, int(size * 0.3)));
     m_unitLabel->setFont(unitFont);
+    m_conditionLabel->setFont(unitFont);
     QFont companyFont = m_companyLabel->font();
     companyFont.setPixelSize(std::max(12, int(size * 0.25)));
     m_companyLabel->setFont(companyFont);
+    // Shortened to the width, never widening the window; the accessible
+    // name keeps the whole name.
+    const QString name = m_companyName.value_or(QString());
+    m_companyLabel->setText(QFontMetrics(companyFont).elidedText(name, Qt::ElideRight, available));
+    m_companyLabel->setAccessibleName(name);
 }
 
 void ClientDisplayScreen::resizeEvent(QResizeEvent *event)

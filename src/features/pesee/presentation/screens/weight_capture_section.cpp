@@ -1,6 +1,7 @@
 #include "features/pesee/presentation/screens/weight_capture_section.h"
 
 #include "core/common/widgets/app_buttons.h"
+#include "core/common/widgets/app_notice.h"
 #include "core/common/widgets/app_theme.h"
 #include "features/weight/presentation/widgets/live_weight_display.h"
 
@@ -32,13 +33,23 @@ WeightCaptureSection::WeightCaptureSection(std::shared_ptr<WeightCubit> weightCu
 
 void WeightCaptureSection::_capture()
 {
-    const std::optional<WeightData> reading = m_weightCubit->captureWeight();
-    if (!reading || !reading->weight) {
+    if (m_waiting) {
         return;
     }
-    m_captured = reading->weight;
-    _rebuildPanel();
-    emit capturedWeightChanged();
+    m_waiting = true;
+    m_panel->setCaptureWaiting(true);
+    m_weightCubit->captureWhenStable(this, [this](const WeightCubit::CaptureResult &result) {
+        m_waiting = false;
+        if (!result) {
+            m_panel->setCaptureWaiting(false);
+            AppNotice::show(this, result.error(), AppNotice::Kind::Error);
+            emit captureRefused(result.error());
+            return;
+        }
+        m_captured = result->weightInKilograms();
+        _rebuildPanel();
+        emit capturedWeightChanged();
+    });
 }
 
 void WeightCaptureSection::_reset()

@@ -16,8 +16,10 @@ class LiveWeightDisplay;
 // The weight section of both weighing forms: the title "Capture du poids",
 // the live weight panel with its capture button while nothing is captured,
 // and, once a weight is captured, the reset action beside the refresh icon
-// that drops it and resumes the live reading. Only a reading that carries a
-// weight is captured (its number, in kilograms).
+// that drops it and resumes the live reading. Only a reading that the scale
+// sent while connected, less than kReadingFreshness ago, stable and carrying
+// a weight is captured, converted to kilograms; the capture waits a few
+// seconds for one, then says in a notice why none was taken.
 class WeightCaptureSection : public QWidget {
     Q_OBJECT
 public:
@@ -33,6 +35,8 @@ public:
 
 signals:
     void capturedWeightChanged();
+    // A capture found no reading to take; `reason` is the notice shown.
+    void captureRefused(const QString &reason);
 
 private:
     void _capture();
@@ -42,6 +46,7 @@ private:
     std::shared_ptr<WeightCubit> m_weightCubit;
     QString m_panelTitle;
     std::optional<double> m_captured;
+    bool m_waiting = false;
     QVBoxLayout *m_panelSlot;
     LiveWeightDisplay *m_panel = nullptr;
     QPushButton *m_reset;

@@ -4,14 +4,22 @@
 
 namespace tarvola {
 
-SerialPortService::SerialPortService(std::chrono::milliseconds testDuration, QObject *parent)
-    : QObject(parent), m_testDuration(testDuration)
+SerialPortService::SerialPortService(std::chrono::milliseconds testDuration, PortRelease releasePort, QObject *parent)
+    : QObject(parent), m_testDuration(testDuration), m_releasePort(std::move(releasePort))
 {
 }
 
 SerialPortService::~SerialPortService()
 {
     closeConnection();
+}
+
+void SerialPortService::_resumeAcquisition()
+{
+    if (auto resume = std::exchange(m_resumeAcquisition, {})) {
+        m_pausedPort.clear();
+        resume();
+    }
 }
 
 QStringList SerialPortService::getAvailablePorts()
@@ -21,7 +29,16 @@ QStringList SerialPortService::getAvailablePorts()
 
 Result<std::shared_ptr<SerialTestChannel>> SerialPortService::testConnection(const SerialPortSettingsEntity &settings)
 {
-    closeConnection();
+    _endTest();
+    if (m_resumeAcquisition && m_pausedPort != settings.portName) {
+        _resumeAcquisition();
+    }
+    if (!m_resumeAcquisition && m_releasePort) {
+        m_resumeAcquisition = m_releasePort(settings.portName);
+        if (m_resumeAcquisition) {
+            m_pausedPort = settings.portName;
+        }
+    }
     const quint64 connectionId = ++m_connectionId;
     try {
         m_testPort = std::make_unique<serial::SerialPortHandle>(settings.portName);
@@ -34,6 +51,7 @@ Result<std::shared_ptr<SerialTestChannel>> SerialPortService::testConnection(con
         m_testPort->configure({settings.baudRate, settings.dataBits, settings.stopBits, settings.parity});
 
         m_testChannel = std::make_shared<SerialTestChannel>();
+        m_testChannel->setPausedAcquisition(bool(m_resumeAcquisition));
         m_readerStop = std::make_shared<std::atomic<bool>>(false);
         std::weak_ptr<SerialTestChannel> channel = m_testChannel;
         // Posts from the reader thread to this object's thread; the reader is
@@ -87,7 +105,7 @@ void SerialPortService::_stopReader()
     m_readerStop.reset();
 }
 
-void SerialPortService::closeConnection()
+void SerialPortService::_endTest()
 {
     ++m_connectionId;
     _stopReader();
@@ -95,6 +113,12 @@ void SerialPortService::closeConnection()
     if (auto channel = std::move(m_testChannel)) {
         channel->end();
     }
+}
+
+void SerialPortService::closeConnection()
+{
+    _endTest();
+    _resumeAcquisition();
 }
 
 } // namespace tarvola

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -22,6 +23,10 @@ namespace tarvola {
 class SerialTestChannel : public QObject {
     Q_OBJECT
 public:
+    // The scale's live reading was holding this port and is paused while
+    // the test has it.
+    bool pausedAcquisition() const { return m_pausedAcquisition; }
+    void setPausedAcquisition(bool paused) { m_pausedAcquisition = paused; }
     bool isEnded() const { return m_ended; }
     void end()
     {
@@ -38,6 +43,7 @@ signals:
 
 private:
     bool m_ended = false;
+    bool m_pausedAcquisition = false;
 };
 
 class ISerialPortService {
@@ -57,13 +63,23 @@ public:
 // the UI thread; only the reader's waiting runs on a thread of its own, whose
 // blocks are posted back to the UI thread. A test connection ends by itself
 // `testDuration` after it opened; that timer ends only its own connection,
-// never a later one. Independent of the acquisition worker, which may hold
-// the same port (ports are not opened exclusively).
+// never a later one.
+//
+// Ports are not opened exclusively, so a test of the port that the scale's
+// live reading holds would share its bytes with it (and leave the port at
+// the test's line settings). The live reading is therefore paused on that
+// port for the test's duration, through `releasePort`, and resumed with its
+// own settings when the test connection ends (closed, timed out, or replaced
+// by a test of another port).
 class SerialPortService : public QObject, public ISerialPortService {
     Q_OBJECT
 public:
+    // Given a port name: when something holds that port, lets it go and
+    // returns how to take it back; otherwise returns an empty function.
+    using PortRelease = std::function<std::function<void()>(const QString &portName)>;
+
     explicit SerialPortService(std::chrono::milliseconds testDuration = std::chrono::seconds(10),
-                               QObject *parent = nullptr);
+                               PortRelease releasePort = {}, QObject *parent = nullptr);
     ~SerialPortService() override;
 
     QStringList getAvailablePorts() override;
@@ -74,8 +90,13 @@ public:
 
 private:
     void _stopReader();
+    void _endTest();
+    void _resumeAcquisition();
 
     std::chrono::milliseconds m_testDuration;
+    PortRelease m_releasePort;
+    std::function<void()> m_resumeAcquisition;
+    QString m_pausedPort;
     std::unique_ptr<serial::SerialPortHandle> m_testPort;
     std::optional<std::thread> m_testReader;
     std::shared_ptr<std::atomic<bool>> m_readerStop;

@@ -24,8 +24,8 @@ void TestSerialPortCubit::startTest(const SerialPortSettingsEntity &settings)
         publish(TestSerialPortError{result.error()});
         return;
     }
-    publish(TestSerialPortConnected{});
     m_channel = *result;
+    publish(TestSerialPortConnected{});
     SerialTestChannel *channel = m_channel.get();
     m_subscription.append(connect(channel, &SerialTestChannel::textReceived, this, [this](const QString &text) {
         m_allData += text;

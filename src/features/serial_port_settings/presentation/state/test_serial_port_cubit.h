@@ -44,6 +44,9 @@ public:
     void close() override;
 
     const QString &allData() const { return m_allData; }
+    // The test holds the port that the scale's live reading was using: that
+    // reading is paused until the test ends.
+    bool pausedAcquisition() const { return m_channel && m_channel->pausedAcquisition(); }
 
 private:
     void _cancelSubscription();

@@ -17,6 +17,9 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <functional>
+#include <type_traits>
+
 namespace tarvola {
 
 namespace {
@@ -27,7 +30,7 @@ const QList<int> kStopBits{1, 2};
 const QList<std::pair<QString, QString>> kParities{{QStringLiteral("none"), QStringLiteral("Aucune")},
                                                    {QStringLiteral("even"), QStringLiteral("Paire")},
                                                    {QStringLiteral("odd"), QStringLiteral("Impaire")}};
-const QString kHint = QStringLiteral("Selectionner");
+const QString kHint = QStringLiteral("Sélectionner");
 
 QComboBox *makeCombo(QWidget *parent, const QString &objectName, const QString &label)
 {
@@ -39,16 +42,66 @@ QComboBox *makeCombo(QWidget *parent, const QString &objectName, const QString &
     return combo;
 }
 
-void fillNumbers(QComboBox *combo, const QList<int> &values)
+// Fills `combo` with `choices` (label, value), plus `chosen` as one more
+// choice when none of them matches it, and selects it. The items are only
+// rebuilt when they change, so an open list is not disturbed by a redraw.
+// `matches` says whether a choice's value stands for the chosen one.
+void fillChoices(QComboBox *combo, QList<std::pair<QString, QVariant>> choices, const QVariant &chosen,
+                 const std::function<bool(const QVariant &, const QVariant &)> &matches)
 {
-    for (int value : values) {
-        combo->addItem(QString::number(value), value);
+    int selected = -1;
+    if (chosen.isValid()) {
+        for (int i = 0; i < choices.size(); ++i) {
+            if (matches(choices[i].second, chosen)) {
+                selected = i;
+                break;
+            }
+        }
+        if (selected < 0) {
+            choices.prepend({chosen.toString(), chosen});
+            selected = 0;
+        }
     }
+    bool same = combo->count() == choices.size();
+    for (int i = 0; same && i < choices.size(); ++i) {
+        same = combo->itemText(i) == choices[i].first && combo->itemData(i) == choices[i].second;
+    }
+    if (!same) {
+        combo->clear();
+        for (const auto &[label, value] : std::as_const(choices)) {
+            combo->addItem(label, value);
+        }
+    }
+    combo->setCurrentIndex(selected);
 }
 
-void selectData(QComboBox *combo, const QVariant &value)
+bool sameValue(const QVariant &choice, const QVariant &chosen)
 {
-    combo->setCurrentIndex(value.isValid() ? combo->findData(value) : -1);
+    return choice == chosen;
+}
+
+// Parity texts are read case-insensitively ("EVEN" is even parity).
+bool sameParity(const QVariant &choice, const QVariant &chosen)
+{
+    return choice.toString().compare(chosen.toString(), Qt::CaseInsensitive) == 0;
+}
+
+void fillNumbers(QComboBox *combo, const QList<int> &values, const std::optional<int> &chosen)
+{
+    QList<std::pair<QString, QVariant>> choices;
+    for (int value : values) {
+        choices.append({QString::number(value), value});
+    }
+    fillChoices(combo, choices, chosen ? QVariant(*chosen) : QVariant(), sameValue);
+}
+
+void fillParities(QComboBox *combo, const std::optional<QString> &chosen)
+{
+    QList<std::pair<QString, QVariant>> choices;
+    for (const auto &[value, label] : kParities) {
+        choices.append({label, value});
+    }
+    fillChoices(combo, choices, chosen ? QVariant(*chosen) : QVariant(), sameParity);
 }
 
 template <class T> std::optional<T> chosen(const QComboBox *combo)
@@ -59,20 +112,10 @@ template <class T> std::optional<T> chosen(const QComboBox *combo)
     return combo->currentData().value<T>();
 }
 
-QVariant variantOf(const std::optional<int> &value)
-{
-    return value ? QVariant(*value) : QVariant();
-}
-
-QVariant variantOf(const std::optional<QString> &value)
-{
-    return value ? QVariant(*value) : QVariant();
-}
-
 QLabel *fieldLabel(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
-    label->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    label->setProperty("role", QStringLiteral("fieldLabel"));
     return label;
 }
 
@@ -104,7 +147,8 @@ SerialPortConfig::SerialPortConfig(std::shared_ptr<GetSerialPortSettingsCubit> g
     m_readError->setObjectName(QStringLiteral("settingsReadError"));
     m_readError->setAlignment(Qt::AlignCenter);
     m_readError->setWordWrap(true);
-    m_readError->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::error.name()));
+    m_readError->setTextFormat(Qt::PlainText);
+    m_readError->setProperty("role", QStringLiteral("error"));
     m_pages->addWidget(m_readError);
     m_formPage = _buildForm();
     m_pages->addWidget(m_formPage);
@@ -116,42 +160,56 @@ SerialPortConfig::SerialPortConfig(std::shared_ptr<GetSerialPortSettingsCubit> g
     m_getSettings->call();
 }
 
+SerialPortConfig::SideFields SerialPortConfig::_inputFields()
+{
+    return {&m_form.portName, &m_form.baudRate, &m_form.dataBits, &m_form.stopBits, &m_form.parity};
+}
+
+SerialPortConfig::SideFields SerialPortConfig::_outputFields()
+{
+    return {&m_form.outputPortName, &m_form.outputBaudRate, &m_form.outputDataBits, &m_form.outputStopBits,
+            &m_form.outputParity};
+}
+
 SerialPortConfig::SideControls SerialPortConfig::_buildSide(QWidget *parent, QGridLayout *grid, int row,
-                                                            const QString &prefix, QLabel **portLabel)
+                                                            const QString &prefix, QLabel **portLabel,
+                                                            SideFields fields)
 {
     SideControls side;
     *portLabel = fieldLabel(QString(), parent);
     side.port = makeCombo(parent, prefix + QStringLiteral("PortCombo"), QString());
     side.baudRate = makeCombo(parent, prefix + QStringLiteral("BaudRateCombo"), QStringLiteral("Bits par seconde"));
-    fillNumbers(side.baudRate, kBaudRates);
-    side.dataBits = makeCombo(parent, prefix + QStringLiteral("DataBitsCombo"), QStringLiteral("Bits de donnees"));
-    fillNumbers(side.dataBits, kDataBits);
-    side.parity = makeCombo(parent, prefix + QStringLiteral("ParityCombo"), QStringLiteral("Parite"));
-    for (const auto &[value, label] : kParities) {
-        side.parity->addItem(label, value);
-    }
-    side.stopBits = makeCombo(parent, prefix + QStringLiteral("StopBitsCombo"), QStringLiteral("Bits d'arret"));
-    fillNumbers(side.stopBits, kStopBits);
+    side.dataBits = makeCombo(parent, prefix + QStringLiteral("DataBitsCombo"), QStringLiteral("Bits de données"));
+    side.parity = makeCombo(parent, prefix + QStringLiteral("ParityCombo"), QStringLiteral("Parité"));
+    side.stopBits = makeCombo(parent, prefix + QStringLiteral("StopBitsCombo"), QStringLiteral("Bits d'arrêt"));
 
     grid->addWidget(*portLabel, row, 0);
     grid->addWidget(fieldLabel(QStringLiteral("Bits par seconde"), parent), row, 1);
     grid->addWidget(side.port, row + 1, 0);
     grid->addWidget(side.baudRate, row + 1, 1);
-    grid->addWidget(fieldLabel(QStringLiteral("Bits de donnees"), parent), row + 3, 0);
-    grid->addWidget(fieldLabel(QStringLiteral("Parite"), parent), row + 3, 1);
+    grid->addWidget(fieldLabel(QStringLiteral("Bits de données"), parent), row + 3, 0);
+    grid->addWidget(fieldLabel(QStringLiteral("Parité"), parent), row + 3, 1);
     grid->addWidget(side.dataBits, row + 4, 0);
     grid->addWidget(side.parity, row + 4, 1);
-    grid->addWidget(fieldLabel(QStringLiteral("Bits d'arret"), parent), row + 5, 0);
+    grid->addWidget(fieldLabel(QStringLiteral("Bits d'arrêt"), parent), row + 5, 0);
     grid->addWidget(side.stopBits, row + 6, 0);
 
-    for (QComboBox *combo : {side.port, side.baudRate, side.dataBits, side.parity, side.stopBits}) {
-        connect(combo, &QComboBox::currentIndexChanged, this, [this] {
+    // Each list writes its own setting only: the others keep their values
+    // exactly as stored (a parity read as "EVEN" stays "EVEN").
+    const auto onChange = [this](QComboBox *combo, auto *field) {
+        using Value = typename std::remove_pointer_t<decltype(field)>::value_type;
+        connect(combo, &QComboBox::currentIndexChanged, this, [this, combo, field] {
             if (!m_rendering) {
-                _readForm();
+                *field = chosen<Value>(combo);
                 _render();
             }
         });
-    }
+    };
+    onChange(side.port, fields.port);
+    onChange(side.baudRate, fields.baudRate);
+    onChange(side.dataBits, fields.dataBits);
+    onChange(side.parity, fields.parity);
+    onChange(side.stopBits, fields.stopBits);
     return side;
 }
 
@@ -161,11 +219,8 @@ QWidget *SerialPortConfig::_buildForm()
     auto *layout = new QVBoxLayout(page);
 
     auto *header = new QHBoxLayout;
-    auto *title = new QLabel(QStringLiteral("Configuration du port serie"), page);
-    QFont titleFont = title->font();
-    titleFont.setBold(true);
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
-    title->setFont(titleFont);
+    auto *title = new QLabel(QStringLiteral("Configuration du port série"), page);
+    title->setProperty("role", QStringLiteral("title"));
     header->addWidget(title, 1);
     m_testButton = new AppPrimaryButton(
         QStringLiteral("Tester"), appIcon(AppIconKind::Test, AppTheme::primary), [this] { _openTest(); }, page);
@@ -186,23 +241,22 @@ QWidget *SerialPortConfig::_buildForm()
     m_saveLoading->setObjectName(QStringLiteral("saveLoading"));
     layout->addWidget(m_saveLoading);
 
-    auto *input = new QGroupBox(QStringLiteral("Port d'entree (Balance)"), page);
+    auto *input = new QGroupBox(QStringLiteral("Port d'entrée (Balance)"), page);
     input->setObjectName(QStringLiteral("inputSection"));
     auto *inputGrid = new QGridLayout(input);
-    m_input = _buildSide(input, inputGrid, 0, QStringLiteral("input"), &m_inputPortLabel);
-    m_refreshButton = new QPushButton(QStringLiteral("Rafraichir"), input);
+    m_input = _buildSide(input, inputGrid, 0, QStringLiteral("input"), &m_inputPortLabel, _inputFields());
+    m_refreshButton = new QPushButton(QStringLiteral("Rafraîchir"), input);
     m_refreshButton->setObjectName(QStringLiteral("refreshPortsButton"));
+    m_refreshButton->setProperty("variant", QStringLiteral("link"));
     m_refreshButton->setFlat(true);
     m_refreshButton->setCursor(Qt::PointingHandCursor);
-    m_refreshButton->setStyleSheet(
-        QStringLiteral("QPushButton { color: %1; text-decoration: underline; border: none; text-align: left; }")
-            .arg(AppTheme::primary.name()));
     connect(m_refreshButton, &QPushButton::clicked, this, &SerialPortConfig::_refreshPorts);
     inputGrid->addWidget(m_refreshButton, 2, 0, Qt::AlignLeft);
-    inputGrid->addWidget(fieldLabel(QStringLiteral("Etat"), input), 5, 1);
+    inputGrid->addWidget(fieldLabel(QStringLiteral("État"), input), 5, 1);
     m_activeSwitch = new QCheckBox(input);
     m_activeSwitch->setObjectName(QStringLiteral("activeSwitch"));
-    m_activeSwitch->setAccessibleName(QStringLiteral("Etat"));
+    m_activeSwitch->setAccessibleName(QStringLiteral("État"));
+    m_activeSwitch->setProperty("variant", QStringLiteral("switch"));
     connect(m_activeSwitch, &QCheckBox::toggled, this, [this](bool on) {
         if (!m_rendering) {
             m_form.isActive = on;
@@ -223,9 +277,7 @@ QWidget *SerialPortConfig::_buildForm()
         option->setAccessibleName(label);
         option->setCheckable(true);
         option->setMinimumHeight(56);
-        option->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid #BDBDBD; border-radius: 6px; }"
-                                             "QPushButton:checked { border: 2px solid %1; background: %2; }")
-                                  .arg(AppTheme::primary.name(), AppTheme::fieldFill.name()));
+        option->setProperty("variant", QStringLiteral("option"));
         connect(option, &QPushButton::clicked, this, [this, value] {
             if (!m_rendering && m_isEditing) {
                 m_form.outputType = value;
@@ -235,10 +287,10 @@ QWidget *SerialPortConfig::_buildForm()
         options->addWidget(option);
         return option;
     };
-    m_screenOption = makeOption(QStringLiteral("screenOutputOption"), QStringLiteral("Ecran"),
-                                QStringLiteral("Fenetre secondaire"), QStringLiteral("screen"));
-    m_repeaterOption = makeOption(QStringLiteral("repeaterOutputOption"), QStringLiteral("Repetiteur"),
-                                  QStringLiteral("Port serie"), QStringLiteral("repeater"));
+    m_screenOption = makeOption(QStringLiteral("screenOutputOption"), QStringLiteral("Écran"),
+                                QStringLiteral("Fenêtre secondaire"), QStringLiteral("screen"));
+    m_repeaterOption = makeOption(QStringLiteral("repeaterOutputOption"), QStringLiteral("Répétiteur"),
+                                  QStringLiteral("Port série"), QStringLiteral("repeater"));
     displayLayout->addLayout(options);
 
     m_outputSection = new QWidget(display);
@@ -246,7 +298,7 @@ QWidget *SerialPortConfig::_buildForm()
     auto *outputGrid = new QGridLayout(m_outputSection);
     outputGrid->setContentsMargins(0, 0, 0, 0);
     QLabel *outputPortLabel = nullptr;
-    m_output = _buildSide(m_outputSection, outputGrid, 0, QStringLiteral("output"), &outputPortLabel);
+    m_output = _buildSide(m_outputSection, outputGrid, 0, QStringLiteral("output"), &outputPortLabel, _outputFields());
     outputPortLabel->setText(QStringLiteral("Port de sortie"));
     m_output.port->setAccessibleName(QStringLiteral("Port de sortie"));
     displayLayout->addWidget(m_outputSection);
@@ -289,7 +341,7 @@ void SerialPortConfig::_onUpdateState(const UpdateSerialPortSettingsState &state
         m_isSaving = true;
     } else if (std::holds_alternative<UpdateSerialPortSettingsSuccess>(state)) {
         m_isSaving = false;
-        AppNotice::show(this, QStringLiteral("Configuration sauvegardee"), AppNotice::Kind::Success);
+        AppNotice::show(this, QStringLiteral("Configuration sauvegardée"), AppNotice::Kind::Success);
         m_getSettings->call();
         m_isEditing = false;
     } else if (const auto *failed = std::get_if<UpdateSerialPortSettingsFailed>(&state)) {
@@ -394,25 +446,20 @@ void SerialPortConfig::_fillPortList(QComboBox *combo, const std::optional<QStri
     if (chosenPort && !names.contains(*chosenPort)) {
         names.prepend(*chosenPort);
     }
-    combo->clear();
+    QList<std::pair<QString, QVariant>> choices;
     for (const QString &name : std::as_const(names)) {
-        combo->addItem(name, name);
+        choices.append({name, name});
     }
-    selectData(combo, variantOf(chosenPort));
+    fillChoices(combo, choices, chosenPort ? QVariant(*chosenPort) : QVariant(), sameValue);
 }
 
-void SerialPortConfig::_readForm()
+void SerialPortConfig::_renderSide(const SideControls &side, const SideFields &fields)
 {
-    m_form.portName = chosen<QString>(m_input.port);
-    m_form.baudRate = chosen<int>(m_input.baudRate);
-    m_form.dataBits = chosen<int>(m_input.dataBits);
-    m_form.parity = chosen<QString>(m_input.parity);
-    m_form.stopBits = chosen<int>(m_input.stopBits);
-    m_form.outputPortName = chosen<QString>(m_output.port);
-    m_form.outputBaudRate = chosen<int>(m_output.baudRate);
-    m_form.outputDataBits = chosen<int>(m_output.dataBits);
-    m_form.outputParity = chosen<QString>(m_output.parity);
-    m_form.outputStopBits = chosen<int>(m_output.stopBits);
+    _fillPortList(side.port, *fields.port);
+    fillNumbers(side.baudRate, kBaudRates, *fields.baudRate);
+    fillNumbers(side.dataBits, kDataBits, *fields.dataBits);
+    fillParities(side.parity, *fields.parity);
+    fillNumbers(side.stopBits, kStopBits, *fields.stopBits);
 }
 
 void SerialPortConfig::_render()
@@ -421,19 +468,11 @@ void SerialPortConfig::_render()
     const qsizetype count = m_availablePorts.size();
     m_inputPortLabel->setText(
         count == 0
-            ? QStringLiteral("Port (aucun detecte)")
+            ? QStringLiteral("Port (aucun détecté)")
             : QStringLiteral("Port (%1 disponible%2)").arg(count).arg(count >= 2 ? QStringLiteral("s") : QString()));
     m_input.port->setAccessibleName(m_inputPortLabel->text());
-    _fillPortList(m_input.port, m_form.portName);
-    selectData(m_input.baudRate, variantOf(m_form.baudRate));
-    selectData(m_input.dataBits, variantOf(m_form.dataBits));
-    selectData(m_input.parity, variantOf(m_form.parity));
-    selectData(m_input.stopBits, variantOf(m_form.stopBits));
-    _fillPortList(m_output.port, m_form.outputPortName);
-    selectData(m_output.baudRate, variantOf(m_form.outputBaudRate));
-    selectData(m_output.dataBits, variantOf(m_form.outputDataBits));
-    selectData(m_output.parity, variantOf(m_form.outputParity));
-    selectData(m_output.stopBits, variantOf(m_form.outputStopBits));
+    _renderSide(m_input, _inputFields());
+    _renderSide(m_output, _outputFields());
     m_activeSwitch->setChecked(m_form.isActive);
     m_activeSwitch->setText(m_form.isActive ? QStringLiteral("Active") : QStringLiteral("Inactive"));
     m_screenOption->setChecked(m_form.outputType == QLatin1String("screen"));

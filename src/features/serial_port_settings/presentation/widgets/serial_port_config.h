@@ -28,6 +28,11 @@ class LoadingWidget;
 // connection test. Reads the record when created; "Modifier" to edit,
 // "Annuler" to refill from the stored record, "Valider" to save. Saving does
 // not restart acquisition (it takes effect at the next sign-in).
+//
+// A stored value that the lists do not offer (a 2400-baud indicator, parity
+// written "EVEN") is shown as one more choice and saved unchanged unless the
+// user picks another: opening and saving the tab never rewrites a setting
+// that works. Each list changes only its own setting.
 class SerialPortConfig : public QWidget {
     Q_OBJECT
 public:
@@ -65,9 +70,17 @@ private:
         QComboBox *parity = nullptr;
         QComboBox *stopBits = nullptr;
     };
+    // The form fields one side's lists write to.
+    struct SideFields {
+        std::optional<QString> *port;
+        std::optional<int> *baudRate, *dataBits, *stopBits;
+        std::optional<QString> *parity;
+    };
 
     QWidget *_buildForm();
-    SideControls _buildSide(QWidget *parent, QGridLayout *grid, int row, const QString &prefix, QLabel **portLabel);
+    SideControls _buildSide(QWidget *parent, QGridLayout *grid, int row, const QString &prefix, QLabel **portLabel,
+                            SideFields fields);
+    void _renderSide(const SideControls &side, const SideFields &fields);
     void _onGetState(const GetSerialPortSettingsState &state);
     void _onUpdateState(const UpdateSerialPortSettingsState &state);
     void _populateFields(const std::optional<SerialPortSettingsEntity> &settings);
@@ -77,7 +90,8 @@ private:
     void _refreshPorts();
     void _render();
     void _fillPortList(QComboBox *combo, const std::optional<QString> &chosen);
-    void _readForm();
+    SideFields _inputFields();
+    SideFields _outputFields();
 
     std::shared_ptr<GetSerialPortSettingsCubit> m_getSettings;
     std::shared_ptr<UpdateSerialPortSettingsCubit> m_updateSettings;

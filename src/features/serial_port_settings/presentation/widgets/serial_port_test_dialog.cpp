@@ -18,12 +18,8 @@ namespace tarvola {
 
 namespace {
 
-const QColor kGrey(0x9E, 0x9E, 0x9E);
-const QColor kOrange(0xFF, 0x98, 0x00);
-const QColor kGreen(0x4C, 0xAF, 0x50);
-const QColor kRed(0xE5, 0x39, 0x35);
-const QString kStartHint = QStringLiteral("Cliquez sur \"Demarrer\" pour commencer le test.");
-const QString kWaiting = QStringLiteral("En attente de donnees...");
+const QString kStartHint = QStringLiteral("Cliquez sur \"Démarrer\" pour commencer le test.");
+const QString kWaiting = QStringLiteral("En attente de données...");
 
 // Status label whose text is cut with an ellipsis when it does not fit.
 class ElidedLabel : public QLabel {
@@ -62,10 +58,7 @@ SerialPortTestDialog::SerialPortTestDialog(const SerialPortSettingsEntity &setti
     auto *layout = new QVBoxLayout(this);
     auto *header = new QHBoxLayout;
     auto *title = new QLabel(QStringLiteral("Test de connexion"), this);
-    QFont titleFont = title->font();
-    titleFont.setBold(true);
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.2);
-    title->setFont(titleFont);
+    title->setProperty("role", QStringLiteral("title"));
     header->addWidget(title, 1);
     auto *cross = new QToolButton(this);
     cross->setObjectName(QStringLiteral("closeCrossButton"));
@@ -78,19 +71,25 @@ SerialPortTestDialog::SerialPortTestDialog(const SerialPortSettingsEntity &setti
 
     auto *port = new QLabel(QStringLiteral("Port: ") + settings.portName, this);
     port->setObjectName(QStringLiteral("testedPortLabel"));
+    port->setTextFormat(Qt::PlainText);
     layout->addWidget(port);
-    auto *line = new QLabel(QStringLiteral("%1 bps | %2 bits | Parite: %3 | Stop: %4")
+    auto *line = new QLabel(QStringLiteral("%1 bps | %2 bits | Parité: %3 | Stop: %4")
                                 .arg(settings.baudRate)
                                 .arg(settings.dataBits)
                                 .arg(settings.parity)
                                 .arg(settings.stopBits),
                             this);
     line->setObjectName(QStringLiteral("testedSettingsLabel"));
+    line->setTextFormat(Qt::PlainText);
     layout->addWidget(line);
+    m_pausedNote = new QLabel(QStringLiteral("La lecture de la balance est suspendue pendant le test."), this);
+    m_pausedNote->setObjectName(QStringLiteral("acquisitionPausedLabel"));
+    m_pausedNote->setProperty("role", QStringLiteral("caption"));
+    m_pausedNote->setWordWrap(true);
+    layout->addWidget(m_pausedNote);
 
     auto *panel = new QFrame(this);
     panel->setObjectName(QStringLiteral("testPanel"));
-    panel->setStyleSheet(QStringLiteral("#testPanel { background: #1E1E1E; border-radius: 6px; }"));
     auto *panelLayout = new QVBoxLayout(panel);
     auto *statusRow = new QHBoxLayout;
     m_indicator = new QLabel(QStringLiteral("\u25CF"), panel);
@@ -104,17 +103,15 @@ SerialPortTestDialog::SerialPortTestDialog(const SerialPortSettingsEntity &setti
     statusRow->addWidget(m_statusLabel, 1);
     panelLayout->addLayout(statusRow);
     auto *divider = new QFrame(panel);
+    divider->setObjectName(QStringLiteral("testPanelDivider"));
     divider->setFrameShape(QFrame::HLine);
-    divider->setStyleSheet(QStringLiteral("color: #444444;"));
     panelLayout->addWidget(divider);
     m_dataView = new QPlainTextEdit(panel);
     m_dataView->setObjectName(QStringLiteral("testDataView"));
     m_dataView->setReadOnly(true);
     m_dataView->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_dataView->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    m_dataView->setStyleSheet(
-        QStringLiteral("QPlainTextEdit { background: transparent; color: %1; border: none; }").arg(kGreen.name()));
-    m_dataView->setAccessibleName(QStringLiteral("Donnees recues"));
+    m_dataView->setAccessibleName(QStringLiteral("Données reçues"));
     panelLayout->addWidget(m_dataView, 1);
     layout->addWidget(panel, 1);
 
@@ -168,46 +165,46 @@ void SerialPortTestDialog::_render(const TestSerialPortState &state)
 {
     QString status;
     QString data;
-    QColor colour = kGrey;
+    QString look = QStringLiteral("idle");
     bool running = false;
     if (std::holds_alternative<TestSerialPortInitial>(state)) {
-        status = QStringLiteral("Pret a tester");
+        status = QStringLiteral("Prêt à tester");
         data = kStartHint;
     } else if (std::holds_alternative<TestSerialPortConnecting>(state)) {
         status = QStringLiteral("Connexion en cours...");
         data = kStartHint;
-        colour = kOrange;
+        look = QStringLiteral("connecting");
         running = true;
     } else if (std::holds_alternative<TestSerialPortConnected>(state)) {
-        status = QStringLiteral("Connecte - En attente de donnees...");
+        status = QStringLiteral("Connecté - En attente de données...");
         data = kWaiting;
-        colour = kGreen;
+        look = QStringLiteral("live");
         running = true;
     } else if (const auto *received = std::get_if<TestSerialPortDataReceived>(&state)) {
-        status = QStringLiteral("Donnees recues");
+        status = QStringLiteral("Données reçues");
         data = received->allData.isEmpty() ? kWaiting : received->allData;
-        colour = kGreen;
+        look = QStringLiteral("live");
         running = true;
     } else if (const auto *error = std::get_if<TestSerialPortError>(&state)) {
         status = errorText(error->failure);
         data = status;
-        colour = kRed;
+        look = QStringLiteral("error");
     } else {
-        status = QStringLiteral("Connexion fermee");
-        data = QStringLiteral("Test termine.");
+        status = QStringLiteral("Connexion fermée");
+        data = QStringLiteral("Test terminé.");
     }
     m_statusText = status;
     static_cast<ElidedLabel *>(m_statusLabel)->setFullText(status);
-    m_statusLabel->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
-    // A glow on the indicator while the test is live.
-    m_indicator->setStyleSheet(running ? QStringLiteral("color: %1; background: %2; border-radius: 8px;")
-                                             .arg(colour.name(), colour.lighter(170).name(QColor::HexArgb))
-                                       : QStringLiteral("color: %1;").arg(colour.name()));
+    m_statusLabel->setAccessibleName(status);
+    // The indicator glows while the test is live (stylesheet, by state).
+    AppTheme::setStyleProperty(m_statusLabel, "state", look);
+    AppTheme::setStyleProperty(m_indicator, "state", look);
+    m_pausedNote->setVisible(running && m_cubit->pausedAcquisition());
     if (m_dataView->toPlainText() != data) {
         m_dataView->setPlainText(data);
     }
     m_dataView->verticalScrollBar()->setValue(m_dataView->verticalScrollBar()->maximum());
-    m_startStopButton->setText(running ? QStringLiteral("Arreter") : QStringLiteral("Demarrer"));
+    m_startStopButton->setText(running ? QStringLiteral("Arrêter") : QStringLiteral("Démarrer"));
     m_startStopButton->setAccessibleName(m_startStopButton->text());
 }
 

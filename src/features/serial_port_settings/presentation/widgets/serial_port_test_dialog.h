@@ -14,7 +14,9 @@ namespace tarvola {
 
 // The connection test of the scale's input port: shows the tested settings,
 // the test's status and every received byte as text. Closing the dialog in
-// any way (cross, "Fermer", Escape) stops the test and closes the port.
+// any way (cross, "Fermer", Escape) stops the test and closes the port. When
+// the test holds the port of the scale's live reading, it says that reading
+// is suspended until the test ends.
 class SerialPortTestDialog : public QDialog {
     Q_OBJECT
 public:
@@ -35,6 +37,7 @@ private:
     QString m_statusText;
 
     QLabel *m_indicator = nullptr;
+    QLabel *m_pausedNote = nullptr;
     QLabel *m_statusLabel = nullptr;
     QPlainTextEdit *m_dataView = nullptr;
     QPushButton *m_startStopButton = nullptr;

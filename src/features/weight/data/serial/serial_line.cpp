@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 #include <vector>
 
 namespace tarvola::serial {
@@ -37,11 +39,22 @@ QString errorTextOr(const QString &fallback)
     return text.isEmpty() ? fallback : text;
 }
 
-void check(sp_return result, const char *what)
+// `refused` names the setting for the library's argument and support
+// errors, which carry no system error text ("Success" would be shown).
+void check(sp_return result, const char *what, const QString &refused = {})
 {
-    if (result != SP_OK) {
-        throw SerialError(errorTextOr(QString::fromLatin1(what)));
+    switch (result) {
+    case SP_OK:
+        return;
+    case SP_ERR_ARG:
+    case SP_ERR_SUPP:
+        throw SerialError(refused.isEmpty() ? QStringLiteral("Réglage de ligne refusé par le port") : refused);
+    case SP_ERR_MEM:
+        throw SerialError(QStringLiteral("Mémoire insuffisante"));
+    case SP_ERR_FAIL:
+        break;
     }
+    throw SerialError(errorTextOr(QString::fromLatin1(what)));
 }
 
 } // namespace
@@ -83,12 +96,22 @@ void SerialPortHandle::configure(const LineSettings &settings)
         sp_port_config *config;
         ~ConfigGuard() { sp_free_config(config); }
     } guard{config};
-    check(sp_set_config_baudrate(config, settings.baudRate), "sp_set_config_baudrate");
-    check(sp_set_config_bits(config, settings.dataBits), "sp_set_config_bits");
-    check(sp_set_config_stopbits(config, settings.stopBits), "sp_set_config_stopbits");
-    check(sp_set_config_parity(config, parityCode(settings.parity)), "sp_set_config_parity");
+    check(sp_set_config_baudrate(config, settings.baudRate), "sp_set_config_baudrate",
+          QStringLiteral("Vitesse de ligne non valide : %1 bits par seconde").arg(settings.baudRate));
+    check(sp_set_config_bits(config, settings.dataBits), "sp_set_config_bits",
+          QStringLiteral("Nombre de bits de données non valide : %1").arg(settings.dataBits));
+    check(sp_set_config_stopbits(config, settings.stopBits), "sp_set_config_stopbits",
+          QStringLiteral("Nombre de bits d'arrêt non valide : %1").arg(settings.stopBits));
+    check(sp_set_config_parity(config, parityCode(settings.parity)), "sp_set_config_parity",
+          QStringLiteral("Parité non valide : %1").arg(settings.parity));
     check(sp_set_config_xon_xoff(config, SP_XONXOFF_DISABLED), "sp_set_config_xon_xoff");
-    check(sp_set_config(m_port, config), "sp_set_config");
+    check(sp_set_config(m_port, config), "sp_set_config",
+          QStringLiteral("Réglage de ligne refusé par le port : %1 bits par seconde, %2 bits de données, "
+                         "parité %3, %4 bit(s) d'arrêt")
+              .arg(settings.baudRate)
+              .arg(settings.dataBits)
+              .arg(settings.parity)
+              .arg(settings.stopBits));
 }
 
 void SerialPortHandle::close()
@@ -126,7 +149,9 @@ bool runReaderLoop(sp_port *port, const std::atomic<bool> &stopRequested, const 
 
     QByteArray buffer;
     while (!stopRequested.load(std::memory_order_acquire)) {
-        if (sp_wait(events, waitMs) != SP_OK) {
+        // sp_wait takes 0 as "no limit": a wait is always at least 1 ms.
+        const unsigned wait = callbacks.nextWaitMs ? std::clamp(callbacks.nextWaitMs(), 1u, waitMs) : waitMs;
+        if (sp_wait(events, wait) != SP_OK) {
             callbacks.onError(errorTextOr(QStringLiteral("sp_wait")));
             return false;
         }
@@ -139,6 +164,9 @@ bool runReaderLoop(sp_port *port, const std::atomic<bool> &stopRequested, const 
             return false;
         }
         if (waiting == 0) {
+            if (callbacks.onQuiet) {
+                callbacks.onQuiet();
+            }
             continue;
         }
         buffer.resize(waiting);

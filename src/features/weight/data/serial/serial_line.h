@@ -60,7 +60,9 @@ public:
     // Applies speed, data bits, stop bits and parity; XON/XOFF is always set
     // off (the library leaves it undefined in a new configuration, which can
     // make the driver swallow bytes 0x11 and 0x13). Flow control, RTS and DTR
-    // keep what the port had. Throws SerialError.
+    // keep what the port had. Throws SerialError; a value the library or the
+    // port refuses is named in French (the library has no text of its own
+    // for an argument error).
     void configure(const LineSettings &settings);
     void close();
 
@@ -76,10 +78,15 @@ private:
 };
 
 // How a reader loop reports: one call per block of received bytes, and one
-// call when the port fails (after which the loop has ended).
+// call when the port fails (after which the loop has ended). The two
+// optional members serve readers that keep time on the line (frame
+// assembly): `onQuiet` runs after each wait that found no byte waiting, and
+// `nextWaitMs` shortens the next wait (never below 1 ms).
 struct ReaderCallbacks {
     std::function<void(const QByteArray &)> onBlock;
     std::function<void(const QString &)> onError;
+    std::function<void()> onQuiet;
+    std::function<unsigned()> nextWaitMs;
 };
 
 // Waits on the port for input or an error, at most `waitMs` at a time, and

@@ -36,14 +36,20 @@ struct IsolateStatusMessage {
 struct IsolateErrorMessage {
     QString message;
 };
+// One block of bytes as the port delivered it (one character per byte), for
+// the repeater; sent only when the start message asks for blocks.
 struct IsolateDataMessage {
-    QString data; // one character per received byte
+    QString data;
+};
+// One whole frame of the scale (one character per byte, line end removed).
+struct IsolateFrameMessage {
+    QString frame;
 };
 struct IsolateCommandChannelMessage {
     std::shared_ptr<WorkerCommandChannel> commandChannel;
 };
-using IsolateMessage =
-    std::variant<IsolateCommandChannelMessage, IsolateStatusMessage, IsolateErrorMessage, IsolateDataMessage>;
+using IsolateMessage = std::variant<IsolateCommandChannelMessage, IsolateStatusMessage, IsolateErrorMessage,
+                                    IsolateDataMessage, IsolateFrameMessage>;
 
 // What the worker is given to start: where to send, and what to open.
 struct IsolateStartMessage {
@@ -54,11 +60,14 @@ struct IsolateStartMessage {
     int dataBits = 8;
     int stopBits = 1;
     QString parity = QStringLiteral("none");
+    // Also send every received block as it came (repeater mode).
+    bool sendBlocks = false;
 };
 
 // The worker's body; runs on its own thread until stopped, or until its port
-// failed. Sends its command channel first, then status, error and data
-// messages.
+// failed. Sends its command channel first, then status, error, frame and
+// (when asked) data messages. When the line fails it sends the status false
+// before the error, so the loss is known before its explanation arrives.
 void weightStreamWorkerEntry(IsolateStartMessage start);
 
 } // namespace tarvola

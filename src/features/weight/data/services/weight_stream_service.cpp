@@ -29,8 +29,9 @@ bool WeightStreamService::start(const SerialPortSettingsEntity &settings)
     if (m_isRunning || m_worker || m_hasMainChannel || m_outputPort) {
         stop();
     }
+    m_lastWeight.reset();
     if (settings.portName.isEmpty() || !settings.isActive) {
-        emit errorOccurred(QStringLiteral("Port serie non configure ou inactif"));
+        emit errorOccurred(QStringLiteral("Port série non configuré ou inactif"));
         return false;
     }
     m_repeaterEnabled = settings.isRepeaterMode();
@@ -62,14 +63,26 @@ bool WeightStreamService::start(const SerialPortSettingsEntity &settings)
         startMessage.dataBits = settings.dataBits;
         startMessage.stopBits = settings.stopBits;
         startMessage.parity = settings.parity;
+        startMessage.sendBlocks = m_outputPort != nullptr;
         m_worker.emplace(weightStreamWorkerEntry, std::move(startMessage));
     } catch (const std::exception &error) {
         m_hasMainChannel = false;
-        emit errorOccurred(QStringLiteral("Erreur lors du demarrage: ") + QString::fromLocal8Bit(error.what()));
+        emit errorOccurred(QStringLiteral("Erreur lors du démarrage: ") + QString::fromLocal8Bit(error.what()));
         return false;
     }
+    m_settings = settings;
     m_isRunning = true;
     return true;
+}
+
+std::optional<SerialPortSettingsEntity> WeightStreamService::releasePort(const QString &portName)
+{
+    if (!m_worker || !m_settings || m_settings->portName != portName) {
+        return std::nullopt;
+    }
+    const SerialPortSettingsEntity settings = *m_settings;
+    stop();
+    return settings;
 }
 
 void WeightStreamService::stop()
@@ -85,6 +98,9 @@ void WeightStreamService::stop()
     m_commandChannel.reset();
     m_hasMainChannel = false;
     m_isRunning = false;
+    m_isConnected = false;
+    m_settings.reset();
+    m_lastWeight.reset();
     emit connectionStatusChanged(false);
     _closeOutputPort();
 }
@@ -107,9 +123,10 @@ void WeightStreamService::_handleMessage(quint64 channelId, const IsolateMessage
     if (!m_hasMainChannel || channelId != m_mainChannelId) {
         return;
     }
-    if (const auto *data = std::get_if<IsolateDataMessage>(&message)) {
-        m_lastWeight = WeightData::fromRawString(data->data);
+    if (const auto *frame = std::get_if<IsolateFrameMessage>(&message)) {
+        m_lastWeight = WeightData::fromRawString(frame->frame);
         emit weightReceived(*m_lastWeight);
+    } else if (const auto *data = std::get_if<IsolateDataMessage>(&message)) {
         if (m_repeaterEnabled && m_outputPort) {
             _sendToOutput(data->data);
         }
@@ -117,6 +134,10 @@ void WeightStreamService::_handleMessage(quint64 channelId, const IsolateMessage
         emit errorOccurred(error->message);
     } else if (const auto *status = std::get_if<IsolateStatusMessage>(&message)) {
         m_isRunning = status->connected;
+        m_isConnected = status->connected;
+        if (!status->connected) {
+            m_lastWeight.reset();
+        }
         emit connectionStatusChanged(status->connected);
     } else if (const auto *channel = std::get_if<IsolateCommandChannelMessage>(&message)) {
         m_commandChannel = channel->commandChannel;

@@ -31,15 +31,28 @@ public:
     // a non-empty output port name, also opens that port for writing. Stops a
     // previous run first. Returns true once the worker exists: whether the
     // input port opened is told later on the status and error channels.
+    // Readings are whole frames of the line (see WeightFrameAssembler); the
+    // repeater still copies the bytes block by block, exactly as received.
     bool start(const SerialPortSettingsEntity &settings);
     // Ends the worker (the input port is free again when this returns),
     // closes the output port and publishes false on the connection channel.
-    // Messages the worker sends while ending are dropped.
+    // Messages the worker sends while ending are dropped. The last reading is
+    // forgotten: it no longer describes what is on the scale.
     void stop();
     // stop(), then ends the channels; the service is not used again.
     void dispose();
 
+    // When the running acquisition reads `portName`: stops it and returns the
+    // settings that start() takes to resume it. Otherwise changes nothing.
+    // Lets another user of the port (the connection test) have it for a while.
+    std::optional<SerialPortSettingsEntity> releasePort(const QString &portName);
+
     bool isRunning() const { return m_isRunning; }
+    // The input port is open and configured (status true received, and no
+    // false, stop or new start since).
+    bool isConnected() const { return m_isConnected; }
+    // The latest reading of the current connection; absent before the first
+    // one, and again once the connection is lost, stopped or restarted.
     const std::optional<WeightData> &lastWeight() const { return m_lastWeight; }
     bool repeaterEnabled() const { return m_repeaterEnabled; }
     bool hasOutputPort() const { return m_outputPort != nullptr; }
@@ -64,6 +77,8 @@ private:
     bool m_hasMainChannel = false;
     quint64 m_lastChannelId = 0;
     bool m_isRunning = false;
+    bool m_isConnected = false;
+    std::optional<SerialPortSettingsEntity> m_settings; // of the current run
     std::optional<WeightData> m_lastWeight;
     std::unique_ptr<serial::SerialPortHandle> m_outputPort;
     bool m_repeaterEnabled = false;

@@ -1,10 +1,52 @@
 #include "core/errors/failure.h"
 #include "features/weight/data/serial/serial_line.h"
+#include "features/weight/data/serial/weight_frame_assembler.h"
 #include "features/weight/data/services/weight_stream_messages.h"
 
+#include <chrono>
 #include <memory>
 
 namespace tarvola {
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+// The reader's side of frame assembly: every block is fed as it arrives, a
+// quiet line may end an unterminated frame, and the waits are cut short so
+// that the silence is noticed on time.
+serial::ReaderCallbacks frameReader(const IsolateStartMessage &start, WeightFrameAssembler &assembler,
+                                    std::optional<QString> &readError)
+{
+    const auto &send = start.mainChannel;
+    const auto sendFrame = [&send](const QByteArray &frame) { send(IsolateFrameMessage{serial::textOfBytes(frame)}); };
+    serial::ReaderCallbacks callbacks;
+    callbacks.onBlock = [&send, &assembler, sendFrame, sendBlocks = start.sendBlocks](const QByteArray &bytes) {
+        if (sendBlocks) {
+            send(IsolateDataMessage{serial::textOfBytes(bytes)});
+        }
+        for (const QByteArray &frame : assembler.feed(bytes, SteadyClock::now())) {
+            sendFrame(frame);
+        }
+    };
+    callbacks.onQuiet = [&assembler, sendFrame] {
+        if (const auto frame = assembler.endOnSilence(SteadyClock::now())) {
+            sendFrame(*frame);
+        }
+    };
+    callbacks.nextWaitMs = [&assembler]() -> unsigned {
+        const auto deadline = assembler.silenceDeadline();
+        if (!deadline) {
+            return serial::kReaderWaitMs;
+        }
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - SteadyClock::now());
+        return unsigned(std::clamp<qint64>(left.count(), 1, serial::kReaderWaitMs));
+    };
+    callbacks.onError = [&readError](const QString &text) { readError = text; };
+    return callbacks;
+}
+
+} // namespace
 
 void weightStreamWorkerEntry(IsolateStartMessage start)
 {
@@ -25,23 +67,25 @@ void weightStreamWorkerEntry(IsolateStartMessage start)
         port->configure({start.baudRate, start.dataBits, start.stopBits, start.parity});
         send(IsolateStatusMessage{true});
 
-        serial::ReaderCallbacks callbacks;
-        callbacks.onBlock = [&send](const QByteArray &bytes) { send(IsolateDataMessage{serial::textOfBytes(bytes)}); };
-        callbacks.onError = [&send](const QString &text) {
-            send(IsolateErrorMessage{QStringLiteral("Erreur de lecture: ") + text});
-        };
-        serial::runReaderLoop(port->port(), commands->stopRequested(), callbacks, serial::kReaderWaitMs);
+        WeightFrameAssembler assembler(SteadyClock::now());
+        std::optional<QString> readError;
+        serial::runReaderLoop(port->port(), commands->stopRequested(), frameReader(start, assembler, readError),
+                              serial::kReaderWaitMs);
         // Either "stop" was received, or the port failed and nothing more can
         // be read from it: in both cases the port is released and the UI side
-        // learns that the scale is no longer connected.
+        // learns that the scale is no longer connected, then why. A frame
+        // still being assembled is incomplete and is not sent.
         port->close();
         send(IsolateStatusMessage{false});
+        if (readError) {
+            send(IsolateErrorMessage{QStringLiteral("Erreur de lecture: ") + *readError});
+        }
     } catch (const std::exception &error) {
-        send(IsolateErrorMessage{errorText(QString::fromLocal8Bit(error.what()))});
-        send(IsolateStatusMessage{false});
         if (port) {
             port->close();
         }
+        send(IsolateStatusMessage{false});
+        send(IsolateErrorMessage{errorText(QString::fromLocal8Bit(error.what()))});
     }
 }
 

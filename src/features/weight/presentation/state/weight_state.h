@@ -10,6 +10,12 @@ namespace tarvola {
 // every reading, capture and error is published, even when equal to the
 // previous one; only Initial, Connecting and Disconnected (shared constants)
 // are skipped when already current.
+//  - Received: the latest reading, received less than kReadingFreshness ago
+//    while the scale is connected;
+//  - Stale: the scale is still connected but has sent nothing for
+//    kReadingFreshness; the last reading is kept only to be shown greyed;
+//  - Disconnected: the line was lost (or listening stopped) after readings
+//    had arrived; no reading is current any more.
 struct WeightInitial {
     bool operator==(const WeightInitial &) const = default;
 };
@@ -19,6 +25,10 @@ struct WeightConnecting {
 struct WeightReceived {
     WeightData data;
     bool operator==(const WeightReceived &) const = default;
+};
+struct WeightStale {
+    WeightData data;
+    bool operator==(const WeightStale &) const = default;
 };
 struct WeightCaptured {
     bool operator==(const WeightCaptured &) const = default;
@@ -31,7 +41,7 @@ struct WeightError {
     bool operator==(const WeightError &) const = default;
 };
 
-using WeightState =
-    std::variant<WeightInitial, WeightConnecting, WeightReceived, WeightCaptured, WeightDisconnected, WeightError>;
+using WeightState = std::variant<WeightInitial, WeightConnecting, WeightReceived, WeightStale, WeightCaptured,
+                                 WeightDisconnected, WeightError>;
 
 } // namespace tarvola

@@ -11,58 +11,64 @@
 namespace tarvola {
 
 namespace {
-// The live (not captured) weight's colour; captured weights use the theme's
-// success green.
-const QColor kLiveColour(0xB3, 0x5C, 0x00);
+
+QLabel *plainLabel(const QString &objectName, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(objectName);
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
 } // namespace
 
 LiveWeightDisplay::LiveWeightDisplay(std::shared_ptr<WeightCubit> weightCubit, const QString &title,
                                      std::optional<double> capturedWeight, bool showCaptureButton,
                                      std::function<void()> onCapture, QWidget *parent)
-    : QWidget(parent), m_cubit(std::move(weightCubit)), m_capturedWeight(capturedWeight),
+    : QWidget(parent), m_cubit(std::move(weightCubit)), m_title(title), m_capturedWeight(capturedWeight),
       m_showCaptureButton(showCaptureButton), m_onCapture(std::move(onCapture))
 {
     setObjectName(QStringLiteral("liveWeightDisplay"));
     auto *layout = new QVBoxLayout(this);
 
-    m_titleLabel = new QLabel(title, this);
-    m_titleLabel->setObjectName(QStringLiteral("weightTitleLabel"));
-    m_titleLabel->setAlignment(Qt::AlignCenter);
-    QFont titleFont = m_titleLabel->font();
-    titleFont.setBold(true);
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.2);
-    m_titleLabel->setFont(titleFont);
+    m_titleLabel = plainLabel(QStringLiteral("weightTitleLabel"), this);
+    m_titleLabel->setText(title);
     layout->addWidget(m_titleLabel);
 
-    m_weightLabel = new QLabel(this);
-    m_weightLabel->setObjectName(QStringLiteral("weightValueLabel"));
-    m_weightLabel->setAlignment(Qt::AlignCenter);
-    QFont digits = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    digits.setPixelSize(48);
-    digits.setBold(true);
-    m_weightLabel->setFont(digits);
-    m_weightLabel->setAccessibleName(title);
+    m_weightLabel = plainLabel(QStringLiteral("weightValueLabel"), this);
+    // The family only: size, weight and colour come from the stylesheet.
+    m_weightLabel->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     layout->addWidget(m_weightLabel);
 
-    m_unitLabel = new QLabel(QStringLiteral("KG"), this);
-    m_unitLabel->setObjectName(QStringLiteral("weightUnitLabel"));
-    m_unitLabel->setAlignment(Qt::AlignCenter);
+    m_unitLabel = plainLabel(QStringLiteral("weightUnitLabel"), this);
     layout->addWidget(m_unitLabel);
+
+    m_conditionLabel = plainLabel(QStringLiteral("weightConditionLabel"), this);
+    layout->addWidget(m_conditionLabel);
 
     m_notConnectedRow = new QWidget(this);
     m_notConnectedRow->setObjectName(QStringLiteral("scaleNotConnectedRow"));
     auto *row = new QHBoxLayout(m_notConnectedRow);
     row->setContentsMargins(0, 0, 0, 0);
     row->addStretch(1);
-    auto *dot = new QLabel(QStringLiteral("\u25CF"), m_notConnectedRow);
-    dot->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::warning.name()));
+    auto *dot = plainLabel(QStringLiteral("scaleNotConnectedDot"), m_notConnectedRow);
+    dot->setText(QStringLiteral("\u25CF"));
+    dot->setAccessibleName(QString());
     row->addWidget(dot);
-    auto *text = new QLabel(QStringLiteral("Balance non connectee"), m_notConnectedRow);
-    text->setObjectName(QStringLiteral("scaleNotConnectedLabel"));
-    text->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::warning.name()));
+    auto *text = plainLabel(QStringLiteral("scaleNotConnectedLabel"), m_notConnectedRow);
+    text->setText(QStringLiteral("Balance non connectée"));
     row->addWidget(text);
     row->addStretch(1);
     layout->addWidget(m_notConnectedRow);
+
+    m_errorLabel = plainLabel(QStringLiteral("scaleErrorLabel"), this);
+    m_errorLabel->setWordWrap(true);
+    layout->addWidget(m_errorLabel);
+
+    m_waitingLabel = plainLabel(QStringLiteral("captureWaitingLabel"), this);
+    m_waitingLabel->setText(QStringLiteral("Attente d'un poids stable…"));
+    layout->addWidget(m_waitingLabel);
 
     if (m_showCaptureButton && m_onCapture) {
         m_captureButton = new AppPrimaryButton(
@@ -83,29 +89,98 @@ void LiveWeightDisplay::setCapturedWeight(std::optional<double> capturedWeight)
     _render();
 }
 
+void LiveWeightDisplay::setCaptureWaiting(bool waiting)
+{
+    m_waiting = waiting;
+    _render();
+}
+
 QString LiveWeightDisplay::weightText() const
 {
     return m_weightLabel->text();
+}
+
+QString LiveWeightDisplay::unitText() const
+{
+    return m_unitLabel->text();
+}
+
+QString LiveWeightDisplay::conditionText() const
+{
+    return m_conditionLabel->isHidden() ? QString() : m_conditionLabel->text();
+}
+
+QString LiveWeightDisplay::errorText() const
+{
+    return m_errorLabel->isHidden() ? QString() : m_errorLabel->text();
+}
+
+bool LiveWeightDisplay::showsNotConnected() const
+{
+    return !m_notConnectedRow->isHidden();
 }
 
 void LiveWeightDisplay::_render()
 {
     const WeightState &state = m_cubit->state();
     const auto *received = std::get_if<WeightReceived>(&state);
-    QString text;
+    const auto *stale = std::get_if<WeightStale>(&state);
+    const auto *error = std::get_if<WeightError>(&state);
+    const WeightData *reading = received ? &received->data : stale ? &stale->data : nullptr;
+
+    QString figure = QStringLiteral("---");
+    QString unit = QStringLiteral("KG");
+    QString condition;
+    QString look = QStringLiteral("live");
     if (m_capturedWeight) {
-        text = QString::number(*m_capturedWeight, 'f', 3);
-    } else if (received != nullptr) {
-        text = received->data.weight ? QString::number(*received->data.weight, 'f', 3) : QStringLiteral("---");
+        figure = QString::number(*m_capturedWeight, 'f', 3);
+        look = QStringLiteral("captured");
+    } else if (reading != nullptr) {
+        if (reading->weight) {
+            figure = QString::number(*reading->weight, 'f', 3);
+            unit = reading->unit.toUpper();
+        }
+        if (stale != nullptr) {
+            condition = QStringLiteral("Pas de lecture récente");
+            look = QStringLiteral("stale");
+        } else {
+            condition = reading->isStable ? QStringLiteral("Stable") : QStringLiteral("Instable");
+        }
     } else if (std::holds_alternative<WeightConnecting>(state)) {
-        text = QStringLiteral("...");
-    } else {
-        text = QStringLiteral("---");
+        figure = QStringLiteral("...");
     }
-    m_weightLabel->setText(text);
-    const QColor colour = m_capturedWeight ? AppTheme::success : kLiveColour;
-    m_weightLabel->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
-    m_notConnectedRow->setVisible(!m_capturedWeight && received == nullptr);
+    const bool notConnected = !m_capturedWeight && reading == nullptr;
+
+    m_weightLabel->setText(figure);
+    m_unitLabel->setText(unit);
+    AppTheme::setStyleProperty(m_weightLabel, "state", look);
+    m_conditionLabel->setText(condition);
+    m_conditionLabel->setVisible(!condition.isEmpty());
+    AppTheme::setStyleProperty(m_conditionLabel, "state",
+                               stale != nullptr                           ? QStringLiteral("stale")
+                               : reading != nullptr && !reading->isStable ? QStringLiteral("unstable")
+                                                                          : QStringLiteral("stable"));
+    m_notConnectedRow->setVisible(notConnected);
+    m_errorLabel->setText(error != nullptr ? error->message : QString());
+    m_errorLabel->setVisible(!m_capturedWeight && error != nullptr);
+    m_waitingLabel->setVisible(m_waiting && !m_capturedWeight);
+    if (m_captureButton) {
+        m_captureButton->setEnabled(!m_waiting);
+    }
+
+    // What a screen reader says of the figure: the title, the figure and its
+    // unit, then the condition of the reading.
+    const QString spokenFigure = figure == QLatin1String("---") || figure == QLatin1String("...")
+                                     ? QStringLiteral("aucun poids")
+                                     : figure + QLatin1Char(' ') + unit.toLower();
+    m_weightLabel->setAccessibleName(m_title + QStringLiteral(" : ") + spokenFigure);
+    QString description = condition;
+    if (m_capturedWeight) {
+        description = QStringLiteral("Poids capturé");
+    } else if (notConnected) {
+        description = QStringLiteral("Balance non connectée");
+    }
+    m_weightLabel->setAccessibleDescription(description);
 }
 
 } // namespace tarvola

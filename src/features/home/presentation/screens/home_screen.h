@@ -1,0 +1,64 @@
+#pragma once
+
+#include "features/authentication/presentation/state/auth_cubit.h"
+#include "features/farmers/presentation/state/farmer_cubits.h"
+#include "features/home/presentation/state/home_cubit.h"
+#include "features/statistics/presentation/widgets/statistics_widgets.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QPushButton;
+
+namespace tarvola {
+
+// The "Accueil" screen: greeting, company, date and time; today's summary;
+// quick actions; the weighings waiting for their second weighing; the last
+// completed weighings. It loads at once for the signed-in user's scope (an
+// operator's own weighings, everybody's for the other roles), as does
+// "Réessayer". The home state holder belongs to the screen and is closed
+// with it.
+//
+// currentView() is "homeLoading", "homeFailure", "homeScroll" or
+// "homeEmpty" (by objectName).
+class HomeScreen : public LoadOutcomeView {
+    Q_OBJECT
+public:
+    // What the quick actions do. An empty action hides its button.
+    struct QuickActions {
+        // "Nouvelle pesée": the weighing screen's new-weighing form.
+        std::function<void()> newWeighing;
+        // "Voir les statistiques".
+        std::function<void()> showStatistics;
+        // "Ajouter un client": the farmer form, saved through a state holder
+        // made here. Shown only to the roles that reach the farmers
+        // catalogue.
+        std::function<std::shared_ptr<CreateFarmerCubit>()> makeCreateFarmerCubit;
+    };
+
+    HomeScreen(std::shared_ptr<HomeCubit> homeCubit, std::shared_ptr<AuthCubit> authCubit, QuickActions actions,
+               QWidget *parent = nullptr);
+    ~HomeScreen() override;
+
+private:
+    void _load();
+    void _follow(const HomeState &state);
+    QWidget *_dashboard(const HomeSuccess &data);
+    QWidget *_header(const HomeSuccess &data, QWidget *parent);
+    QWidget *_quickActions(QWidget *parent);
+    QWidget *_pendingBox(const QList<WeighingEntity> &pending, QWidget *parent);
+    QWidget *_recentBox(const QList<WeighingEntity> &recent, QWidget *parent);
+    bool _mayAddFarmers() const;
+    void _addFarmer();
+
+    std::shared_ptr<HomeCubit> m_home;
+    std::shared_ptr<AuthCubit> m_auth;
+    QuickActions m_actions;
+    std::shared_ptr<CreateFarmerCubit> m_createFarmer;
+    QPointer<QPushButton> m_addFarmerButton;
+};
+
+} // namespace tarvola
