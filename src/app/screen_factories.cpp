@@ -17,7 +17,10 @@
 #include "features/serial_port_settings/presentation/state/test_serial_port_cubit.h"
 #include "features/serial_port_settings/presentation/widgets/serial_port_config.h"
 #include "features/statistics/presentation/state/statistics_cubit.h"
+#include "features/ticket/presentation/widgets/weighing_ticket_buttons.h"
 #include "features/weighing_containers/presentation/widgets/weighing_containers_config.h"
+
+#include <QPointer>
 
 namespace tarvola {
 
@@ -111,7 +114,17 @@ StatisticsScreen *createStatisticsScreen(QWidget *parent)
 HomeScreen *createHomeScreen(HomeScreen::QuickActions actions, QWidget *parent)
 {
     actions.makeCreateFarmerCubit = [] { return sl.get<CreateFarmerCubit>(); };
-    return new HomeScreen(sl.get<HomeCubit>(), sl.get<AuthCubit>(), std::move(actions), parent);
+    // The ticket dialog opens over the screen, known once it is built.
+    auto screen = std::make_shared<QPointer<HomeScreen>>();
+    actions.openTicket = [screen](const WeighingEntity &weighing) {
+        if (*screen && weighing.id) {
+            showWeighingTicketDialog(
+                *screen, [] { return sl.get<GetWeighingTicketCubit>(); }, *weighing.id, weighing.weighingCode);
+        }
+    };
+    auto *home = new HomeScreen(sl.get<HomeCubit>(), sl.get<AuthCubit>(), std::move(actions), parent);
+    *screen = home;
+    return home;
 }
 
 } // namespace tarvola
