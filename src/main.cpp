@@ -1,9 +1,12 @@
 #include "app/app_windows.h"
 #include "core/dependencies/init_dependencies.h"
 #include "core/dependencies/service_locator.h"
+#include "core/platform/single_instance.h"
 #include "core/utils/window_arguments.h"
 
 #include <QApplication>
+#include <QDebug>
+#include <QMessageBox>
 
 int main(int argc, char *argv[])
 {
@@ -25,12 +28,39 @@ int main(int argc, char *argv[])
         return app.exec();
     }
 
+    // One main window per user: a second start shows the first one and ends.
+    const QString lockFile = tarvola::SingleInstance::defaultLockFilePath();
+    auto claim = tarvola::SingleInstance::claim(lockFile);
+    if (claim.outcome == tarvola::SingleInstance::Outcome::AlreadyRunning) {
+        tarvola::SingleInstance::askRunningInstanceToShow(lockFile);
+        QMessageBox box(QMessageBox::Information, QStringLiteral("Tarvola"),
+                        tarvola::SingleInstance::alreadyRunningMessage());
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
+        return 0;
+    }
+    if (claim.outcome == tarvola::SingleInstance::Outcome::Unavailable) {
+        // The database beside it will fail too, and say so on the login screen.
+        qWarning().noquote() << "Instance unique non garantie:" << claim.error;
+    }
+
     tarvola::initDependancies();
     int status = 0;
     {
         auto window = tarvola::createMainApp();
+        if (claim.instance) {
+            QWidget *shown = window.get();
+            claim.instance->setShowRequestHandler([shown] {
+                shown->showNormal();
+                shown->raise();
+                shown->activateWindow();
+            });
+        }
         window->show();
         status = app.exec();
+        if (claim.instance) {
+            claim.instance->setShowRequestHandler({});
+        }
     }
     // Release singletons (state holders, services, the database thread)
     // while the application object still exists.

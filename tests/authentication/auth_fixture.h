@@ -21,8 +21,7 @@ struct AuthFixture {
     // `remoteUrl` empty: an address where nothing listens.
     explicit AuthFixture(const QString &directory, QUrl remoteUrl = {},
                          std::chrono::milliseconds timeout = ApiClient::kDefaultTimeout)
-        : db(directory), preferences(std::make_shared<OwnerOnlyFilePreferencesStore>(
-                             QDir(directory).filePath(QStringLiteral("preferences.json")))),
+        : db(directory), preferences(std::make_shared<SessionPreferencesStore>()),
           local(std::make_shared<AuthLocalDataSource>(db.database, db.clock)),
           repo(std::make_shared<AuthRepo>(
               local,
@@ -65,15 +64,20 @@ struct AuthFixture {
     }
     std::shared_ptr<UpdateUserCubit> updateUser()
     {
-        return std::make_shared<UpdateUserCubit>(std::make_shared<UpdateUserUseCase>(repo));
+        return std::make_shared<UpdateUserCubit>(std::make_shared<UpdateUserUseCase>(repo), signedInUser());
     }
     std::shared_ptr<DeleteUserCubit> deleteUser()
     {
-        return std::make_shared<DeleteUserCubit>(std::make_shared<DeleteUserUseCase>(repo));
+        return std::make_shared<DeleteUserCubit>(std::make_shared<DeleteUserUseCase>(repo), signedInUser());
+    }
+
+    SignedInUserQuery signedInUser() const
+    {
+        return [auth = auth]() -> std::optional<UserEntity> { return auth->signedInUser(); };
     }
 
     TestDatabase db;
-    std::shared_ptr<OwnerOnlyFilePreferencesStore> preferences;
+    std::shared_ptr<SessionPreferencesStore> preferences;
     std::shared_ptr<AuthLocalDataSource> local;
     std::shared_ptr<AuthRepo> repo;
     std::shared_ptr<AuthCubit> auth;

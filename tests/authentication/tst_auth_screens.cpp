@@ -11,11 +11,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+
+#include <SQLiteCpp/Database.h>
 
 using namespace tarvola;
 
@@ -351,6 +354,52 @@ private slots:
         QCOMPARE(m_signedInCalls, 0);
     }
 
+    // A storage failure found by the status check at start-up is shown on
+    // the login screen it opens, although it was published before that
+    // screen existed, and stays written there until the next attempt.
+    void startupStorageFailureIsShownOnTheLoginScreen_data()
+    {
+        QTest::addColumn<QString>("trouble");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("not a database") << "junk"
+                                        << "Le fichier de la base de données n'est pas une base de données Tarvola "
+                                           "(fichier remplacé ou endommagé).";
+        QTest::newRow("held by another program")
+            << "locked"
+            << "La base de données est occupée par un autre programme (une sauvegarde, une autre fenêtre de "
+               "Tarvola…). Réessayez dans un instant.";
+    }
+
+    void startupStorageFailureIsShownOnTheLoginScreen()
+    {
+        QFETCH(QString, trouble);
+        QFETCH(QString, message);
+        std::unique_ptr<SQLite::Database> other;
+        if (trouble == QLatin1String("junk")) {
+            QDir().mkpath(m_env->db.directory);
+            QFile junk(m_env->db.filePath());
+            QVERIFY(junk.open(QIODevice::WriteOnly));
+            junk.write(QByteArray("Bon de livraison, pas une base de données.\n").repeated(40));
+        } else {
+            m_env->addUser(QStringLiteral("awa"), QStringLiteral("pw"));
+            other = std::make_unique<SQLite::Database>(m_env->db.filePath().toStdString(), SQLite::OPEN_READWRITE);
+            other->exec("BEGIN EXCLUSIVE");
+        }
+        MainScreen &screen = openMainScreen();
+        QTRY_COMPARE_WITH_TIMEOUT(viewName(screen), QStringLiteral("loginScreen"), 15000);
+        auto *written = find<QLabel>("pendingFailureLabel");
+        QVERIFY(written);
+        QCOMPARE(written->text(), message);
+        QCOMPARE(written->textFormat(), Qt::PlainText);
+        QCOMPARE(noticeText(), message);
+        QTRY_VERIFY(std::holds_alternative<AuthUnauthenticated>(m_env->auth->state()));
+
+        // Gone with the next attempt.
+        other.reset();
+        signInThroughTheForm(QStringLiteral("awa"), QStringLiteral("pw"));
+        QTRY_VERIFY(!find<QLabel>("pendingFailureLabel"));
+    }
+
     void eachRoleSeesItsMenu_data()
     {
         QTest::addColumn<QString>("role");
@@ -481,6 +530,7 @@ private slots:
     void ownRoleChangeDerivesTheMenuAgainAndKeepsTheContent()
     {
         const qint64 id = m_env->addUser(QStringLiteral("boss"), QStringLiteral("pw"), QStringLiteral("admin"));
+        m_env->addUser(QStringLiteral("chef"), QStringLiteral("pw"), QStringLiteral("admin"));
         openMainScreen();
         signIn(QStringLiteral("boss"), QStringLiteral("pw"));
         QTest::mouseClick(find<QPushButton>("menuEntry4"), Qt::LeftButton);

@@ -230,8 +230,7 @@ private slots:
         QTest::mouseClick(find<QPushButton>("newOperatorButton"), Qt::LeftButton);
         fillForm("N", "P", "awa", "abcd");
         QTest::mouseClick(find<QPushButton>("saveUserButton"), Qt::LeftButton);
-        QTRY_VERIFY(notice().startsWith(QStringLiteral("Erreur: ")));
-        QVERIFY2(notice().contains(QStringLiteral("UNIQUE")), qPrintable(notice()));
+        QTRY_COMPARE(notice(), QStringLiteral("Erreur: Ce nom d'utilisateur existe déjà"));
         QVERIFY(m_tab->isFormOpen());
         QCOMPARE(input("identifiantInput")->text(), QStringLiteral("awa"));
         QVERIFY(find<QPushButton>("saveUserButton")->isEnabled());
@@ -300,6 +299,82 @@ private slots:
         QTRY_VERIFY(!card(unused));
         QVERIFY(!m_env->local->getUserById(unused));
         QVERIFY(card(used));
+    }
+
+    // The signed-in user cannot lower, disable or delete their own account,
+    // even with another administrator left; another administrator can.
+    void ownAccountCannotBeLoweredDisabledOrDeleted_data()
+    {
+        QTest::addColumn<QString>("change"); // demote, disable, delete
+        QTest::addColumn<QString>("message");
+        QTest::newRow("demote") << "demote"
+                                << "Vous ne pouvez pas retirer vos propres droits : demandez-le à un autre "
+                                   "administrateur.";
+        QTest::newRow("disable") << "disable"
+                                 << "Vous ne pouvez pas désactiver votre propre compte.";
+        QTest::newRow("delete") << "delete"
+                                << "Vous ne pouvez pas supprimer votre propre compte.";
+    }
+
+    void ownAccountCannotBeLoweredDisabledOrDeleted()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, message);
+        const qint64 boss = m_env->addUser("boss", "pw", "admin");
+        const qint64 chef = m_env->addUser("chef", "pw", "admin");
+        m_env->auth->login("boss", "pw");
+        QTRY_VERIFY(m_env->auth->signedInUser().has_value());
+
+        auto attempt = [&](qint64 id) -> Failure {
+            UserEntity user = *m_env->local->getUserById(id);
+            if (change == QLatin1String("delete")) {
+                auto cubit = m_env->deleteUser();
+                cubit->call(id);
+                if (!QTest::qWaitFor([&] { return !std::holds_alternative<DeleteUserLoading>(cubit->state()); })) {
+                    return InternalFailure(QStringLiteral("still running"));
+                }
+                const auto *failed = std::get_if<DeleteUserFailed>(&cubit->state());
+                return failed ? failed->failure : Failure{};
+            }
+            auto cubit = m_env->updateUser();
+            if (change == QLatin1String("demote")) {
+                user.role = UserRole::Operator;
+                cubit->call(user);
+            } else {
+                cubit->toggleActivation(user);
+            }
+            if (!QTest::qWaitFor([&] { return !std::holds_alternative<UpdateUserLoading>(cubit->state()); })) {
+                return InternalFailure(QStringLiteral("still running"));
+            }
+            const auto *failed = std::get_if<UpdateUserFailed>(&cubit->state());
+            return failed ? failed->failure : Failure{};
+        };
+        QCOMPARE(attempt(boss), AuthFailure(message, 403));
+        const auto stored = m_env->local->getUserById(boss);
+        QVERIFY(stored);
+        QCOMPARE(stored->role, UserRole::Admin);
+        QVERIFY(stored->isActive);
+
+        QCOMPARE(attempt(chef), Failure{}); // someone else's account
+    }
+
+    // Through the form: choosing "Opérateur" for oneself is refused with the
+    // message, and the form stays open.
+    void ownRoleCannotBeLoweredFromTheForm()
+    {
+        const qint64 boss = m_env->addUser("boss", "pw", "admin", true, "A", "B");
+        m_env->addUser("chef", "pw", "admin");
+        m_env->auth->login("boss", "pw");
+        QTRY_VERIFY(m_env->auth->signedInUser().has_value());
+        openTab();
+        QTest::mouseClick(inCard<QToolButton>(boss, "editUserButton"), Qt::LeftButton);
+        auto *role = find<QComboBox>("roleCombo");
+        role->setCurrentIndex(role->findData(int(UserRole::Operator)));
+        QTest::mouseClick(find<QPushButton>("saveUserButton"), Qt::LeftButton);
+        QTRY_COMPARE(notice(), QStringLiteral("Erreur: Vous ne pouvez pas retirer vos propres droits : demandez-le à "
+                                              "un autre administrateur."));
+        QVERIFY(m_tab->isFormOpen());
+        QCOMPARE(m_env->local->getUserById(boss)->role, UserRole::Admin);
     }
 
     // Hosted in the settings entry of the main screen: renaming oneself

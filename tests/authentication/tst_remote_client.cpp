@@ -11,8 +11,6 @@
 #include <QRandomGenerator>
 #include <QTest>
 
-#include <sys/stat.h>
-
 using namespace tarvola;
 using namespace std::chrono_literals;
 
@@ -21,7 +19,7 @@ class RemoteClientTests : public QObject {
 
 private:
     testing::TemporaryHome m_home;
-    std::shared_ptr<OwnerOnlyFilePreferencesStore> m_preferences;
+    std::shared_ptr<SessionPreferencesStore> m_preferences;
 
     std::shared_ptr<AuthRemoteDataSourceImpl> remoteFor(const QUrl &url, std::chrono::milliseconds timeout = 2000ms)
     {
@@ -40,11 +38,7 @@ private:
     }
 
 private slots:
-    void init()
-    {
-        m_preferences = std::make_shared<OwnerOnlyFilePreferencesStore>(
-            QDir(m_home.path()).filePath(QStringLiteral("prefs-%1.json").arg(QTest::currentTestFunction())));
-    }
+    void init() { m_preferences = std::make_shared<SessionPreferencesStore>(); }
 
     void sendsJsonPostWithCredentialsAndReturnsTheObject_data()
     {
@@ -160,31 +154,127 @@ private slots:
         QVERIFY(clock.elapsed() < 20000);
     }
 
-    void baseAddressComesFromEnvironmentThenConfigFileThenDefault()
+    // No address configured means no remote server: whatever listens on a
+    // port of this computer never receives a password by default.
+    void baseAddressComesFromEnvironmentThenConfigFileThenNone()
     {
         ::unsetenv("TARVOLA_API_BASE_URL");
-        QCOMPARE(ApiClient::configuredBaseUrl(), QUrl(QStringLiteral("http://127.0.0.1:3000")));
+        QCOMPARE(ApiClient::configuredBaseUrl(), QUrl());
+        ApiClient unconfigured(ApiClient::configuredBaseUrl(), m_preferences);
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY_THROWS_EXCEPTION(ApiError, unconfigured.post(QStringLiteral("/auth/login"), {}));
+        QVERIFY(clock.elapsed() < 1000);
 
         const QString configDir = QDir(m_home.path()).filePath(QStringLiteral(".config/tarvola"));
         QDir().mkpath(configDir);
         QFile config(QDir(configDir).filePath(QStringLiteral("tarvola.conf")));
         QVERIFY(config.open(QIODevice::WriteOnly));
-        config.write("[api]\nbase_url=http://10.0.0.5:8080/api\n");
+        config.write("[api]\nbase_url=https://10.0.0.5:8080/api\n");
         config.close();
-        QCOMPARE(ApiClient::configuredBaseUrl(), QUrl(QStringLiteral("http://10.0.0.5:8080/api")));
+        QCOMPARE(ApiClient::configuredBaseUrl(), QUrl(QStringLiteral("https://10.0.0.5:8080/api")));
 
-        ::setenv("TARVOLA_API_BASE_URL", "http://192.168.1.2:9000", 1);
-        QCOMPARE(ApiClient::configuredBaseUrl(), QUrl(QStringLiteral("http://192.168.1.2:9000")));
+        ::setenv("TARVOLA_API_BASE_URL", "https://192.168.1.2:9000", 1);
+        QCOMPARE(ApiClient::configuredBaseUrl(), QUrl(QStringLiteral("https://192.168.1.2:9000")));
         ::unsetenv("TARVOLA_API_BASE_URL");
         config.remove();
     }
 
-    void tokenFileIsOwnerOnly()
+    void passwordsTravelOnlyOverHttpsOrToThisComputer_data()
     {
-        m_preferences->setString(QStringLiteral("access_token"), QStringLiteral("secret-token"));
-        struct stat info {};
-        QCOMPARE(::stat(QFile::encodeName(m_preferences->filePath()).constData(), &info), 0);
-        QCOMPARE(int(info.st_mode & 0777), 0600);
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("safe");
+        QTest::newRow("https") << "https://auth.example.org/api" << true;
+        QTest::newRow("https lan") << "https://192.168.1.10:3000" << true;
+        QTest::newRow("http 127.0.0.1") << "http://127.0.0.1:3000" << true;
+        QTest::newRow("http 127.x") << "http://127.8.9.10:3000" << true;
+        QTest::newRow("http ::1") << "http://[::1]:3000" << true;
+        QTest::newRow("http localhost") << "http://LocalHost:3000" << true;
+        QTest::newRow("http lan") << "http://192.168.1.10:3000" << false;
+        QTest::newRow("http name") << "http://auth.example.org" << false;
+        QTest::newRow("http lookalike") << "http://127.0.0.1.example.org" << false;
+        QTest::newRow("http localhost suffix") << "http://localhost.example.org" << false;
+        QTest::newRow("ftp") << "ftp://127.0.0.1" << false;
+        QTest::newRow("no host") << "https:///auth" << false;
+        QTest::newRow("words") << "serveur de la coopérative" << false;
+    }
+
+    void passwordsTravelOnlyOverHttpsOrToThisComputer()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, safe);
+        QCOMPARE(ApiClient::unsafeBaseUrlReason(QUrl(address)).isEmpty(), safe);
+    }
+
+    // An unsafe address is never contacted: the attempt fails at once.
+    void unsafeAddressIsSkippedWithoutAConnection()
+    {
+        auto remote = remoteFor(QUrl(QStringLiteral("http://192.0.2.7:3000")), 10s);
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(failureOf(*remote), QStringLiteral("Erreur lors de la connexion"));
+        QVERIFY(clock.elapsed() < 1000);
+    }
+
+    // A reply body beyond 64 KiB is not read: announced or not, the request
+    // is given up; a body at the limit is read whole.
+    void replyBodyIsBounded_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<bool>("announced");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("at the limit, announced") << int(ApiClient::kMaxReplyBytes) << true << true;
+        QTest::newRow("at the limit, unannounced") << int(ApiClient::kMaxReplyBytes) << false << true;
+        QTest::newRow("one byte over, announced") << int(ApiClient::kMaxReplyBytes) + 1 << true << false;
+        QTest::newRow("one byte over, unannounced") << int(ApiClient::kMaxReplyBytes) + 1 << false << false;
+        QTest::newRow("16 MiB, unannounced") << 16 * 1024 * 1024 << false << false;
+    }
+
+    void replyBodyIsBounded()
+    {
+        QFETCH(int, size);
+        QFETCH(bool, announced);
+        QFETCH(bool, accepted);
+        const QByteArray head = "{\"access_token\":\"t\",\"user\":{},\"pad\":\"";
+        const QByteArray tail = "\"}";
+        const QByteArray body = head + QByteArray(size - head.size() - tail.size(), 'x') + tail;
+        QCOMPARE(body.size(), size);
+        testing::LoopbackHttpServer server;
+        server.setHandler([body, announced](const testing::LoopbackHttpServer::Request &) {
+            testing::LoopbackHttpServer::Reply reply;
+            reply.body = body;
+            reply.withoutLength = !announced;
+            return reply;
+        });
+        auto remote = remoteFor(server.url(), 10s);
+        if (accepted) {
+            QCOMPARE(remote->login(QStringLiteral("a"), QStringLiteral("b")).value("pad").toString().size(),
+                     size - head.size() - tail.size());
+        } else {
+            QCOMPARE(failureOf(*remote), QStringLiteral("Erreur lors de la connexion"));
+        }
+    }
+
+    // A stored value that is not a bearer token is never sent: no header of
+    // the server's choosing can ride on it.
+    void malformedStoredTokenIsNotSent_data()
+    {
+        QTest::addColumn<QString>("token");
+        QTest::newRow("line break") << QStringLiteral("abc\r\nX-Injected: 1");
+        QTest::newRow("space") << QStringLiteral("abc def");
+        QTest::newRow("non-ascii") << QStringLiteral("jeton-é");
+    }
+
+    void malformedStoredTokenIsNotSent()
+    {
+        QFETCH(QString, token);
+        testing::LoopbackHttpServer server;
+        server.answerWith(200, R"({"access_token":"t","user":{}})");
+        m_preferences->setString(QStringLiteral("access_token"), token);
+        remoteFor(server.url())->login(QStringLiteral("a"), QStringLiteral("b"));
+        const auto headers = server.requests().value(0).headers;
+        QVERIFY(!headers.contains("authorization"));
+        QVERIFY(!headers.contains("x-injected"));
     }
 
     void decodingAcceptsOnlyWellTypedAnswers_data()
@@ -200,6 +290,11 @@ private slots:
             << QByteArray(R"({"access_token":"t","user":{"first_name":null,"role":null,"company_id":null}})") << true;
         QTest::newRow("no token") << QByteArray(R"({"user":{}})") << false;
         QTest::newRow("numeric token") << QByteArray(R"({"access_token":5,"user":{}})") << false;
+        QTest::newRow("jwt token") << QByteArray(R"({"access_token":"eyJh.eyJz-_.c2ln+/==","user":{}})") << true;
+        QTest::newRow("token with line break")
+            << QByteArray(R"({"access_token":"t\r\nX-Injected: 1","user":{}})") << false;
+        QTest::newRow("token with space") << QByteArray(R"({"access_token":"t t","user":{}})") << false;
+        QTest::newRow("empty token") << QByteArray(R"({"access_token":"","user":{}})") << false;
         QTest::newRow("no user") << QByteArray(R"({"access_token":"t"})") << false;
         QTest::newRow("user is text") << QByteArray(R"({"access_token":"t","user":"x"})") << false;
         QTest::newRow("role is number") << QByteArray(R"({"access_token":"t","user":{"role":1}})") << false;
@@ -244,7 +339,7 @@ private slots:
             const QJsonObject object = QJsonDocument::fromJson(mutated).object();
             if (const auto decoded = RemoteLoginResponse::decode(object)) {
                 ++accepted;
-                QVERIFY(object.value("access_token").isString());
+                QVERIFY(ApiClient::isBearerToken(object.value("access_token").toString()));
                 QVERIFY(object.value("user").isObject());
                 QCOMPARE(decoded->accessToken, object.value("access_token").toString());
             }

@@ -1,6 +1,6 @@
 // Where the remote login's access token is kept: the desktop's secret
 // service when one runs (a private session bus with gnome-keyring started by
-// the test), otherwise the owner-only file.
+// the test), otherwise the memory of the process.
 
 #include "core/platform/preferences_store.h"
 #include "support/test_environment.h"
@@ -43,16 +43,25 @@ private:
     QProcess m_keyring;
 
 private slots:
-    void withoutSessionBusTheOwnerOnlyFileIsUsed()
+    // With no secret service the token lives in this process's memory only:
+    // no file of the user ever holds it, a new start has none, and the
+    // clear-text file of an earlier version is deleted.
+    void withoutSecretServiceTheTokenIsNeverWritten()
     {
         ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+        QDir().mkpath(QFileInfo(legacyPreferencesFilePath()).absolutePath());
+        QFile legacy(legacyPreferencesFilePath());
+        QVERIFY(legacy.open(QIODevice::WriteOnly));
+        legacy.write(R"({"access_token":"old-clear-token"})");
+        legacy.close();
+
         auto store = createPreferencesStore();
-        auto *file = dynamic_cast<OwnerOnlyFilePreferencesStore *>(store.get());
-        QVERIFY(file);
-        QVERIFY(file->filePath().startsWith(m_home.path()));
+        QVERIFY(!QFile::exists(legacyPreferencesFilePath()));
+        QCOMPARE(store->getString(kKey), std::nullopt);
         QVERIFY(store->setString(kKey, QString::fromLatin1(kToken)));
-        QCOMPARE(QFileInfo(file->filePath()).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
-                 QFileDevice::Permissions());
+        QCOMPARE(store->getString(kKey), std::optional<QString>(QString::fromLatin1(kToken)));
+        QCOMPARE(filesContaining(m_home.path(), kToken), QStringList());
+        QCOMPARE(createPreferencesStore()->getString(kKey), std::nullopt);
         QVERIFY(store->remove(kKey));
         QCOMPARE(store->getString(kKey), std::nullopt);
     }
@@ -88,8 +97,7 @@ private slots:
 
         // Called from a worker, as the sign-in does.
         auto store = QtConcurrent::run([] { return createPreferencesStore(); }).result();
-        QVERIFY2(!dynamic_cast<OwnerOnlyFilePreferencesStore *>(store.get()),
-                 "a running secret service must be preferred");
+        QVERIFY2(!dynamic_cast<SessionPreferencesStore *>(store.get()), "a running secret service must be preferred");
         const bool written =
             QtConcurrent::run([store] { return store->setString(kKey, QString::fromLatin1(kToken)); }).result();
         QVERIFY(written);

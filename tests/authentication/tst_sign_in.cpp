@@ -32,7 +32,7 @@ private:
     testing::TemporaryHome m_home;
     std::unique_ptr<testing::TestDatabase> m_db;
     std::shared_ptr<AuthLocalDataSource> m_local;
-    std::shared_ptr<OwnerOnlyFilePreferencesStore> m_preferences;
+    std::shared_ptr<SessionPreferencesStore> m_preferences;
     std::unique_ptr<testing::LoopbackHttpServer> m_server;
     int m_dbCounter = 0;
 
@@ -72,8 +72,7 @@ private slots:
         const QString dir = QDir(m_home.path()).filePath(QStringLiteral("db%1").arg(++m_dbCounter));
         m_db = std::make_unique<testing::TestDatabase>(dir);
         m_local = std::make_shared<AuthLocalDataSource>(m_db->database, m_db->clock);
-        m_preferences = std::make_shared<OwnerOnlyFilePreferencesStore>(
-            QDir(m_home.path()).filePath(QStringLiteral("prefs%1.json").arg(m_dbCounter)));
+        m_preferences = std::make_shared<SessionPreferencesStore>();
         m_server = std::make_unique<testing::LoopbackHttpServer>();
     }
 
@@ -219,6 +218,7 @@ private slots:
         existing.passwordHash = hashPassword(QStringLiteral("old"));
         existing.role = QStringLiteral("admin");
         m_db->database->insertUser(existing);
+        addUser(QStringLiteral("chef"), QStringLiteral("pw"), QStringLiteral("admin"));
         // No role given: operator; no last name given: kept.
         m_server->answerWith(200, R"({"access_token":"jwt-2","user":{"first_name":"New"}})");
         const auto result = repo(m_server->url())->login(QStringLiteral("awa"), QStringLiteral("new"));
@@ -227,6 +227,84 @@ private slots:
         QCOMPARE(result->firstName, std::optional<QString>(QStringLiteral("New")));
         QCOMPARE(result->lastName, std::optional<QString>(QStringLiteral("Name")));
         QCOMPARE(row(QStringLiteral("awa")).passwordHash, hashPassword(QStringLiteral("new")));
+    }
+
+    // The server may lower a user's role, except the last enabled
+    // administrator's: the rest of the answer is applied, the role kept.
+    void remoteAnswerNeverDemotesTheLastAdministrator()
+    {
+        addUser(QStringLiteral("awa"), QStringLiteral("old"), QStringLiteral("admin"));
+        m_server->answerWith(200, R"({"access_token":"jwt-3","user":{"first_name":"New","role":"operator"}})");
+        const auto result = repo(m_server->url())->login(QStringLiteral("awa"), QStringLiteral("new"));
+        QVERIFY(result);
+        QCOMPARE(result->role, UserRole::Admin);
+        QCOMPARE(result->firstName, std::optional<QString>(QStringLiteral("New")));
+        QCOMPARE(row(QStringLiteral("awa")).role, QStringLiteral("admin"));
+        QCOMPARE(row(QStringLiteral("awa")).passwordHash, hashPassword(QStringLiteral("new")));
+    }
+
+    // No change may leave the station without an enabled administrator
+    // (admin or super admin, however the role text is written), whoever
+    // asks for it; the refused change writes nothing.
+    void lastEnabledAdministratorIsKept_data()
+    {
+        QTest::addColumn<QStringList>("others"); // "name:role:active" of the other accounts
+        QTest::addColumn<QString>("change");     // demote, disable, delete
+        QTest::addColumn<bool>("allowed");
+        const QStringList operatorOnly{"awa:operator:1"};
+        QTest::newRow("only admin demoted") << operatorOnly << "demote" << false;
+        QTest::newRow("only admin disabled") << operatorOnly << "disable" << false;
+        QTest::newRow("only admin deleted") << operatorOnly << "delete" << false;
+        QTest::newRow("other admin disabled") << QStringList{"chef:admin:0"} << "demote" << false;
+        QTest::newRow("second admin") << QStringList{"chef:admin:1"} << "demote" << true;
+        QTest::newRow("super admin left") << QStringList{"root:super_admin:1"} << "disable" << true;
+        QTest::newRow("admin written in French") << QStringList{"chef: Administrateur :1"} << "delete" << true;
+        QTest::newRow("superadmin written loosely") << QStringList{"root:SuperAdmin:1"} << "demote" << true;
+    }
+
+    void lastEnabledAdministratorIsKept()
+    {
+        QFETCH(QStringList, others);
+        QFETCH(QString, change);
+        QFETCH(bool, allowed);
+        const qint64 boss = addUser(QStringLiteral("boss"), QStringLiteral("pw"), QStringLiteral("admin"));
+        for (const QString &other : others) {
+            const QStringList parts = other.split(QLatin1Char(':'));
+            addUser(parts[0], QStringLiteral("pw"), parts[1], parts[2] == QLatin1String("1"));
+        }
+        auto authRepo = repo();
+        UserEntity changed = *authRepo->getUserById(boss);
+        Result<Unit> outcome;
+        if (change == QLatin1String("delete")) {
+            outcome = authRepo->deleteUser(boss);
+        } else {
+            changed.role = change == QLatin1String("demote") ? UserRole::Operator : changed.role;
+            changed.isActive = change != QLatin1String("disable");
+            outcome = authRepo->updateUser(changed);
+        }
+        QCOMPARE(outcome.has_value(), allowed);
+        if (!allowed) {
+            QCOMPARE(outcome.error().message, QStringLiteral("Impossible : cette modification laisserait Tarvola "
+                                                             "sans administrateur actif. Gardez au moins un compte "
+                                                             "administrateur activé."));
+            const auto stored = m_db->database->getUserById(boss);
+            QVERIFY(stored);
+            QCOMPARE(stored->role, QStringLiteral("admin"));
+            QVERIFY(stored->isActive);
+        }
+    }
+
+    // A station without any enabled administrator (an old file) still lets
+    // its users sign in and be edited.
+    void stationWithoutAdministratorStillWorks()
+    {
+        const qint64 awa = addUser(QStringLiteral("awa"), QStringLiteral("pw"));
+        auto authRepo = repo();
+        QVERIFY(authRepo->login(QStringLiteral("awa"), QStringLiteral("pw")));
+        QVERIFY(row(QStringLiteral("awa")).lastLogin);
+        UserEntity renamed = *authRepo->getUserById(awa);
+        renamed.firstName = QStringLiteral("KONE");
+        QVERIFY(authRepo->updateUser(renamed));
     }
 
     void unusableRemoteAnswerFallsBackToLocalCheck_data()
@@ -302,7 +380,7 @@ private slots:
         QVERIFY(!duplicate);
         QCOMPARE(duplicate.error().kind, FailureKind::Internal);
         QCOMPARE(duplicate.error().statusCode, 400);
-        QVERIFY2(duplicate.error().message.contains(QStringLiteral("UNIQUE")), qPrintable(duplicate.error().message));
+        QCOMPARE(duplicate.error().message, QStringLiteral("Ce nom d'utilisateur existe déjà"));
         QCOMPARE(authRepo->getUsers()->size(), 1);
 
         QCOMPARE(authRepo->getUserById(999).error(), InternalFailure(QStringLiteral("Utilisateur non trouvé"), 404));
@@ -457,6 +535,7 @@ private slots:
     void refreshSessionRereadsTheSignedInUser()
     {
         const qint64 id = addUser(QStringLiteral("awa"), QStringLiteral("pw"), "admin");
+        addUser(QStringLiteral("chef"), QStringLiteral("pw"), "admin"); // so awa may become an operator
         auto authRepo = repo();
         AuthCubit cubit(authRepo);
         QStringList kinds;

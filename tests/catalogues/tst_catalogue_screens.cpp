@@ -245,8 +245,10 @@ private slots:
                                        << "12.50";
         QTest::newRow("spaces around") << " 7 "
                                        << "7.00";
-        QTest::newRow("negative") << "-3"
-                                  << "-3.00";
+        QTest::newRow("zero") << "0"
+                              << "0.00";
+        QTest::newRow("negative zero") << "-0"
+                                       << "0.00";
         QTest::newRow("empty") << ""
                                << "-";
     }
@@ -277,14 +279,20 @@ private slots:
     void productPriceThatIsNotANumberIsRefused_data()
     {
         QTest::addColumn<QString>("typed");
-        QTest::newRow("words") << "douze";
-        QTest::newRow("two separators") << "12,5.0";
-        QTest::newRow("exponent") << "1e3";
-        QTest::newRow("grouping") << "1 000";
+        QTest::addColumn<QString>("message");
+        const QString notANumber = QStringLiteral("Veuillez entrer un nombre valide");
+        const QString negative = QStringLiteral("Veuillez entrer un nombre positif");
+        QTest::newRow("words") << "douze" << notANumber;
+        QTest::newRow("two separators") << "12,5.0" << notANumber;
+        QTest::newRow("exponent") << "1e3" << notANumber;
+        QTest::newRow("grouping") << "1 000" << notANumber;
+        QTest::newRow("negative") << "-50.00" << negative;
+        QTest::newRow("slightly negative") << "-0,01" << negative;
     }
     void productPriceThatIsNotANumberIsRefused()
     {
         QFETCH(QString, typed);
+        QFETCH(QString, message);
         auto screen = productsTab();
         QTRY_VERIFY(!emptyText(screen.get()).isEmpty());
         click(screen.get(), "newButton");
@@ -293,7 +301,7 @@ private slots:
         type(dialog, "nameInput", QStringLiteral("Cacao"));
         type(dialog, "unitPriceInput", typed);
         click(dialog, "saveButton");
-        QCOMPARE(inputError(dialog, "unitPriceInput"), QStringLiteral("Veuillez entrer un nombre valide"));
+        QCOMPARE(inputError(dialog, "unitPriceInput"), message);
         QVERIFY(dialog->isVisible());
         QTest::qWait(50);
         QVERIFY(m_products->getProducts()->isEmpty());
@@ -436,24 +444,28 @@ private slots:
     void containerTareIsReadOrRefused_data()
     {
         QTest::addColumn<QString>("typed");
-        QTest::addColumn<QString>("shown"); // empty: refused
+        QTest::addColumn<QString>("shown"); // empty: refused with `message`
+        QTest::addColumn<QString>("message");
         QTest::newRow("empty is zero") << ""
-                                       << "0.00";
+                                       << "0.00" << QString();
         QTest::newRow("default") << "0.0"
-                                 << "0.00";
+                                 << "0.00" << QString();
         QTest::newRow("decimal comma") << "12,5"
-                                       << "12.50";
+                                       << "12.50" << QString();
         QTest::newRow("decimal point") << "12.5"
-                                       << "12.50";
-        QTest::newRow("negative") << "-1.25"
-                                  << "-1.25";
+                                       << "12.50" << QString();
+        QTest::newRow("negative") << "-2.00"
+                                  << ""
+                                  << "Veuillez entrer un nombre positif";
         QTest::newRow("words") << "lourd"
-                               << "";
+                               << ""
+                               << "Veuillez entrer un nombre valide";
     }
     void containerTareIsReadOrRefused()
     {
         QFETCH(QString, typed);
         QFETCH(QString, shown);
+        QFETCH(QString, message);
         auto screen = containersTab();
         QTRY_COMPARE(emptyText(screen.get()), QStringLiteral("Aucun contenant enregistre"));
         click(screen.get(), "newButton");
@@ -468,7 +480,7 @@ private slots:
         }
         click(dialog, "saveButton");
         if (shown.isEmpty()) {
-            QCOMPARE(inputError(dialog, "tareInput"), QStringLiteral("Veuillez entrer un nombre valide"));
+            QCOMPARE(inputError(dialog, "tareInput"), message);
             QVERIFY(dialog->isVisible());
             QTest::qWait(50);
             QVERIFY(m_containers->getWeighingContainers()->isEmpty());

@@ -61,6 +61,36 @@ private slots:
         QCOMPARE(input.text(), QStringLiteral("0712345678"));
     }
 
+    // A full number is never rewritten: a digit typed anywhere in it, or
+    // pasted over nothing, is refused and the ten digits stay as they were.
+    void fullPhoneNumberRefusesFurtherDigits_data()
+    {
+        QTest::addColumn<int>("cursor");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("at the start") << 0 << "9";
+        QTest::newRow("inside") << 2 << "9";
+        QTest::newRow("at the end") << 10 << "9";
+        QTest::newRow("several inside") << 5 << "123";
+    }
+
+    void fullPhoneNumberRefusesFurtherDigits()
+    {
+        QFETCH(int, cursor);
+        QFETCH(QString, typed);
+        AppPhoneInput input;
+        input.show();
+        input.setText(QStringLiteral("0701020304"));
+        input.lineEdit()->setCursorPosition(cursor);
+        QTest::keyClicks(input.lineEdit(), typed);
+        QCOMPARE(input.text(), QStringLiteral("0701020304"));
+        QCOMPARE(input.lineEdit()->cursorPosition(), cursor);
+
+        // Replacing a selected digit is still an edit of ten digits.
+        input.lineEdit()->setSelection(2, 1);
+        QTest::keyClicks(input.lineEdit(), "5");
+        QCOMPARE(input.text(), QStringLiteral("0751020304"));
+    }
+
     void disabledInputKeepsTextAndRefusesEditing()
     {
         AppTextInput input(QStringLiteral("Nom"));

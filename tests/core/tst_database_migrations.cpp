@@ -1,4 +1,5 @@
 #include "core/database/app_database.h"
+#include "core/database/schema.h"
 #include "support/old_database_files.h"
 #include "support/test_environment.h"
 
@@ -128,17 +129,47 @@ private slots:
         QCOMPARE(QFileInfo(path).lastModified(), modified);
     }
 
-    void newerVersionRunsNoStepAndIsMarkedCurrent()
+    // A file written by a later version is refused, never stamped down to
+    // this version's number: its own upgrades must still find their marker.
+    void newerVersionIsRefusedAndLeftByteIdentical_data()
     {
-        TestDatabase test(freshDirectory());
-        buildOldFile(test.filePath(), 4);
+        QTest::addColumn<int>("version");
+        QTest::newRow("next version") << 7;
+        QTest::newRow("far ahead") << 99;
+    }
+
+    void newerVersionIsRefusedAndLeftByteIdentical()
+    {
+        QFETCH(int, version);
+        const QString directory = freshDirectory();
         {
-            SQLite::Database raw(test.filePath().toStdString(), SQLite::OPEN_READWRITE);
-            raw.exec("PRAGMA user_version = 9");
+            TestDatabase setup(directory);
+            db::FarmersCompanion farmer;
+            farmer.name = QStringLiteral("Kofi");
+            setup.database->insertFarmer(farmer);
         }
-        auto &db = *test.database;
-        QVERIFY(!columnsOf(db, "users").contains("role"));
-        QCOMPARE(scalar(db, "PRAGMA user_version"), 6);
+        const QString path = QDir(directory).filePath("tarvola.db");
+        {
+            SQLite::Database raw(path.toStdString(), SQLite::OPEN_READWRITE);
+            raw.exec("PRAGMA user_version = " + std::to_string(version));
+        }
+        const QByteArray before = digestOf(path);
+        TestDatabase later(directory);
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            try {
+                later.database->getAllFarmers();
+                QFAIL("a newer file must be refused");
+            } catch (const db::NewerSchemaError &error) {
+                QCOMPARE(error.fileVersion(), version);
+                QVERIFY2(QString::fromUtf8(error.what())
+                             .startsWith(QStringLiteral(
+                                 "Cette base de données a été créée par une version plus récente de Tarvola")),
+                         error.what());
+            }
+        }
+        QCOMPARE(digestOf(path), before);
+        SQLite::Database raw(path.toStdString(), SQLite::OPEN_READONLY);
+        QCOMPARE(raw.execAndGet("PRAGMA user_version").getInt(), version);
     }
 
     void failedUpgradeLeavesTheFileAsItWas()

@@ -1,10 +1,13 @@
 #include "core/database/app_database.h"
+#include "core/errors/local_storage_exception.h"
 #include "support/test_environment.h"
 
 #include <QRandomGenerator>
 #include <QTest>
 
 #include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Exception.h>
+#include <sqlite3.h>
 
 using namespace tarvola;
 using namespace tarvola::db;
@@ -32,6 +35,16 @@ private:
             action();
         } catch (const std::exception &error) {
             return QString::fromUtf8(error.what());
+        }
+        return {};
+    }
+
+    template <class F> QString storageMessageOf(F &&action)
+    {
+        try {
+            guardLocalStorage(std::forward<F>(action));
+        } catch (const LocalStorageException &error) {
+            return error.message();
         }
         return {};
     }
@@ -110,6 +123,79 @@ private slots:
         QVERIFY2(error.contains(QStringLiteral("UNIQUE")), qPrintable(error));
         QCOMPARE(db().getAllUsers().size(), 1);
         QCOMPARE(db().getUserById(id)->passwordHash, QStringLiteral("h1"));
+    }
+
+    // What users read of an engine error: a French sentence by kind, the
+    // duplicate worded for its column; the engine's text goes to the
+    // diagnostic output only.
+    void engineErrorsReachUsersInFrench_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("engineText");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("duplicate weighing code")
+            << SQLITE_CONSTRAINT << "UNIQUE constraint failed: weighings.weighing_code"
+            << "Ce code de pesée existe déjà";
+        QTest::newRow("duplicate company phone") << SQLITE_CONSTRAINT << "UNIQUE constraint failed: companies.phone"
+                                                 << "Ce numéro de téléphone existe déjà";
+        QTest::newRow("duplicate elsewhere") << SQLITE_CONSTRAINT << "UNIQUE constraint failed: farmers.name"
+                                             << "Cet enregistrement existe déjà";
+        QTest::newRow("check") << SQLITE_CONSTRAINT << "CHECK constraint failed: is_active IN (0, 1)"
+                               << "Une valeur a été refusée par la base de données";
+        QTest::newRow("locked") << SQLITE_BUSY << "database is locked"
+                                << "La base de données est occupée par un autre programme (une sauvegarde, une autre "
+                                   "fenêtre de Tarvola…). Réessayez dans un instant.";
+        QTest::newRow("disk full") << SQLITE_FULL << "database or disk is full"
+                                   << "Le disque est plein : libérez de la place sur le disque, puis réessayez.";
+        QTest::newRow("read-only") << SQLITE_READONLY << "attempt to write a readonly database"
+                                   << "La base de données est en lecture seule : vérifiez les droits sur son fichier "
+                                      "et sur son dossier.";
+        QTest::newRow("missing table")
+            << SQLITE_ERROR << "no such table: weighings"
+            << "La base de données est endommagée ou incomplète : il y manque « weighings ».";
+        QTest::newRow("other") << SQLITE_ERROR << "near \"SELEC\": syntax error"
+                               << "Erreur de la base de données (code 1).";
+        QTest::newRow("not a database") << SQLITE_NOTADB << "file is not a database"
+                                        << "Le fichier de la base de données n'est pas une base de données Tarvola "
+                                           "(fichier remplacé ou endommagé).";
+    }
+
+    void engineErrorsReachUsersInFrench()
+    {
+        QFETCH(int, code);
+        QFETCH(QString, engineText);
+        QFETCH(QString, expected);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(engineText)));
+        try {
+            guardLocalStorage([&] { throw SQLite::Exception(engineText.toStdString(), code); });
+            QFAIL("no exception");
+        } catch (const LocalStorageException &error) {
+            QCOMPARE(error.message(), expected);
+            QCOMPARE(error.statusCode(), 500);
+        }
+    }
+
+    // The same, from real engine refusals of a real file.
+    void realEngineRefusalsAreWordedForTheirColumn()
+    {
+        UsersCompanion user;
+        user.username = QStringLiteral("awa");
+        user.passwordHash = QStringLiteral("h1");
+        db().insertUser(user);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("users\\.username")));
+        QCOMPARE(storageMessageOf([&] { db().insertUser(user); }), QStringLiteral("Ce nom d'utilisateur existe déjà"));
+
+        const QString directory = m_dir.path() + QStringLiteral("/notadb");
+        QDir().mkpath(directory);
+        QFile junk(directory + QStringLiteral("/tarvola.db"));
+        QVERIFY(junk.open(QIODevice::WriteOnly));
+        junk.write(QByteArray("Bon de livraison n° 12, pas une base.\n").repeated(50));
+        junk.close();
+        TestDatabase damaged(directory);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("file is not a database")));
+        QCOMPARE(storageMessageOf([&] { damaged.database->getAllUsers(); }),
+                 QStringLiteral("Le fichier de la base de données n'est pas une base de données Tarvola (fichier "
+                                "remplacé ou endommagé)."));
     }
 
     void usernameLookupIsExact()

@@ -1,13 +1,18 @@
 #include "core/database/app_database.h"
+#include "core/database/owner_only_file.h"
 #include "support/test_environment.h"
 
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QTest>
 
 #include <SQLiteCpp/Database.h>
 
+#include <chrono>
 #include <csignal>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace tarvola;
@@ -22,6 +27,15 @@ QByteArray digestOf(const QString &path)
         return {};
     }
     return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
+
+int modeOf(const QString &path)
+{
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0) {
+        return -1;
+    }
+    return int(status.st_mode & 0777);
 }
 
 QString firstStatementError(const QString &directory)
@@ -146,6 +160,107 @@ private slots:
         const QString directory = freshDirectory() + QStringLiteral("/Documents/sub");
         QCOMPARE(firstStatementError(directory), QString());
         QVERIFY(QFile::exists(directory + QStringLiteral("/tarvola.db")));
+    }
+
+    // Another program (a backup, the sqlite3 tool) holding a write on the
+    // file neither stops a read nor makes a write fail at once: the read
+    // needs no write lock, the write waits until the file is free.
+    void anotherProgramsWriteIsWaitedFor()
+    {
+        const QString directory = freshDirectory();
+        {
+            TestDatabase setup(directory);
+            db::FarmersCompanion farmer;
+            farmer.name = QStringLiteral("Kofi");
+            setup.database->insertFarmer(farmer);
+        }
+        SQLite::Database other((directory + QStringLiteral("/tarvola.db")).toStdString(), SQLite::OPEN_READWRITE, 5000);
+        other.exec("BEGIN IMMEDIATE");
+        other.exec("INSERT INTO farmers (name) VALUES ('Awa')");
+
+        TestDatabase station(directory);
+        QCOMPARE(station.database->getAllFarmers().size(), 1); // the other's row is not committed yet
+
+        std::thread release([&other] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(800));
+            other.exec("COMMIT");
+        });
+        db::FarmersCompanion farmer;
+        farmer.name = QStringLiteral("Yao");
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(station.database->insertFarmer(farmer) > 0);
+        const qint64 waited = clock.elapsed();
+        release.join();
+        QVERIFY2(waited >= 500, qPrintable(QString::number(waited)));
+        QCOMPARE(station.database->getAllFarmers().size(), 3);
+    }
+
+    // The file holds the users' password hashes: it and the journal SQLite
+    // writes beside it are readable by their owner only, whatever the
+    // umask, and an older file left readable by others is tightened.
+    void databaseFilesAreReadableByTheirOwnerOnly()
+    {
+        const mode_t previous = ::umask(022);
+        const QString directory = freshDirectory();
+        TestDatabase fresh(directory);
+        db::FarmersCompanion farmer;
+        farmer.name = QStringLiteral("Kofi");
+        fresh.database->insertFarmer(farmer);
+        QCOMPARE(modeOf(fresh.filePath()), 0600);
+        const int journalMode = fresh.database->runInDatabaseThread([&](SQLite::Database &raw) {
+            raw.exec("BEGIN");
+            raw.exec("INSERT INTO farmers (name) VALUES ('Awa')");
+            const int mode = modeOf(fresh.filePath() + QStringLiteral("-journal"));
+            raw.exec("ROLLBACK");
+            return mode;
+        });
+        QCOMPARE(journalMode, 0600);
+
+        const QString older = freshDirectory();
+        {
+            TestDatabase setup(older);
+            setup.database->insertFarmer(farmer);
+        }
+        const QString olderPath = older + QStringLiteral("/tarvola.db");
+        QVERIFY(::chmod(QFile::encodeName(olderPath).constData(), 0644) == 0);
+        const QByteArray before = digestOf(olderPath);
+        TestDatabase reopened(older);
+        QCOMPARE(reopened.database->getAllFarmers().size(), 1);
+        QCOMPARE(modeOf(olderPath), 0600);
+        QCOMPARE(digestOf(olderPath), before);
+        ::umask(previous);
+    }
+
+    // The helper that backups use too: a file is created owner-only, an
+    // existing one and its companions lose the group and other bits, and
+    // nothing is created or changed in their content.
+    void ownerOnlyFilePreparation()
+    {
+        const mode_t previous = ::umask(0);
+        const QString directory = freshDirectory();
+        const QString path = directory + QStringLiteral("/copie.db");
+        db::prepareOwnerOnlyFile(path);
+        QCOMPARE(modeOf(path), 0600);
+        QCOMPARE(QFileInfo(path).size(), 0);
+
+        for (const QString &suffix : {QString(), QStringLiteral("-journal"), QStringLiteral("-wal")}) {
+            QFile file(path + suffix);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("contenu");
+            file.close();
+            QVERIFY(::chmod(QFile::encodeName(path + suffix).constData(), 0666) == 0);
+        }
+        db::prepareOwnerOnlyFile(path);
+        for (const QString &suffix : {QString(), QStringLiteral("-journal"), QStringLiteral("-wal")}) {
+            QCOMPARE(modeOf(path + suffix), 0600);
+            QFile file(path + suffix);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), QByteArray("contenu"));
+        }
+        QVERIFY(!QFile::exists(path + QStringLiteral("-shm")));
+        QVERIFY(!db::restrictToOwner(path + QStringLiteral("-absent")));
+        ::umask(previous);
     }
 
     void killedWriterLosesNoAcknowledgedRow()

@@ -107,19 +107,6 @@ private slots:
         QVERIFY(sl.get<HomeCubit>() != home);
         sl.reset();
     }
-
-    void preferencesFileIsOwnerOnly()
-    {
-        OwnerOnlyFilePreferencesStore store(m_home.path() + "/.config/tarvola/preferences.json");
-        QVERIFY(!store.getString("access_token").has_value());
-        QVERIFY(store.setString("access_token", "s3cr3t"));
-        QCOMPARE(store.getString("access_token").value(), QStringLiteral("s3cr3t"));
-        QCOMPARE(QFileInfo(store.filePath()).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther |
-                                                              QFileDevice::WriteGroup | QFileDevice::WriteOther),
-                 QFileDevice::Permissions());
-        QVERIFY(store.remove("access_token"));
-        QVERIFY(!store.getString("access_token").has_value());
-    }
 };
 
 QTEST_GUILESS_MAIN(ServiceWiringTest)

@@ -7,10 +7,13 @@
 #include "support/test_environment.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <SQLiteCpp/Database.h>
+
+#include <limits>
 
 using namespace tarvola;
 
@@ -289,8 +292,15 @@ private slots:
                    R"([{"fieldName":"a","label":null,"isVisible":true,"isRequired":false,"fieldType":"text","displayOrder":2}])")
             << QStringLiteral("\"label\"");
         QTest::newRow("deep nesting") << QByteArray(100000, '[') << QStringLiteral("imbrication");
-        QTest::newRow("huge") << QByteArray("[" + (good + ",").repeated(12000) + good + "]")
-                              << QStringLiteral("dépasse");
+        QTest::newRow("more fields than a form holds")
+            << QByteArray("[" + (good + ",").repeated(kMaxWeighingFormFields) + good + "]")
+            << QStringLiteral("plus de 10000 champs");
+        QTest::newRow("more values than such fields")
+            << QByteArray("[{\"extra\":[" + QByteArray("0,").repeated(200000) + "0]}]")
+            << QStringLiteral("trop de valeurs");
+        QTest::newRow("larger than the largest export")
+            << QByteArray("[\"" + QByteArray(form_configuration::kMaxFileBytes, 'x') + "\"]")
+            << QStringLiteral("dépasse");
         QTest::newRow("label over 100 characters")
             << QByteArray(R"([{"fieldName":"a","label":")" + QByteArray(101, 'e') +
                           R"(","isVisible":true,"isRequired":false,"fieldType":"text","displayOrder":2}])")
@@ -316,6 +326,48 @@ private slots:
         QVERIFY2(errorMessage().startsWith(QStringLiteral("Erreur d'importation: ")), qPrintable(errorMessage()));
         QVERIFY2(errorMessage().contains(expectedText), qPrintable(errorMessage()));
         QCOMPARE(m_repository->getWeighingFields()->size(), 5);
+    }
+
+    // The export of the largest form the program is built for, with the
+    // longest names and labels there are (every character written as a
+    // six-byte escape), is within the bound and imports again whole.
+    void largestExportImportsAgain()
+    {
+        QList<WeighingFormFieldEntity> largest;
+        for (int i = 0; i < kMaxWeighingFormFields; ++i) {
+            WeighingFormFieldEntity field;
+            field.fieldName = QString(100, QChar(0x01));
+            field.label = QString(100, QChar(0x1f));
+            field.isVisible = false;
+            field.isRequired = false;
+            field.fieldType = FieldType::standard;
+            field.displayOrder = std::numeric_limits<qint64>::min() + i;
+            largest << field;
+        }
+        const QByteArray exported = form_configuration::encode(largest);
+        QVERIFY(exported.size() <= form_configuration::kMaxFileBytes);
+        QVERIFY(exported.size() > form_configuration::kMaxFileBytes - 10); // the bound is that export, not more
+        const auto decoded = form_configuration::decode(exported);
+        QVERIFY2(decoded.ok(), qPrintable(decoded.error));
+        QCOMPARE(decoded.fields, largest);
+
+        // Through the screen's state holder, into a form holding its defaults.
+        m_cubit->loadFields();
+        QTRY_VERIFY(isLoaded());
+        QList<WeighingFormFieldEntity> typical;
+        for (int i = 0; i < kMaxWeighingFormFields; ++i) {
+            WeighingFormFieldEntity field;
+            field.fieldName = QStringLiteral("champ_%1").arg(i);
+            field.label = QStringLiteral("Champ n° %1").arg(i);
+            field.displayOrder = 10 + i;
+            typical << field;
+        }
+        const QString file = path(QStringLiteral("grand.json"));
+        writeFile(file, form_configuration::encode(typical));
+        QVERIFY(QFileInfo(file).size() > 1024 * 1024);
+        m_cubit->importConfiguration([&] { return file; });
+        QTRY_COMPARE_WITH_TIMEOUT(loadedFields().size(), kMaxWeighingFormFields + 5, 60000);
+        QCOMPARE(loadedFields().last().label, QStringLiteral("Champ n° %1").arg(kMaxWeighingFormFields - 1));
     }
 
     void importOfAMissingFileOrCancelledDialog()

@@ -298,6 +298,40 @@ private slots:
         QCOMPARE(list.at(1).weight1, 800.0);
     }
 
+    // Completing a weighing whose stored custom values could not be read
+    // leaves them as stored when the second form brings none; new values
+    // replace them.
+    void completionKeepsUnreadableCustomValues_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QVariantMap>("given");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("not json, nothing given") << "[1, 2" << QVariantMap() << "[1, 2";
+        QTest::newRow("array, nothing given") << "[\"a\"]" << QVariantMap() << "[\"a\"]";
+        QTest::newRow("not json, a value given") << "[1, 2" << QVariantMap{{"humidite", 12.5}} << "{\"humidite\":12.5}";
+    }
+
+    void completionKeepsUnreadableCustomValues()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QVariantMap, given);
+        QFETCH(QString, expected);
+        db::WeighingsCompanion damaged;
+        damaged.weighingCode = QStringLiteral("X-3");
+        damaged.weight1 = 800.0;
+        damaged.customFields = stored;
+        db().insertWeighing(damaged);
+        const WeighingEntity record = pending(std::nullopt).front();
+        QVERIFY(!record.customFields.has_value());
+
+        CompleteWeighingCubit cubit(std::make_shared<CompleteWeighingUseCase>(m_repository, m_test->clock));
+        cubit.completeWeighing(record, 300.0, std::nullopt,
+                               given.isEmpty() ? std::nullopt : std::optional<QVariantMap>(given));
+        QTRY_VERIFY(std::holds_alternative<CompleteWeighingSuccess>(cubit.state()));
+        QCOMPARE(rawText("SELECT custom_fields FROM weighings WHERE weighing_code = 'X-3'"), expected);
+        QCOMPARE(rawText("SELECT status FROM weighings WHERE weighing_code = 'X-3'"), QStringLiteral("completed"));
+    }
+
     void missingReferencesLeaveNamesEmpty()
     {
         firstWeighing({.farmerId = qint64(404), .productId = qint64(405), .weight1 = 10, .userId = qint64(406)});

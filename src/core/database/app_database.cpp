@@ -11,7 +11,22 @@ namespace tarvola {
 
 using namespace db;
 
+LastAdministratorError::LastAdministratorError()
+    : std::runtime_error("Impossible : cette modification laisserait Tarvola sans administrateur actif. Gardez au "
+                         "moins un compte administrateur activé.")
+{
+}
+
 namespace db {
+
+qint64 activeAdministratorCount(SQLite::Database &database)
+{
+    SQLite::Statement count(database, "SELECT COUNT(*) FROM \"users\" WHERE \"is_active\" <> 0 AND "
+                                      "lower(trim(\"role\", ' ' || char(9, 10, 11, 12, 13))) IN "
+                                      "('admin', 'administrateur', 'super_admin', 'superadmin')");
+    count.executeStep();
+    return count.getColumn(0).getInt64();
+}
 
 void validateWrite(const TableInfo &table, const RowWrite &write, bool requireId)
 {
@@ -293,7 +308,15 @@ qint64 AppDatabase::insertUser(const UsersCompanion &row)
 
 void AppDatabase::updateUser(const UsersCompanion &row)
 {
-    m_connection->run([write = toRowWrite(row)](SQLite::Database &db) { updateById(db, infoOf<User>(), write); });
+    m_connection->run([write = toRowWrite(row)](SQLite::Database &db) {
+        SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
+        const bool hadAdministrator = activeAdministratorCount(db) > 0;
+        updateById(db, infoOf<User>(), write);
+        if (hadAdministrator && activeAdministratorCount(db) == 0) {
+            throw LastAdministratorError(); // the transaction rolls the change back
+        }
+        transaction.commit();
+    });
 }
 
 // farmers

@@ -29,6 +29,14 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A change of the users refused because it would leave no enabled account
+// with an administrator's role: nobody could then reach the settings, the
+// catalogues or the accounts again. The message is for the user.
+class LastAdministratorError : public std::runtime_error {
+public:
+    LastAdministratorError();
+};
+
 // The one object through which the system reads and writes the database.
 //
 // Every operation is a single statement (two for the single-row saves) run on
@@ -47,6 +55,8 @@ public:
     std::optional<db::User> getUserById(qint64 id);
     std::optional<db::User> getUserByUsername(const QString &username);
     qint64 insertUser(const db::UsersCompanion &row);
+    // Refused with LastAdministratorError, nothing written, when the table
+    // had an enabled administrator and the change would leave none.
     void updateUser(const db::UsersCompanion &row);
 
     // farmers
@@ -141,6 +151,11 @@ private:
 };
 
 namespace db {
+// Enabled users whose role reads as an administrator's ("admin" or
+// "super_admin", and the other texts the sign-in reads as those roles:
+// "administrateur", "superadmin", in any letter case, spaces around).
+qint64 activeAdministratorCount(SQLite::Database &database);
+
 // Checks a partial row against its table before SQL; throws
 // DatabaseValidationError naming each offending column.
 void validateWrite(const TableInfo &table, const RowWrite &write, bool requireId);

@@ -1,5 +1,6 @@
 #include "core/database/database_connection.h"
 
+#include "core/database/owner_only_file.h"
 #include "core/database/schema.h"
 
 #include <QDir>
@@ -77,8 +78,10 @@ SQLite::Database &DatabaseConnection::_openedDatabase()
         throw std::runtime_error(
             QStringLiteral("Impossible de créer le dossier des documents « %1 »").arg(directory).toStdString());
     }
-    const std::string path = QDir(directory).filePath(QString::fromLatin1(kFileName)).toStdString();
-    auto database = std::make_unique<SQLite::Database>(path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    const QString path = QDir(directory).filePath(QString::fromLatin1(kFileName));
+    prepareOwnerOnlyFile(path);
+    auto database = std::make_unique<SQLite::Database>(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE,
+                                                       int(kBusyTimeout.count()));
     // SQLite silently falls back to read-only when the file cannot be
     // written; the station would then lose every weighing it records. Refuse
     // at once, with the engine's own text for that condition.

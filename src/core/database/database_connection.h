@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -27,15 +28,21 @@ namespace tarvola::db {
 //
 // The file is opened lazily by the first job: the directory returned by the
 // resolver is created if missing, "tarvola.db" is opened (created when
-// absent) and brought to the current schema (see schema.h). When any of that
-// fails, the job that triggered it fails with the error's text and the
-// connection stays closed, so the next job tries again. The file is never
-// deleted, truncated or replaced.
+// absent, readable by its owner only; see owner_only_file.h) and brought to
+// the current schema (see schema.h; a file of a later version is refused).
+// When any of that fails, the job that triggered it fails with the error's
+// text and the connection stays closed, so the next job tries again. The
+// file is never deleted, truncated or replaced.
+//
+// Another program may hold the file for a while (a backup, the sqlite3
+// tool): a statement that finds it locked waits up to kBusyTimeout before it
+// fails with the engine's "database is locked".
 class DatabaseConnection {
 public:
     using DirectoryResolver = std::function<QString()>;
 
     static constexpr const char *kFileName = "tarvola.db";
+    static constexpr std::chrono::milliseconds kBusyTimeout{5000};
 
     explicit DatabaseConnection(DirectoryResolver directoryResolver);
     ~DatabaseConnection();

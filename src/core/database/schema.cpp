@@ -13,6 +13,8 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Transaction.h>
 
+#include <QString>
+
 #include <string>
 
 namespace tarvola::db {
@@ -59,12 +61,40 @@ void upgradeSchema(SQLite::Database &database, int fromVersion)
     }
 }
 
+NewerSchemaError::NewerSchemaError(int fileVersion)
+    : std::runtime_error(QStringLiteral("Cette base de données a été créée par une version plus récente de Tarvola "
+                                        "(version %1 ; cette version de Tarvola lit jusqu'à la version %2). "
+                                        "Installez la version la plus récente de Tarvola pour l'ouvrir.")
+                             .arg(fileVersion)
+                             .arg(kSchemaVersion)
+                             .toStdString()),
+      m_fileVersion(fileVersion)
+{
+}
+
+int schemaVersionOf(SQLite::Database &database)
+{
+    return database.execAndGet("PRAGMA user_version;").getInt();
+}
+
+int refuseNewerSchema(SQLite::Database &database)
+{
+    const int version = schemaVersionOf(database);
+    if (version > kSchemaVersion) {
+        throw NewerSchemaError(version);
+    }
+    return version;
+}
+
 void prepareSchema(SQLite::Database &database)
 {
+    if (refuseNewerSchema(database) == kSchemaVersion) {
+        return;
+    }
     SQLite::Transaction transaction(database, SQLite::TransactionBehavior::IMMEDIATE);
-    const int version = database.execAndGet("PRAGMA user_version;").getInt();
+    const int version = refuseNewerSchema(database);
     if (version == kSchemaVersion) {
-        return; // rolled back by the transaction's destructor: nothing written
+        return; // brought up to date by another program meanwhile; nothing written
     }
     if (version == 0) {
         createSchema(database);

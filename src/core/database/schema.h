@@ -1,5 +1,7 @@
 #pragma once
 
+#include <stdexcept>
+
 namespace SQLite {
 class Database;
 }
@@ -8,20 +10,42 @@ namespace tarvola::db {
 
 inline constexpr int kSchemaVersion = 6;
 
+// A database file written by a later version of the program (its
+// `user_version` is above kSchemaVersion). Nothing of the file is read beyond
+// its version and nothing is written to it: its own upgrades would otherwise
+// run against a schema they did not make. The message is for the user.
+class NewerSchemaError : public std::runtime_error {
+public:
+    explicit NewerSchemaError(int fileVersion);
+    int fileVersion() const { return m_fileVersion; }
+
+private:
+    int m_fileVersion;
+};
+
+// The file's `user_version`.
+int schemaVersionOf(SQLite::Database &database);
+
+// Throws NewerSchemaError when the file's version is above the one this
+// program knows; returns the version otherwise. Reads only.
+int refuseNewerSchema(SQLite::Database &database);
+
 // Creates the nine tables of the current schema, in schema order.
 void createSchema(SQLite::Database &database);
 
 // Brings a file written at `fromVersion` (1..5) to the current schema, one
-// step per version, each statement in turn. A version above the current one
-// runs no step.
+// step per version, each statement in turn.
 void upgradeSchema(SQLite::Database &database, int fromVersion);
 
-// Opens the schema for use: reads `user_version`, creates or upgrades, and
-// writes the current version. All of it runs in one IMMEDIATE transaction,
-// so a failure at any step rolls the file back to exactly what it was (SQLite
-// DDL is transactional) and the next start can try again. A file already at
-// the current version is not written. A read-only file fails here with the
-// engine's own text, since the transaction asks for the write lock.
+// Opens the schema for use. A file at the current version is only read (no
+// lock beyond reading is taken, so opening never waits for a writer that
+// holds the file). A file of a later version is refused (NewerSchemaError)
+// and left as it is. Otherwise the creation or the upgrade and the writing of
+// the current version run in one IMMEDIATE transaction, so a failure at any
+// step rolls the file back to exactly what it was (SQLite DDL is
+// transactional) and the next start can try again; the version is read
+// again inside that transaction, since another program may have brought the
+// file up to date meanwhile.
 void prepareSchema(SQLite::Database &database);
 
 } // namespace tarvola::db

@@ -36,8 +36,15 @@ void _initAuthFeature()
     sl.registerFactory<CreateUserCubit>(
         [] { return std::make_shared<CreateUserCubit>(sl.get<CreateLocalUserUseCase>()); });
     sl.registerFactory<GetUsersCubit>([] { return std::make_shared<GetUsersCubit>(sl.get<GetUsersUseCase>()); });
-    sl.registerFactory<UpdateUserCubit>([] { return std::make_shared<UpdateUserCubit>(sl.get<UpdateUserUseCase>()); });
-    sl.registerFactory<DeleteUserCubit>([] { return std::make_shared<DeleteUserCubit>(sl.get<DeleteUserUseCase>()); });
+    // The accounts screen may not lower, disable or delete the signed-in
+    // user's own account: both holders ask the session who that is.
+    const auto signedInUser = [] {
+        return [auth = sl.get<AuthCubit>()]() -> std::optional<UserEntity> { return auth->signedInUser(); };
+    };
+    sl.registerFactory<UpdateUserCubit>(
+        [signedInUser] { return std::make_shared<UpdateUserCubit>(sl.get<UpdateUserUseCase>(), signedInUser()); });
+    sl.registerFactory<DeleteUserCubit>(
+        [signedInUser] { return std::make_shared<DeleteUserCubit>(sl.get<DeleteUserUseCase>(), signedInUser()); });
 }
 
 } // namespace tarvola

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/database/storage_error_text.h"
+
 #include <QString>
 
 #include <exception>
@@ -34,8 +36,10 @@ private:
 
 // Runs `action` and turns any error it raises into a LocalStorageException:
 // an explicit LocalStorageException passes unchanged, anything else becomes
-// one with the error's text and status 500. This is the guarded block every
-// local data source wraps its database calls in.
+// one with status 500 and the error's text as a user reads it (an engine
+// error as a French sentence, its own text going to the diagnostic output;
+// see storageErrorText). This is the guarded block every local data source
+// wraps its database calls in.
 template <class Action> auto guardLocalStorage(Action &&action) -> decltype(action())
 {
     try {
@@ -43,7 +47,7 @@ template <class Action> auto guardLocalStorage(Action &&action) -> decltype(acti
     } catch (const LocalStorageException &) {
         throw;
     } catch (const std::exception &error) {
-        throw LocalStorageException(QString::fromUtf8(error.what()), 500);
+        throw LocalStorageException(storageErrorText(error), 500);
     } catch (...) {
         throw LocalStorageException(QStringLiteral("Erreur inconnue"), 500);
     }

@@ -10,6 +10,7 @@
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTimer>
@@ -42,6 +43,12 @@ QJsonValue decodeBody(const QByteArray &body)
 ApiClient::ApiClient(QUrl baseUrl, std::shared_ptr<PreferencesStore> preferences, std::chrono::milliseconds timeout)
     : m_baseUrl(std::move(baseUrl)), m_preferences(std::move(preferences)), m_timeout(timeout)
 {
+    if (!m_baseUrl.isEmpty()) {
+        m_unsafeReason = unsafeBaseUrlReason(m_baseUrl);
+        if (!m_unsafeReason.isEmpty()) {
+            qWarning().noquote() << "Serveur distant ignoré:" << m_unsafeReason;
+        }
+    }
 }
 
 QUrl ApiClient::configuredBaseUrl()
@@ -57,7 +64,35 @@ QUrl ApiClient::configuredBaseUrl()
     if (!fromFile.isEmpty()) {
         return QUrl(fromFile);
     }
-    return QUrl(QString::fromLatin1(kDefaultBaseUrl));
+    return {};
+}
+
+QString ApiClient::unsafeBaseUrlReason(const QUrl &baseUrl)
+{
+    const QString address = baseUrl.toString(QUrl::RemoveUserInfo);
+    if (!baseUrl.isValid() || baseUrl.host().isEmpty()) {
+        return QStringLiteral("l'adresse « %1 » n'est pas une adresse de serveur valable").arg(address);
+    }
+    const QString scheme = baseUrl.scheme().toLower();
+    if (scheme == QLatin1String("https")) {
+        return {};
+    }
+    if (scheme == QLatin1String("http")) {
+        const QString host = baseUrl.host().toLower();
+        if (QHostAddress(host).isLoopback() || host == QLatin1String("localhost")) {
+            return {};
+        }
+        return QStringLiteral("l'adresse « %1 » envoie les mots de passe en clair sur le réseau : utilisez "
+                              "une adresse https:// (http:// n'est accepté que vers cet ordinateur)")
+            .arg(address);
+    }
+    return QStringLiteral("l'adresse « %1 » doit commencer par https://").arg(address);
+}
+
+bool ApiClient::isBearerToken(const QString &token)
+{
+    static const QRegularExpression b64token(QStringLiteral("^[A-Za-z0-9\\-._~+/]+=*$"));
+    return b64token.match(token).hasMatch();
 }
 
 QUrl ApiClient::_resolve(const QString &path) const
@@ -71,14 +106,26 @@ QUrl ApiClient::_resolve(const QString &path) const
 
 ApiResponse ApiClient::post(const QString &path, const QJsonObject &body) const
 {
+    if (m_baseUrl.isEmpty()) {
+        throw ApiError(QStringLiteral("Aucun serveur distant configuré"));
+    }
+    if (!m_unsafeReason.isEmpty()) {
+        qDebug().noquote() << "Requête" << path << "non envoyée:" << m_unsafeReason;
+        throw ApiError(QStringLiteral("Serveur distant refusé: ") + m_unsafeReason);
+    }
     QNetworkRequest request(_resolve(path));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     request.setRawHeader("Accept", "application/json");
-    // Request interceptor: the bearer token of the last remote login.
+    // Request interceptor: the bearer token of the last remote login. A
+    // stored value that is not a bearer token (line breaks would add headers
+    // of the server's choosing) is no token.
     if (m_preferences) {
-        if (const auto token = m_preferences->getString(QString::fromLatin1(kAccessTokenKey));
-            token && !token->isEmpty()) {
-            request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
+        if (const auto token = m_preferences->getString(QString::fromLatin1(kAccessTokenKey)); token) {
+            if (isBearerToken(*token)) {
+                request.setRawHeader("Authorization", "Bearer " + token->toLatin1());
+            } else if (!token->isEmpty()) {
+                qDebug().noquote() << "Jeton d'accès enregistré mal formé: non envoyé";
+            }
         }
     }
     // Connection set-up is bounded too (a route that drops packets).
@@ -92,15 +139,34 @@ ApiResponse ApiClient::post(const QString &path, const QJsonObject &body) const
         manager.setProxy(QNetworkProxy::NoProxy);
     }
     std::unique_ptr<QNetworkReply> reply(manager.post(request, QJsonDocument(body).toJson(QJsonDocument::Compact)));
+    // Qt buffers at most this much of the body; it is taken out as it comes,
+    // and the request is given up beyond the limit.
+    reply->setReadBufferSize(kMaxReplyBytes + 1);
 
     // The whole request, not only each pause in the transfer, is bounded.
     QEventLoop loop;
     QTimer deadline;
     deadline.setSingleShot(true);
     bool timedOut = false;
+    bool tooLarge = false;
+    QByteArray received;
+    auto giveUpIfTooLarge = [&] {
+        const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (received.size() > kMaxReplyBytes || (announced.isValid() && announced.toLongLong() > kMaxReplyBytes)) {
+            tooLarge = true;
+            reply->abort();
+        }
+    };
     QObject::connect(&deadline, &QTimer::timeout, &loop, [&] {
         timedOut = true;
         reply->abort();
+    });
+    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &loop, giveUpIfTooLarge);
+    QObject::connect(reply.get(), &QNetworkReply::readyRead, &loop, [&] {
+        if (!tooLarge) {
+            received += reply->read(kMaxReplyBytes + 1 - received.size());
+            giveUpIfTooLarge();
+        }
     });
     QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
     deadline.start(m_timeout);
@@ -108,8 +174,16 @@ ApiResponse ApiClient::post(const QString &path, const QJsonObject &body) const
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     }
     deadline.stop();
+    if (!tooLarge) {
+        received += reply->read(kMaxReplyBytes + 1 - received.size());
+        giveUpIfTooLarge();
+    }
 
     const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (tooLarge) {
+        qDebug().noquote() << "Requête" << path << "abandonnée: réponse de plus de" << kMaxReplyBytes << "octets";
+        throw ApiError(QStringLiteral("Réponse du serveur trop volumineuse"));
+    }
     if (timedOut || !statusAttribute.isValid()) {
         const QString reason = timedOut ? QStringLiteral("délai dépassé") : reply->errorString();
         qDebug().noquote() << "Requête" << path << "sans réponse:" << reason;
@@ -118,7 +192,7 @@ ApiResponse ApiClient::post(const QString &path, const QJsonObject &body) const
 
     ApiResponse response;
     response.statusCode = statusAttribute.toInt();
-    response.body = reply->readAll();
+    response.body = received;
     response.data = decodeBody(response.body);
 
     if (response.statusCode < 200 || response.statusCode > 299) {

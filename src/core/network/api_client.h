@@ -26,8 +26,15 @@ struct ApiResponse {
 //
 // Every request path is relative to the base address. Default headers:
 // "Content-Type" and "Accept" set to "application/json". Before each request
-// the stored "access_token" (if any) is sent as "Authorization: Bearer ...";
-// a 401 answer removes it from the preferences store.
+// the stored "access_token" (if any, and only when it is a well-formed bearer
+// token) is sent as "Authorization: Bearer ..."; a 401 answer removes it from
+// the preferences store.
+//
+// The base address must be safe to send a password to: "https://" with a
+// host, or "http://" to this computer only (a loopback address or
+// "localhost"). With no address (the default: no remote server) or an unsafe
+// one, every request fails at once, before any connection, with an ApiError
+// that says why, and the unsafe address is reported on the diagnostic output.
 //
 // Calls are synchronous and block the calling thread until the answer, an
 // error or the time-out: call them from a worker thread, never the UI or the
@@ -35,13 +42,13 @@ struct ApiResponse {
 // calling thread (the manager must live in the thread that uses it). The
 // time-out bounds the whole request, from the connection to the last byte,
 // so a server that accepts the connection and never answers cannot hold the
-// caller longer than that.
+// caller longer than that. A reply body longer than kMaxReplyBytes is not
+// read further: the request is aborted and fails.
 class ApiClient {
 public:
     static constexpr std::chrono::milliseconds kDefaultTimeout{10000};
+    static constexpr qint64 kMaxReplyBytes = 64 * 1024;
     static constexpr const char *kAccessTokenKey = "access_token";
-    // A development server on this computer, over plain HTTP.
-    static constexpr const char *kDefaultBaseUrl = "http://127.0.0.1:3000";
     static constexpr const char *kBaseUrlEnvironmentVariable = "TARVOLA_API_BASE_URL";
 
     ApiClient(QUrl baseUrl, std::shared_ptr<PreferencesStore> preferences,
@@ -50,8 +57,18 @@ public:
     // The configured base address: the environment variable
     // TARVOLA_API_BASE_URL when set and non-empty, else the key
     // "api/base_url" of $XDG_CONFIG_HOME/tarvola/tarvola.conf (INI), else
-    // kDefaultBaseUrl.
+    // none (an empty QUrl: no remote server).
     static QUrl configuredBaseUrl();
+
+    // Why `baseUrl` may not receive a password (a French sentence), or an
+    // empty text when it may: https with a host, or http to a loopback
+    // address or "localhost".
+    static QString unsafeBaseUrlReason(const QUrl &baseUrl);
+
+    // True when `token` is a bearer token as RFC 6750 writes it: one or more
+    // of the characters A-Z a-z 0-9 - . _ ~ + /, then any number of "=".
+    // Anything else (spaces, line breaks, other characters) is no token.
+    static bool isBearerToken(const QString &token);
 
     // POSTs `body` as JSON. Returns the answer when its status is within 200
     // to 299; otherwise throws ApiError (with the status and decoded body
@@ -65,6 +82,7 @@ private:
     QUrl _resolve(const QString &path) const;
 
     QUrl m_baseUrl;
+    QString m_unsafeReason; // empty when m_baseUrl may be used
     std::shared_ptr<PreferencesStore> m_preferences;
     std::chrono::milliseconds m_timeout;
 };

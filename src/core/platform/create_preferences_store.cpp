@@ -1,6 +1,7 @@
 #include "core/platform/preferences_store.h"
 
 #include <QDebug>
+#include <QFile>
 
 #ifdef TARVOLA_HAVE_KEYCHAIN
 #include <qt6keychain/keychain.h>
@@ -160,13 +161,23 @@ bool KeychainPreferencesStore::remove(const QString &key)
 
 namespace tarvola {
 
-// The desktop's secret service where one runs; otherwise an owner-only
-// (0600) file in the user's configuration directory. Never a world-readable
-// settings file. TARVOLA_PREFERENCES_FILE_ONLY=1 skips the secret service.
+// The desktop's secret service where one runs; otherwise the memory of this
+// process, so the token is never written in clear text. A token file left by
+// an earlier version is deleted. TARVOLA_NO_SECRET_SERVICE=1 (or its older
+// name TARVOLA_PREFERENCES_FILE_ONLY=1) skips the secret service.
 std::shared_ptr<PreferencesStore> createPreferencesStore()
 {
+    if (QFile::exists(legacyPreferencesFilePath())) {
+        if (QFile::remove(legacyPreferencesFilePath())) {
+            qDebug().noquote() << "Préférences: ancien fichier du jeton supprimé";
+        } else {
+            qWarning().noquote() << "Préférences: ancien fichier du jeton impossible à supprimer:"
+                                 << legacyPreferencesFilePath();
+        }
+    }
 #ifdef TARVOLA_HAVE_KEYCHAIN
-    if (qEnvironmentVariableIsEmpty("TARVOLA_PREFERENCES_FILE_ONLY") &&
+    if (qEnvironmentVariableIsEmpty("TARVOLA_NO_SECRET_SERVICE") &&
+        qEnvironmentVariableIsEmpty("TARVOLA_PREFERENCES_FILE_ONLY") &&
         !qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) {
         auto keychain = std::make_shared<KeychainPreferencesStore>();
         if (keychain->isAvailable()) {
@@ -174,8 +185,8 @@ std::shared_ptr<PreferencesStore> createPreferencesStore()
         }
     }
 #endif
-    qDebug().noquote() << "Préférences: pas de coffre de secrets, fichier réservé au propriétaire";
-    return std::make_shared<OwnerOnlyFilePreferencesStore>(OwnerOnlyFilePreferencesStore::defaultFilePath());
+    qDebug().noquote() << "Préférences: pas de coffre de secrets, jeton gardé en mémoire pour la session";
+    return std::make_shared<SessionPreferencesStore>();
 }
 
 } // namespace tarvola

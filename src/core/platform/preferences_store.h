@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QHash>
+#include <QMutex>
 #include <QString>
 
 #include <memory>
@@ -8,10 +10,10 @@
 namespace tarvola {
 
 // The key-value preferences store. It holds only the remote login's
-// "access_token", kept protected for the current user account at rest: the
+// "access_token", which is never kept in clear text in a file: the
 // implementation chosen at start uses the desktop's secret service where one
-// runs, else an owner-only (0600) file in the user's configuration
-// directory. Values are never written to the diagnostic output.
+// runs, else the memory of this process (the token then lasts for the
+// session only). Values are never written to the diagnostic output.
 class PreferencesStore {
 public:
     virtual ~PreferencesStore() = default;
@@ -20,28 +22,24 @@ public:
     virtual bool remove(const QString &key) = 0;
 };
 
-// File-backed store: one JSON object in `filePath`, created with mode 0600
-// and rewritten atomically. Thread-safe.
-class OwnerOnlyFilePreferencesStore final : public PreferencesStore {
+// Keeps the values in this process's memory only: nothing is written
+// anywhere, and everything is forgotten when the process ends. Thread-safe.
+class SessionPreferencesStore final : public PreferencesStore {
 public:
-    explicit OwnerOnlyFilePreferencesStore(QString filePath);
-
-    // $XDG_CONFIG_HOME/tarvola/preferences.json (or ~/.config/...).
-    static QString defaultFilePath();
-
     std::optional<QString> getString(const QString &key) const override;
     bool setString(const QString &key, const QString &value) override;
     bool remove(const QString &key) override;
 
-    const QString &filePath() const { return m_filePath; }
-
 private:
-    QString m_filePath;
+    mutable QMutex m_mutex;
+    QHash<QString, QString> m_values;
 };
 
-} // namespace tarvola
+// $XDG_CONFIG_HOME/tarvola/preferences.json (or ~/.config/...): where earlier
+// versions kept the access token in a file. It is deleted at start.
+QString legacyPreferencesFilePath();
 
-namespace tarvola {
 // The store used by the application: see PreferencesStore.
 std::shared_ptr<PreferencesStore> createPreferencesStore();
+
 } // namespace tarvola

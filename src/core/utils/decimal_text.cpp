@@ -20,7 +20,19 @@ std::optional<double> parseDecimalText(const QString &text)
     if (!ok || !std::isfinite(value)) {
         return std::nullopt;
     }
-    return value;
+    return value + 0.0; // "-0" reads as zero, never as a negative zero
+}
+
+QString nonNegativeDecimalError(const QString &text)
+{
+    if (text.trimmed().isEmpty()) {
+        return {};
+    }
+    const std::optional<double> value = parseDecimalText(text);
+    if (!value) {
+        return QStringLiteral("Veuillez entrer un nombre valide");
+    }
+    return *value < 0 ? QStringLiteral("Veuillez entrer un nombre positif") : QString();
 }
 
 QString shortestDecimalText(double value)

@@ -81,7 +81,9 @@ protected:
                         "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
                     if (reply.status != 204) {
                         answer += "Content-Type: " + reply.contentType + "\r\n";
-                        answer += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
+                        if (!reply.withoutLength) {
+                            answer += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
+                        }
                     }
                     answer += "Connection: close\r\n\r\n";
                     if (reply.status != 204) {
@@ -127,7 +129,7 @@ void LoopbackHttpServer::setHandler(Handler handler)
 
 void LoopbackHttpServer::answerWith(int status, QByteArray body, QByteArray contentType)
 {
-    setHandler([status, body, contentType](const Request &) { return Reply{status, body, contentType, false}; });
+    setHandler([status, body, contentType](const Request &) { return Reply{status, body, contentType, false, false}; });
 }
 
 void LoopbackHttpServer::neverAnswer()

@@ -29,6 +29,8 @@ public:
         QByteArray contentType = "application/json";
         // Keep the connection open and never send a byte.
         bool neverAnswer = false;
+        // Send no Content-Length: the body ends when the connection closes.
+        bool withoutLength = false;
     };
     using Handler = std::function<Reply(const Request &)>;
 

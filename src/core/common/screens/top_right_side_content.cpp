@@ -3,6 +3,7 @@
 #include "core/common/screens/logout_dialog.h"
 #include "core/common/widgets/app_buttons.h"
 #include "core/common/widgets/app_theme.h"
+#include "core/common/widgets/data_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -47,7 +48,7 @@ TopRightSideContent::TopRightSideContent(std::function<void()> onLogout, QWidget
     userLayout->setContentsMargins(0, 0, 0, 0);
     auto *names = new QVBoxLayout;
     names->setSpacing(0);
-    m_username = new QLabel(m_userArea);
+    m_username = dataLabel(QString(), m_userArea);
     m_username->setObjectName(QStringLiteral("currentUsernameLabel"));
     m_username->setAlignment(Qt::AlignRight);
     m_role = new QLabel(m_userArea);

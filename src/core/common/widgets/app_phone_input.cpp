@@ -18,8 +18,9 @@ QValidator::State PhoneDigitsValidator::validate(QString &input, int &position) 
         }
     }
     if (digits.size() > AppPhoneInput::kMaxDigits) {
-        // Keep the first ten: an eleventh digit typed at the end changes nothing.
-        digits.truncate(AppPhoneInput::kMaxDigits);
+        // Refused whole, wherever the cursor is: the field keeps its ten
+        // digits (dropping one of them would change the number silently).
+        return Invalid;
     }
     input = digits;
     position = std::min<int>(digitsBeforeCursor, int(digits.size()));

@@ -8,7 +8,8 @@ namespace tarvola {
 
 // Input rules of a telephone field, applied while typing or pasting: only
 // the digits 0-9 are kept (other characters are dropped, the digits keep
-// their order) and at most ten are accepted.
+// their order) and at most ten are accepted: an edit that would make more
+// is refused and the field keeps its text.
 class PhoneDigitsValidator : public QValidator {
 public:
     using QValidator::QValidator;

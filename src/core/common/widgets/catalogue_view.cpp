@@ -2,6 +2,7 @@
 
 #include "core/common/widgets/app_buttons.h"
 #include "core/common/widgets/app_theme.h"
+#include "core/common/widgets/data_label.h"
 #include "core/common/widgets/loading_widget.h"
 #include "core/errors/failure.h"
 
@@ -44,10 +45,9 @@ CatalogueView::CatalogueView(CatalogueTexts texts, QWidget *parent)
     m_errorPage = new QWidget(m_body);
     auto *errorLayout = new QVBoxLayout(m_errorPage);
     errorLayout->addStretch();
-    m_errorLabel = new QLabel(m_errorPage);
+    m_errorLabel = dataLabel(QString(), m_errorPage);
     m_errorLabel->setObjectName(QStringLiteral("errorLabel"));
     m_errorLabel->setWordWrap(true);
-    m_errorLabel->setTextFormat(Qt::PlainText);
     m_errorLabel->setAlignment(Qt::AlignCenter);
     m_errorLabel->setProperty("role", QStringLiteral("error"));
     errorLayout->addWidget(m_errorLabel);

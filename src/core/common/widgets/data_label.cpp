@@ -10,4 +10,12 @@ QLabel *dataLabel(const QString &text, QWidget *parent)
     return label;
 }
 
+QString plainToolTip(const QString &text)
+{
+    if (text.isEmpty()) {
+        return {};
+    }
+    return QStringLiteral("<p style=\"white-space:pre\">") + text.toHtmlEscaped() + QStringLiteral("</p>");
+}
+
 } // namespace tarvola

@@ -10,4 +10,9 @@ namespace tarvola {
 // screen. Use it for every label whose text does not come from the program.
 QLabel *dataLabel(const QString &text = QString(), QWidget *parent = nullptr);
 
+// The tooltip text that shows `text` as written. A tooltip is read as rich
+// text whenever it looks like markup, and there is no plain-text setting:
+// the text is escaped inside a rich-text paragraph instead.
+QString plainToolTip(const QString &text);
+
 } // namespace tarvola

@@ -71,6 +71,8 @@ public:
 
 private:
     static constexpr int kMaxDepth = 64;
+    static constexpr qsizetype kMaxValues = 1 + qsizetype(kMaxWeighingFormFields) * 16;
+    qsizetype m_values = 0;
 
     QString fail(const QString &what)
     {
@@ -106,6 +108,12 @@ private:
     {
         if (depth > kMaxDepth) {
             fail(QStringLiteral("imbrication trop profonde"));
+            return false;
+        }
+        // Bounds the memory of the tree: a file of the largest configuration
+        // holds 1 + 7 values per field; room is left for unknown keys.
+        if (++m_values > kMaxValues) {
+            fail(QStringLiteral("trop de valeurs pour une configuration de champs"));
             return false;
         }
         if (m_pos >= m_text.size()) {
@@ -406,7 +414,7 @@ Decoded decode(const QByteArray &bytes)
 {
     Decoded result;
     if (bytes.size() > kMaxFileBytes) {
-        result.error = QStringLiteral("le fichier dépasse %1 Ko").arg(kMaxFileBytes / 1024);
+        result.error = QStringLiteral("le fichier dépasse %1 Ko").arg((kMaxFileBytes + 1023) / 1024);
         return result;
     }
     if (bytes.trimmed().isEmpty()) {
@@ -422,6 +430,10 @@ Decoded decode(const QByteArray &bytes)
     }
     if (root.type != Node::Type::Array) {
         result.error = QStringLiteral("le contenu doit être une liste JSON de champs");
+        return result;
+    }
+    if (root.items.size() > size_t(kMaxWeighingFormFields)) {
+        result.error = QStringLiteral("le fichier compte plus de %1 champs").arg(kMaxWeighingFormFields);
         return result;
     }
 

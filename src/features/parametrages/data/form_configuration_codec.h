@@ -12,8 +12,15 @@ namespace tarvola {
 // fieldType, displayOrder. Pure functions, safe on any input.
 namespace form_configuration {
 
-// Files larger than this are refused before being parsed.
-inline constexpr qsizetype kMaxFileBytes = 1024 * 1024;
+// The longest object that encode() writes for one field, its separating
+// comma included: names and labels of 100 UTF-16 units each written as
+// six-byte escapes, the longest type text, the longest 64-bit number.
+inline constexpr qsizetype kMaxFieldBytes = 1324;
+
+// Files larger than the export of the largest form (kMaxWeighingFormFields
+// fields of the longest kind) are refused before being parsed; so are files
+// of more fields, or of more JSON values than such fields are made of.
+inline constexpr qsizetype kMaxFileBytes = 2 + qsizetype(kMaxWeighingFormFields) * kMaxFieldBytes;
 
 QByteArray encode(const QList<WeighingFormFieldEntity> &fields);
 

@@ -95,7 +95,11 @@ void AuthLocalDataSource::updateUser(const UserEntity &user)
         }
         db::UsersCompanion row = companionOf(user);
         row.id = *user.id;
-        m_database->updateUser(row);
+        try {
+            m_database->updateUser(row);
+        } catch (const LastAdministratorError &error) {
+            throw LocalStorageException(QString::fromUtf8(error.what()), 409);
+        }
     });
 }
 
@@ -128,10 +132,14 @@ void AuthLocalDataSource::deleteUser(qint64 id)
             if (count.getColumn(0).getInt64() > 0) {
                 throw LocalStorageException(userHasWeighingsMessage(), 409);
             }
+            const bool hadAdministrator = db::activeAdministratorCount(db) > 0;
             SQLite::Statement remove(db, "DELETE FROM \"users\" WHERE \"id\" = ?");
             remove.bind(1, static_cast<int64_t>(id));
             if (remove.exec() == 0) {
                 throw LocalStorageException(QStringLiteral("Utilisateur non trouvé"), 404);
+            }
+            if (hadAdministrator && db::activeAdministratorCount(db) == 0) {
+                throw LocalStorageException(QString::fromUtf8(LastAdministratorError().what()), 409);
             }
             transaction.commit();
         });

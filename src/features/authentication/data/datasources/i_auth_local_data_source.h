@@ -23,11 +23,14 @@ public:
     virtual std::optional<UserEntity> getUserById(qint64 id) = 0;
     // `passwordHash` is stored as given (the empty text when absent).
     virtual void createUser(const UserEntity &user) = 0;
+    // Refused (409) when it would leave no enabled administrator while one
+    // existed (see LastAdministratorError).
     virtual void updateUser(const UserEntity &user) = 0;
     // Sets `last_login` to now; a missing row is left alone.
     virtual void updateLastLogin(qint64 id) = 0;
-    // Deletes the row when no weighing names the user, in one transaction;
-    // raises LocalStorageException (409) with a French explanation otherwise.
+    // Deletes the row when no weighing names the user and it is not the last
+    // enabled administrator, in one transaction; raises LocalStorageException
+    // (409) with a French explanation otherwise.
     virtual void deleteUser(qint64 id) = 0;
 };
 

@@ -1,5 +1,7 @@
 #include "features/authentication/data/models/remote_login_response.h"
 
+#include "core/network/api_client.h"
+
 #include <QJsonValue>
 
 #include <cmath>
@@ -27,7 +29,9 @@ std::optional<RemoteLoginResponse> RemoteLoginResponse::decode(const QJsonObject
 {
     const QJsonValue token = object.value(QStringLiteral("access_token"));
     const QJsonValue user = object.value(QStringLiteral("user"));
-    if (!token.isString() || !user.isObject()) {
+    // A token that could not travel as a bearer token (line breaks would
+    // add headers of the server's choosing to later requests) is no token.
+    if (!token.isString() || !ApiClient::isBearerToken(token.toString()) || !user.isObject()) {
         return std::nullopt;
     }
     const QJsonObject userObject = user.toObject();

@@ -21,7 +21,8 @@ struct RemoteLoginResponse {
 
     bool operator==(const RemoteLoginResponse &) const = default;
 
-    // Needs "access_token" (text) and "user" (object); "first_name",
+    // Needs "access_token" (a bearer token, see ApiClient::isBearerToken)
+    // and "user" (object); "first_name",
     // "last_name" and "role" must be texts and "company_id" an integer where
     // given. Returns nothing when the answer does not follow that form.
     static std::optional<RemoteLoginResponse> decode(const QJsonObject &object);

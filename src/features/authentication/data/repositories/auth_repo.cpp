@@ -103,7 +103,18 @@ std::optional<UserEntity> AuthRepo::_remoteLogin(const QString &username, const 
             updated.companyId = decoded->companyId;
         }
         if (local) {
-            m_local->updateUser(updated);
+            try {
+                m_local->updateUser(updated);
+            } catch (const LocalStorageException &error) {
+                if (error.statusCode() != 409) {
+                    throw;
+                }
+                // The server's role would leave the station without an
+                // enabled administrator: the rest is refreshed, the role kept.
+                qDebug().noquote() << "Connexion distante: rôle local gardé (dernier administrateur actif)";
+                updated.role = local->role;
+                m_local->updateUser(updated);
+            }
         } else {
             m_local->createUser(updated);
         }

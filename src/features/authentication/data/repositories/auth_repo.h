@@ -22,7 +22,9 @@ public:
     // 2. a disabled local account is refused at once, without a remote try;
     // 3. the remote login: on a well-formed answer the token is stored and
     //    the local row created or refreshed with the password's hash, the
-    //    server's names, role and company; any error there falls through;
+    //    server's names, role and company (the local role is kept when the
+    //    server's would leave no enabled administrator); any error there
+    //    falls through;
     // 4. the local hash check ("admin" stored as operator is promoted).
     Result<UserEntity> login(const QString &username, const QString &password) override;
     Result<bool> hasUsers() override;

@@ -1,6 +1,7 @@
 #include "features/authentication/presentation/widgets/auth_card_frame.h"
 
 #include "core/common/widgets/app_notice.h"
+#include "core/common/widgets/data_label.h"
 #include "features/authentication/presentation/state/auth_cubit.h"
 
 #include <QTimer>
@@ -60,6 +61,14 @@ AuthCardFrame::AuthCardFrame(int cardWidth, const QString &buttonText, const QSt
     m_content->setSpacing(10);
     column->addLayout(m_content);
 
+    m_pendingFailure = dataLabel(QString(), card);
+    m_pendingFailure->setObjectName(QStringLiteral("pendingFailureLabel"));
+    m_pendingFailure->setProperty("role", QStringLiteral("error"));
+    m_pendingFailure->setWordWrap(true);
+    m_pendingFailure->setAlignment(Qt::AlignCenter);
+    m_pendingFailure->hide();
+    column->addWidget(m_pendingFailure);
+
     m_button = new QPushButton(buttonText, card);
     m_button->setObjectName(buttonObjectName);
     m_button->setAccessibleName(buttonText);
@@ -105,12 +114,29 @@ void AuthCardFrame::followSignIn(std::shared_ptr<AuthCubit> auth)
     setBusy(std::holds_alternative<AuthLoading>(m_auth->state()));
     m_auth->listen(this, [this](const AuthState &state) {
         setBusy(std::holds_alternative<AuthLoading>(state));
+        if (std::holds_alternative<AuthLoading>(state)) {
+            m_pendingFailure->hide();
+        }
         if (const auto *failure = std::get_if<AuthFailureState>(&state)) {
-            AppNotice::show(this, failure->failure.message, AppNotice::Kind::Error);
-            // After the current publication has reached every listener.
-            QTimer::singleShot(0, m_auth.get(), [auth = m_auth.get()] { auth->clearError(); });
+            _showFailure(failure->failure);
         }
     });
+    // A failure published before this screen existed (the storage check at
+    // start-up, which decided to show this screen) is shown too, and stays
+    // on the card until the next attempt: it explains why nothing will work.
+    if (const auto *failure = std::get_if<AuthFailureState>(&m_auth->state())) {
+        m_pendingFailure->setText(failure->failure.message);
+        m_pendingFailure->setAccessibleName(failure->failure.message);
+        m_pendingFailure->show();
+        _showFailure(failure->failure);
+    }
+}
+
+void AuthCardFrame::_showFailure(const Failure &failure)
+{
+    AppNotice::show(this, failure.message, AppNotice::Kind::Error);
+    // After the current publication has reached every listener.
+    QTimer::singleShot(0, m_auth.get(), [auth = m_auth.get()] { auth->clearError(); });
 }
 
 void AuthCardFrame::showEvent(QShowEvent *event)

@@ -4,11 +4,13 @@
 
 #include <QWidget>
 
+class QLabel;
 class QVBoxLayout;
 class QPushButton;
 
 namespace tarvola {
 
+struct Failure;
 class AuthCubit;
 class LoadingWidget;
 
@@ -29,7 +31,10 @@ public:
 
     // Follows a sign-in in progress: busy while `auth` is loading; a failure
     // is shown as a red notice, then cleared once every listener was told.
-    // Stops following when the frame goes away.
+    // A failure already current when the frame starts following (published
+    // before the screen existed) is shown as well, and also stays written on
+    // the card until the next attempt. Stops following when the frame goes
+    // away.
     void followSignIn(std::shared_ptr<AuthCubit> auth);
     // The field that gets the keyboard focus the first time the frame shows.
     void setInitialFocus(QWidget *widget) { m_initialFocus = widget; }
@@ -39,7 +44,10 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void _showFailure(const Failure &failure);
+
     QVBoxLayout *m_content;
+    QLabel *m_pendingFailure;
     QPushButton *m_button;
     LoadingWidget *m_ring;
     QString m_buttonText;

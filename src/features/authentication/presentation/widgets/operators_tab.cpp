@@ -4,6 +4,7 @@
 #include "core/common/widgets/app_notice.h"
 #include "core/common/widgets/app_text_input.h"
 #include "core/common/widgets/app_theme.h"
+#include "core/common/widgets/data_label.h"
 #include "core/common/widgets/dialogs.h"
 #include "core/common/widgets/loading_widget.h"
 #include "features/authentication/domain/password_hash.h"
@@ -367,7 +368,7 @@ QWidget *OperatorsTab::_makeCard(const UserEntity &user)
 
     auto *texts = new QVBoxLayout;
     auto *titleRow = new QHBoxLayout;
-    auto *title = new QLabel(user.displayName(), card);
+    QLabel *title = dataLabel(user.displayName(), card);
     title->setObjectName(QStringLiteral("userCardTitle"));
     title->setProperty("role", QStringLiteral("strong"));
     titleRow->addWidget(title);
@@ -379,7 +380,7 @@ QWidget *OperatorsTab::_makeCard(const UserEntity &user)
     }
     titleRow->addStretch();
     texts->addLayout(titleRow);
-    auto *subtitle = new QLabel(QStringLiteral("Identifiant: ") + user.username, card);
+    QLabel *subtitle = dataLabel(QStringLiteral("Identifiant: ") + user.username, card);
     subtitle->setObjectName(QStringLiteral("userCardSubtitle"));
     subtitle->setProperty("role", QStringLiteral("subtitle"));
     texts->addWidget(subtitle);

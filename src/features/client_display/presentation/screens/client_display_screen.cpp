@@ -1,6 +1,7 @@
 #include "features/client_display/presentation/screens/client_display_screen.h"
 
 #include "core/common/widgets/app_theme.h"
+#include "core/common/widgets/data_label.h"
 
 #include <QFontDatabase>
 #include <QJsonDocument>
@@ -37,9 +38,8 @@ QLabel#captionLabel { color: #888888; }
 // given and its text is fitted or shortened to it.
 QLabel *fittedLabel(const QString &objectName, QWidget *parent)
 {
-    auto *label = new QLabel(parent);
+    QLabel *label = dataLabel(QString(), parent);
     label->setObjectName(objectName);
-    label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignCenter);
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     return label;

@@ -5,6 +5,7 @@
 #include "core/common/widgets/app_phone_input.h"
 #include "core/common/widgets/app_text_input.h"
 #include "core/common/widgets/app_theme.h"
+#include "core/common/widgets/data_label.h"
 #include "core/common/widgets/loading_widget.h"
 
 #include <QGridLayout>
@@ -45,10 +46,9 @@ CompanySettingsForm::CompanySettingsForm(std::shared_ptr<GetCompanySettingsCubit
     m_loading->setObjectName(QStringLiteral("loadingIndicator"));
     m_body->addWidget(m_loading);
 
-    m_errorLabel = new QLabel(m_body);
+    m_errorLabel = dataLabel(QString(), m_body);
     m_errorLabel->setObjectName(QStringLiteral("errorLabel"));
     m_errorLabel->setWordWrap(true);
-    m_errorLabel->setTextFormat(Qt::PlainText);
     m_errorLabel->setAlignment(Qt::AlignCenter);
     m_errorLabel->setProperty("role", QStringLiteral("error"));
     m_body->addWidget(m_errorLabel);

@@ -16,6 +16,11 @@ QString fieldTypeText(FieldType type);
 // FieldType::text.
 FieldType fieldTypeFromText(const QString &text);
 
+// The size of weighing form the program is built for. A configuration file
+// of up to this many fields (the export of such a form, whatever its names
+// and labels) imports again; a file of more is refused as absurd.
+inline constexpr int kMaxWeighingFormFields = 10000;
+
 // One configurable field of the weighing forms. Compared by value over every
 // field.
 struct WeighingFormFieldEntity {

@@ -2,6 +2,7 @@
 
 #include "core/common/widgets/app_buttons.h"
 #include "core/common/widgets/app_theme.h"
+#include "core/common/widgets/data_label.h"
 #include "core/common/widgets/dialogs.h"
 #include "core/common/widgets/loading_widget.h"
 #include "core/errors/failure.h"
@@ -62,10 +63,9 @@ ConfigPeseeForm::ConfigPeseeForm(std::shared_ptr<WeighingFormFieldsCubit> cubit,
     m_loading = new LoadingWidget(AppTheme::primary, m_body);
     m_loading->setObjectName(QStringLiteral("loadingIndicator"));
     m_body->addWidget(m_loading);
-    m_errorLabel = new QLabel(m_body);
+    m_errorLabel = dataLabel(QString(), m_body);
     m_errorLabel->setObjectName(QStringLiteral("errorLabel"));
     m_errorLabel->setWordWrap(true);
-    m_errorLabel->setTextFormat(Qt::PlainText);
     m_errorLabel->setAlignment(Qt::AlignCenter);
     m_errorLabel->setProperty("role", QStringLiteral("error"));
     m_body->addWidget(m_errorLabel);
@@ -146,14 +146,12 @@ QWidget *ConfigPeseeForm::_fieldRow(const WeighingFormFieldEntity &field, QWidge
     layout->addWidget(mark);
 
     auto *texts = new QVBoxLayout;
-    auto *label = new QLabel(field.label, row);
+    QLabel *label = dataLabel(field.label, row);
     label->setObjectName(QStringLiteral("fieldLabel"));
-    label->setTextFormat(Qt::PlainText);
     label->setProperty("hiddenField", !field.isVisible);
-    auto *details = new QLabel(
+    QLabel *details = dataLabel(
         QStringLiteral("Type: ") + fieldTypeText(field.fieldType) + QStringLiteral(" | Code: ") + field.fieldName, row);
     details->setObjectName(QStringLiteral("fieldDetails"));
-    details->setTextFormat(Qt::PlainText);
     details->setProperty("role", QStringLiteral("caption"));
     texts->addWidget(label);
     texts->addWidget(details);

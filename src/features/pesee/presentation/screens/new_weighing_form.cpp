@@ -3,6 +3,7 @@
 #include "core/common/widgets/app_buttons.h"
 #include "core/common/widgets/app_notice.h"
 #include "core/common/widgets/app_theme.h"
+#include "core/common/widgets/data_label.h"
 #include "core/common/widgets/loading_widget.h"
 #include "core/utils/async.h"
 #include "features/parametrages/domain/entities/standard_weighing_fields.h"
@@ -102,7 +103,7 @@ NewWeighingForm::NewWeighingForm(const PeseeDependencies &dependencies, std::fun
     form->addWidget(m_results);
     m_selectedFarmerRow = new QWidget(m_form);
     auto *selectedLayout = new QHBoxLayout(m_selectedFarmerRow);
-    m_selectedFarmerName = new QLabel(m_selectedFarmerRow);
+    m_selectedFarmerName = dataLabel(QString(), m_selectedFarmerRow);
     m_selectedFarmerName->setObjectName(QStringLiteral("selectedFarmerName"));
     selectedLayout->addWidget(m_selectedFarmerName);
     auto *clearFarmer = new AppIconButton(AppIconKind::Cancel, AppTheme::error, QStringLiteral("Retirer le client"),

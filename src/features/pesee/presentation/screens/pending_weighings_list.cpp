@@ -3,6 +3,7 @@
 #include "core/common/widgets/app_buttons.h"
 #include "core/common/widgets/app_notice.h"
 #include "core/common/widgets/app_theme.h"
+#include "core/common/widgets/data_label.h"
 #include "core/common/widgets/dialogs.h"
 #include "core/common/widgets/loading_widget.h"
 #include "core/errors/failure.h"
@@ -57,7 +58,7 @@ PendingWeighingsList::PendingWeighingsList(const PeseeDependencies &dependencies
     m_loading = new LoadingWidget(AppTheme::primary, this);
     m_stack->addWidget(m_loading);
 
-    m_failureText = new QLabel(this);
+    m_failureText = dataLabel(QString(), this);
     m_failureText->setObjectName(QStringLiteral("pendingFailureText"));
     m_failureText->setProperty("role", QStringLiteral("error"));
     auto *retry = new AppPrimaryButton(

@@ -30,7 +30,7 @@ PeseeScreen::PeseeScreen(PeseeDependencies dependencies, QWidget *parent)
     m_back->setAccessibleName(QStringLiteral("Retour"));
     connect(m_back, &QToolButton::clicked, this, &PeseeScreen::showList);
     topBar->addWidget(m_back);
-    m_title = new QLabel(this);
+    m_title = dataLabel(QString(), this);
     m_title->setObjectName(QStringLiteral("peseeTitle"));
     m_title->setProperty("role", QStringLiteral("title"));
     topBar->addWidget(m_title);

@@ -3,6 +3,7 @@
 #include "core/common/widgets/app_buttons.h"
 #include "core/common/widgets/app_notice.h"
 #include "core/common/widgets/app_theme.h"
+#include "core/common/widgets/data_label.h"
 #include "core/common/widgets/loading_widget.h"
 #include "features/parametrages/domain/entities/standard_weighing_fields.h"
 #include "features/pesee/presentation/screens/weight_capture_section.h"
@@ -30,7 +31,7 @@ std::optional<QString> standardValue(const WeighingEntity &weighing, const QStri
 
 QLabel *valueLabel(const QString &text, QWidget *parent, const QString &objectName = {})
 {
-    auto *label = new QLabel(text, parent);
+    QLabel *label = dataLabel(text, parent);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     if (!objectName.isEmpty()) {
         label->setObjectName(objectName);
@@ -211,8 +212,8 @@ void SecondWeighingForm::_layOutDetails()
         if (!field.isVisible || field.fieldType != FieldType::standard) {
             continue;
         }
-        m_fieldRows->addRow(field.label, valueLabel(orDash(standardValue(m_weighing, field.fieldName)), this,
-                                                    QStringLiteral("value_") + field.fieldName));
+        m_fieldRows->addRow(dataLabel(field.label, this), valueLabel(orDash(standardValue(m_weighing, field.fieldName)),
+                                                                     this, QStringLiteral("value_") + field.fieldName));
     }
     for (const auto &field : m_fields) {
         if (!field.isVisible || field.fieldType == FieldType::standard) {
@@ -221,7 +222,7 @@ void SecondWeighingForm::_layOutDetails()
         QLineEdit *edit = m_inputs.input(field.fieldName);
         edit->setPlaceholderText(QStringLiteral("Saisir ") + field.label.toLower() + QStringLiteral("..."));
         edit->setAccessibleName(field.label);
-        m_fieldRows->addRow(field.label, edit);
+        m_fieldRows->addRow(dataLabel(field.label, this), edit);
         edit->show();
     }
 }

@@ -1,5 +1,6 @@
 #include "features/pesee/presentation/screens/weighing_field_inputs.h"
 
+#include "core/common/widgets/data_label.h"
 #include "features/weighings/domain/entities/weighing_entity.h"
 
 #include <QGridLayout>
@@ -51,7 +52,7 @@ int WeighingFieldInputs::layOut(QGridLayout *grid, const QList<WeighingFormField
         }
         edit->setPlaceholderText(hint(*shown[i]));
         edit->setAccessibleName(shown[i]->label);
-        edit->setToolTip(shown[i]->label);
+        edit->setToolTip(plainToolTip(shown[i]->label));
         const int columnSpan = shown.size() == 1 ? 2 : 1;
         grid->addWidget(edit, i / 2, i % 2, 1, columnSpan);
         edit->show();

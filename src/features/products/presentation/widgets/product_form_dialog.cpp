@@ -28,10 +28,7 @@ ProductFormDialog::ProductFormDialog(std::optional<ProductEntity> product,
     m_unitPriceInput = new AppTextInput(QStringLiteral("Prix unitaire"), 0, this);
     m_unitPriceInput->setObjectName(QStringLiteral("unitPriceInput"));
     m_unitPriceInput->lineEdit()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    m_unitPriceInput->setValidationRule([](const QString &text) {
-        return text.trimmed().isEmpty() || parseDecimalText(text) ? QString()
-                                                                  : QStringLiteral("Veuillez entrer un nombre valide");
-    });
+    m_unitPriceInput->setValidationRule(&nonNegativeDecimalError);
     m_unitInput = new AppTextInput(QStringLiteral("Unité (kg, tonne, etc.)"), 0, this);
     m_unitInput->setObjectName(QStringLiteral("unitInput"));
     m_activeCheckBox = new QCheckBox(QStringLiteral("Produit actif"), this);

@@ -3,6 +3,7 @@
 #include "core/common/widgets/app_buttons.h"
 #include "core/common/widgets/app_notice.h"
 #include "core/common/widgets/app_theme.h"
+#include "core/common/widgets/data_label.h"
 #include "core/common/widgets/loading_widget.h"
 #include "features/serial_port_settings/presentation/widgets/serial_port_test_dialog.h"
 
@@ -143,7 +144,7 @@ SerialPortConfig::SerialPortConfig(std::shared_ptr<GetSerialPortSettingsCubit> g
     m_readLoading = new LoadingWidget(AppTheme::primary, m_pages);
     m_readLoading->setObjectName(QStringLiteral("settingsLoading"));
     m_pages->addWidget(m_readLoading);
-    m_readError = new QLabel(m_pages);
+    m_readError = dataLabel(QString(), m_pages);
     m_readError->setObjectName(QStringLiteral("settingsReadError"));
     m_readError->setAlignment(Qt::AlignCenter);
     m_readError->setWordWrap(true);

@@ -2,6 +2,7 @@
 
 #include "core/common/widgets/app_buttons.h"
 #include "core/common/widgets/app_theme.h"
+#include "core/common/widgets/data_label.h"
 #include "core/errors/failure.h"
 
 #include <QFontDatabase>
@@ -24,11 +25,11 @@ const QString kWaiting = QStringLiteral("En attente de données...");
 // Status label whose text is cut with an ellipsis when it does not fit.
 class ElidedLabel : public QLabel {
 public:
-    using QLabel::QLabel;
+    explicit ElidedLabel(QWidget *parent) : QLabel(parent) { setTextFormat(Qt::PlainText); }
     void setFullText(const QString &text)
     {
         m_full = text;
-        setToolTip(text);
+        setToolTip(plainToolTip(text));
         updateElision();
     }
 
@@ -69,16 +70,16 @@ SerialPortTestDialog::SerialPortTestDialog(const SerialPortSettingsEntity &setti
     header->addWidget(cross);
     layout->addLayout(header);
 
-    auto *port = new QLabel(QStringLiteral("Port: ") + settings.portName, this);
+    QLabel *port = dataLabel(QStringLiteral("Port: ") + settings.portName, this);
     port->setObjectName(QStringLiteral("testedPortLabel"));
     port->setTextFormat(Qt::PlainText);
     layout->addWidget(port);
-    auto *line = new QLabel(QStringLiteral("%1 bps | %2 bits | Parité: %3 | Stop: %4")
-                                .arg(settings.baudRate)
-                                .arg(settings.dataBits)
-                                .arg(settings.parity)
-                                .arg(settings.stopBits),
-                            this);
+    QLabel *line = dataLabel(QStringLiteral("%1 bps | %2 bits | Parité: %3 | Stop: %4")
+                                 .arg(settings.baudRate)
+                                 .arg(settings.dataBits)
+                                 .arg(settings.parity)
+                                 .arg(settings.stopBits),
+                             this);
     line->setObjectName(QStringLiteral("testedSettingsLabel"));
     line->setTextFormat(Qt::PlainText);
     layout->addWidget(line);

@@ -105,7 +105,7 @@ ElidedLabel::ElidedLabel(const QString &text, QWidget *parent) : QLabel(parent)
 {
     setTextFormat(Qt::PlainText);
     setText(text);
-    setToolTip(text);
+    setToolTip(plainToolTip(text));
     setAccessibleName(text);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 }

@@ -30,10 +30,7 @@ WeighingContainerFormDialog::WeighingContainerFormDialog(std::optional<WeighingC
     m_tareInput = new AppTextInput(QStringLiteral("Tare (kg)"), 400, this);
     m_tareInput->setObjectName(QStringLiteral("tareInput"));
     m_tareInput->lineEdit()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    m_tareInput->setValidationRule([](const QString &text) {
-        return text.trimmed().isEmpty() || parseDecimalText(text) ? QString()
-                                                                  : QStringLiteral("Veuillez entrer un nombre valide");
-    });
+    m_tareInput->setValidationRule(&nonNegativeDecimalError);
 
     auto *activeRow = new QHBoxLayout;
     auto *activeLabel = new QLabel(QStringLiteral("Actif"), this);

@@ -159,6 +159,12 @@ void WeighingLocalDataSource::updateWeighing(const WeighingEntity &weighing)
         db::WeighingsCompanion row = toCompanion(weighing);
         row.id = *weighing.id;
         row.updatedAt = weighing.updatedAt;
+        // A record with no custom value keeps whatever the row holds: a
+        // stored text that could not be read as values (and so reached the
+        // record as none) is never replaced by NULL.
+        if (!weighing.customFields || weighing.customFields->isEmpty()) {
+            row.customFields = db::Value<QString>::absent();
+        }
         m_database->updateWeighing(row);
     });
 }

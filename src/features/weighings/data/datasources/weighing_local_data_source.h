@@ -35,7 +35,8 @@ public:
     // the one stored, which is returned.
     virtual CreatedWeighing createWeighing(const WeighingEntity &weighing) = 0;
     // Rewrites the row of `weighing.id` ("Weighing ID is required for
-    // update", 400, without an id).
+    // update", 400, without an id). A record without custom values leaves
+    // the row's custom_fields as stored.
     virtual void updateWeighing(const WeighingEntity &weighing) = 0;
     // Voids the weighing `id` if it is still in progress: status cancelled,
     // the reason and `cancelledAt` as updated_at, nothing else. A weighing

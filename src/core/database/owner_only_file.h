@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+namespace tarvola::db {
+
+// The database file holds the users' password hashes and the station's
+// records: it, its journal and WAL companions, and every copy made of it
+// (backups) are readable and writable by their owner only (mode 0600).
+//
+// SQLite creates a new database file with the mode the umask leaves (often
+// 0644) and gives its journal, WAL and shared-memory files the mode of the
+// database file, so protecting the database file before SQLite opens it
+// protects the companions it creates later.
+
+// Before SQLite opens `path`: creates it empty with mode 0600 when it does not
+// exist (an empty file is a new database for SQLite), otherwise removes every
+// group and other permission bit from it, and from the companions
+// "<path>-journal", "<path>-wal" and "<path>-shm" that exist, wherever this
+// process owns them. Never throws and never changes a file's content: when
+// the file cannot be created here, the opening that follows reports why.
+void prepareOwnerOnlyFile(const QString &path);
+
+// Removes the group and other permission bits of the existing file `path`
+// (0644 becomes 0600, 0444 becomes 0400). True when the file now has none of
+// them; false when it does not exist or its mode could not be changed (not
+// its owner), with a diagnostic line in that last case.
+bool restrictToOwner(const QString &path);
+
+} // namespace tarvola::db
