@@ -1,6 +1,8 @@
 #include "features/backup/data/datasources/backup_local_data_source.h"
 
+#include "core/database/owner_only_file.h"
 #include "core/database/schema.h"
+#include "core/database/storage_error_text.h"
 #include "core/errors/local_storage_exception.h"
 
 #include <QDebug>
@@ -20,20 +22,6 @@
 namespace tarvola {
 
 namespace {
-
-// The database's own files are readable by their owner only; every copy
-// follows the same rule.
-void restrictToOwner(const QString &path)
-{
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-}
-
-// Schema versions this program can open: older ones are upgraded, newer ones
-// were written by a newer program and are refused.
-bool canOpenSchemaVersion(int version)
-{
-    return version >= 1 && version <= db::kSchemaVersion;
-}
 
 [[noreturn]] void fail(const QString &message, int statusCode = 500)
 {
@@ -60,13 +48,11 @@ bool sameFile(const QString &a, const QString &b)
 void createPrivateFile(const QString &path)
 {
     QFile::remove(path);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-        fail(QStringLiteral("Impossible d'écrire dans le dossier « %1 » : %2")
-                 .arg(QDir::toNativeSeparators(QFileInfo(path).absolutePath()), file.errorString()));
+    db::prepareOwnerOnlyFile(path);
+    if (!QFileInfo::exists(path)) {
+        fail(QStringLiteral("Impossible d'écrire dans le dossier « %1 »")
+                 .arg(QDir::toNativeSeparators(QFileInfo(path).absolutePath())));
     }
-    file.close();
-    restrictToOwner(path);
 }
 
 // The lines of an integrity or quick check other than the single "ok".
@@ -110,7 +96,7 @@ template <class Action> auto explained(const QString &what, Action &&action) -> 
     } catch (const LocalStorageException &) {
         throw;
     } catch (const std::exception &error) {
-        throw LocalStorageException(what + QStringLiteral(" : ") + QString::fromUtf8(error.what()), 500);
+        throw LocalStorageException(what + QStringLiteral(" : ") + storageErrorText(error), 500);
     }
 }
 
@@ -204,10 +190,10 @@ void BackupLocalDataSource::_backupToLocked(const QString &destination, bool req
                 const QStringList problems = checkProblems(copy, "PRAGMA integrity_check");
                 if (!problems.isEmpty()) {
                     qWarning().noquote() << "Backup copy failed its integrity check:" << problems.join(u'\n');
-                    fail(QStringLiteral("la copie ne passe pas le contrôle d'intégrité (%1)").arg(problems.first()));
+                    fail(QStringLiteral("la copie ne passe pas le contrôle d'intégrité"));
                 }
             }
-            restrictToOwner(partial);
+            db::restrictToOwner(partial);
             std::error_code error;
             std::filesystem::rename(partial.toStdString(), destination.toStdString(), error);
             if (error) {
@@ -236,11 +222,11 @@ QStringList BackupLocalDataSource::_quickCheckProblems()
         // than with report lines.
         const int code = error.getErrorCode() & 0xFF;
         if (code == SQLITE_CORRUPT || code == SQLITE_NOTADB) {
-            return {QString::fromUtf8(error.what())};
+            return {storageErrorText(error)};
         }
-        fail(QStringLiteral("La vérification de la base de données a échoué : ") + QString::fromUtf8(error.what()));
+        fail(QStringLiteral("La vérification de la base de données a échoué : ") + storageErrorText(error));
     } catch (const std::exception &error) {
-        fail(QStringLiteral("La vérification de la base de données a échoué : ") + QString::fromUtf8(error.what()));
+        fail(QStringLiteral("La vérification de la base de données a échoué : ") + storageErrorText(error));
     }
 }
 
@@ -297,8 +283,8 @@ DailyBackupReport BackupLocalDataSource::_writeToday(bool quickCheckFirst, bool 
                 // older copy is deleted: they are what a restore needs.
                 qWarning().noquote() << "Database quick check failed:" << problems.join(u'\n');
                 report.status = DailyBackupStatus::DatabaseDamaged;
-                report.message = QStringLiteral("La vérification de la base de données a signalé un problème (%1).")
-                                     .arg(problems.first());
+                report.message = QStringLiteral("La vérification de la base de données a signalé un problème : "
+                                                "le fichier est endommagé.");
             } else {
                 _backupToLocked(path, true);
                 rotateBackups();
@@ -352,23 +338,26 @@ BackupFileInfo BackupLocalDataSource::inspectBackup(const QString &path)
         try {
             problems = checkProblems(backup, "PRAGMA integrity_check");
         } catch (const SQLite::Exception &error) {
-            problems << QString::fromUtf8(error.what()); // too damaged even to be checked
+            problems << storageErrorText(error); // too damaged even to be checked
         }
         if (!problems.isEmpty()) {
             fail(QStringLiteral("La sauvegarde « %1 » est endommagée : elle ne passe pas le contrôle d'intégrité.")
                      .arg(name),
                  400);
         }
-        const int version = backup.execAndGet("PRAGMA user_version").getInt();
-        if (version > db::kSchemaVersion) {
+        int version = 0;
+        try {
+            version = db::refuseNewerSchema(backup);
+        } catch (const db::NewerSchemaError &newer) {
             fail(QStringLiteral("La sauvegarde « %1 » vient d'une version plus récente de Tarvola (schéma %2 ; ce "
                                 "programme lit jusqu'au schéma %3). Mettez Tarvola à jour avant de la restaurer.")
                      .arg(name)
-                     .arg(version)
+                     .arg(newer.fileVersion())
                      .arg(db::kSchemaVersion),
                  400);
         }
-        if (!canOpenSchemaVersion(version) || !backup.tableExists("weighings")) {
+        // Version 0 is a file no version of this program has written.
+        if (version < 1 || !backup.tableExists("weighings")) {
             fail(QStringLiteral("« %1 » n'est pas une sauvegarde Tarvola : elle ne contient pas de pesées.").arg(name),
                  400);
         }
@@ -418,8 +407,8 @@ RestoreReport BackupLocalDataSource::restoreBackup(const QString &path)
             db::prepareSchema(stage);
             const QStringList problems = checkProblems(stage, "PRAGMA integrity_check");
             if (!problems.isEmpty()) {
-                fail(QStringLiteral("la copie préparée ne passe pas le contrôle d'intégrité (%1)")
-                         .arg(problems.first()));
+                qWarning().noquote() << "Staged restore copy failed its integrity check:" << problems.join(u'\n');
+                fail(QStringLiteral("la copie préparée ne passe pas le contrôle d'intégrité"));
             }
             // 3. Into the live database in one step on its own thread: SQLite
             //    writes it as one transaction, so it is all or nothing, and
