@@ -17,6 +17,7 @@
 #include "features/serial_port_settings/presentation/state/test_serial_port_cubit.h"
 #include "features/serial_port_settings/presentation/widgets/serial_port_config.h"
 #include "features/statistics/presentation/state/statistics_cubit.h"
+#include "features/statistics/presentation/widgets/weighings_list_tab.h"
 #include "features/ticket/presentation/widgets/weighing_ticket_buttons.h"
 #include "features/weighing_containers/presentation/widgets/weighing_containers_config.h"
 
@@ -108,7 +109,23 @@ AboutScreen *createAboutScreen(QWidget *parent)
 
 StatisticsScreen *createStatisticsScreen(QWidget *parent)
 {
-    return new StatisticsScreen(sl.get<StatisticsCubit>(), sl.get<AuthCubit>(), StatisticsScreen::ListTab{}, parent);
+    return new StatisticsScreen(sl.get<StatisticsCubit>(), sl.get<AuthCubit>(), createWeighingsListTab(), parent);
+}
+
+StatisticsScreen::ListTab createWeighingsListTab()
+{
+    // The list's holder lives as long as the screen keeps these functions;
+    // it loads at once, with the signed-in operator's restriction.
+    auto cubit = std::make_shared<WeighingsListCubit>(sl.get<IWeighingRepository>());
+    auto auth = sl.get<AuthCubit>();
+    auto clock = sl.get<Clock>();
+    cubit->loadWeighings(auth->currentUserIdIfOperator());
+    return StatisticsScreen::ListTab{
+        [cubit, clock](QWidget *parent) -> QWidget * {
+            return new WeighingsListTab(cubit, WeighingsExportService(clock), clock, parent);
+        },
+        [cubit, auth] { cubit->refresh(auth->currentUserIdIfOperator()); },
+    };
 }
 
 HomeScreen *createHomeScreen(HomeScreen::QuickActions actions, QWidget *parent)

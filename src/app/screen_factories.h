@@ -39,4 +39,11 @@ StatisticsScreen *createStatisticsScreen(QWidget *parent = nullptr);
 // action is filled here.
 HomeScreen *createHomeScreen(HomeScreen::QuickActions actions, QWidget *parent = nullptr);
 
+// The statistics screen's "Liste des pesées" tab: its WeighingsListCubit is
+// made here, held by both functions, and loaded at once with the signed-in
+// operator's restriction. `build` makes the tab over it (the filter stays
+// with the holder when the tab is built again); `reload` loads again with
+// the restriction of whoever is signed in.
+StatisticsScreen::ListTab createWeighingsListTab();
+
 } // namespace tarvola

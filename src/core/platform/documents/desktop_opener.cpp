@@ -1,0 +1,31 @@
+#include "core/platform/documents/desktop_opener.h"
+
+#include <QDesktopServices>
+#include <QUrl>
+
+namespace tarvola::platform {
+
+namespace {
+// Read and written on the user-interface thread only.
+OpenFileHook &openFileHook()
+{
+    static OpenFileHook hook;
+    return hook;
+}
+} // namespace
+
+void openWithDefaultApplication(const QString &filePath)
+{
+    if (openFileHook()) {
+        openFileHook()(filePath);
+        return;
+    }
+    QDesktopServices::openUrl(QUrl::fromLocalFile(filePath));
+}
+
+void setOpenFileHookForTests(OpenFileHook hook)
+{
+    openFileHook() = std::move(hook);
+}
+
+} // namespace tarvola::platform

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "features/statistics/data/services/weighings_export_values.h"
+
+#include <QIODevice>
+
+#include <optional>
+
+namespace tarvola {
+
+// Paints the PDF document of a weighings list into `device`: A4 portrait,
+// 32-point margins; on every page the header (title, divider, the filter
+// when one is set) and the footer ("Généré le ...", "Page i / n"); the
+// summary box on the first page, then the table, whose header row starts
+// every page. Columns take the width of their content, stretched to the
+// full width or, when too wide, shared with the longest texts wrapped.
+// Runs on any thread while a QGuiApplication exists. Returns an error text
+// when the document could not be painted.
+std::optional<QString> writeWeighingsPdf(QIODevice &device, const WeighingsFilter &filter,
+                                         const WeighingsSelection &weighings, const QDateTime &generatedAt);
+
+} // namespace tarvola

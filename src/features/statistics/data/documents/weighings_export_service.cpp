@@ -1,0 +1,94 @@
+#include "features/statistics/data/documents/weighings_export_service.h"
+
+#include "core/platform/documents/desktop_opener.h"
+#include "core/platform/documents_directory.h"
+#include "core/utils/async.h"
+#include "features/statistics/data/documents/weighings_export_pdf.h"
+#include "features/statistics/data/services/weighings_export_word.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QPointer>
+#include <QSaveFile>
+
+namespace tarvola {
+
+WeighingsExportService::WeighingsExportService(std::shared_ptr<Clock> clock, DirectoryProvider directory,
+                                               FileOpener opener)
+    : m_clock(std::move(clock)),
+      m_directory(directory ? std::move(directory) : DirectoryProvider(&platform::documentsDirectory)),
+      m_opener(opener ? std::move(opener) : FileOpener(&platform::openWithDefaultApplication))
+{
+}
+
+void WeighingsExportService::exportToPdf(QObject *context, WeighingsFilter filter, WeighingsSelection weighings,
+                                         OnDone onDone) const
+{
+    _export(WeighingsExportKind::Pdf, context, std::move(filter), std::move(weighings), std::move(onDone));
+}
+
+void WeighingsExportService::exportToWord(QObject *context, WeighingsFilter filter, WeighingsSelection weighings,
+                                          OnDone onDone) const
+{
+    _export(WeighingsExportKind::Word, context, std::move(filter), std::move(weighings), std::move(onDone));
+}
+
+void WeighingsExportService::_export(WeighingsExportKind kind, QObject *context, WeighingsFilter filter,
+                                     WeighingsSelection weighings, OnDone onDone) const
+{
+    // The work holds its own copy of the service's parts, so it may outlive
+    // the service (and the tab that owns it).
+    WeighingsExportService self = *this;
+    runThenDeliver(
+        context,
+        [self, kind, filter = std::move(filter), weighings = std::move(weighings)] {
+            return self.write(kind, filter, weighings);
+        },
+        [opener = m_opener, onDone = std::move(onDone)](const Result<QString> &written) {
+            if (written) {
+                opener(*written);
+            }
+            onDone(written);
+        });
+}
+
+Result<QString> WeighingsExportService::write(WeighingsExportKind kind, const WeighingsFilter &filter,
+                                              const WeighingsSelection &weighings) const
+{
+    const QDateTime now = m_clock->now();
+    const QString directory = m_directory();
+    if (directory.isEmpty()) {
+        return failureOf<QString>(InternalFailure(QStringLiteral("dossier des documents introuvable")));
+    }
+    if (!QDir().mkpath(directory)) {
+        return failureOf<QString>(InternalFailure(
+            QStringLiteral("impossible de créer le dossier %1").arg(QDir::toNativeSeparators(directory))));
+    }
+    const QString path = QDir(directory).filePath(exportFileName(kind, now));
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        return failureOf<QString>(InternalFailure(
+            QStringLiteral("impossible d'écrire %1 : %2").arg(QDir::toNativeSeparators(path), file.errorString())));
+    }
+    const std::optional<QString> error = kind == WeighingsExportKind::Pdf
+                                             ? writeWeighingsPdf(file, filter, weighings, now)
+                                             : writeWeighingsWordDocument(file, filter, weighings, now);
+    const auto writeFailure = [&path](const QString &reason) {
+        return failureOf<QString>(
+            InternalFailure(QStringLiteral("impossible d'écrire %1 : %2").arg(QDir::toNativeSeparators(path), reason)));
+    };
+    if (error) {
+        // A refused write (disk full, file too large) says so; anything else
+        // is the document's own failure.
+        const bool writeRefused = file.error() != QFileDevice::NoError;
+        const QString reason = writeRefused ? file.errorString() : *error;
+        file.cancelWriting();
+        return writeRefused ? writeFailure(reason) : failureOf<QString>(InternalFailure(reason));
+    }
+    if (!file.commit()) {
+        return writeFailure(file.errorString());
+    }
+    return path;
+}
+
+} // namespace tarvola

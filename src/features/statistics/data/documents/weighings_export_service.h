@@ -1,0 +1,56 @@
+#pragma once
+
+#include "core/errors/result.h"
+#include "core/platform/clock.h"
+#include "features/statistics/data/services/weighings_export_values.h"
+
+#include <QObject>
+
+#include <functional>
+#include <memory>
+
+namespace tarvola {
+
+// Exports exactly what the weighings list shows (its filter and its
+// records, already filtered and sorted) as a PDF document or as a document
+// that a word processor opens (HTML in a ".doc" file), writes it into the
+// documents directory as "pesees_yyyy-MM-dd_HH-mm.pdf" or ".doc" (the
+// same name within the same minute replaces the earlier file), and asks the
+// desktop to open it.
+//
+// Files are written through QSaveFile: a failed export leaves no partial
+// file and keeps any earlier file of that name whole.
+class WeighingsExportService {
+public:
+    using DirectoryProvider = std::function<QString()>;
+    using FileOpener = std::function<void(const QString &filePath)>;
+    using OnDone = std::function<void(const Result<QString> &writtenFile)>;
+
+    // `directory` gives the documents directory at each export (created when
+    // missing); `opener` opens a written file (the desktop by default).
+    explicit WeighingsExportService(std::shared_ptr<Clock> clock, DirectoryProvider directory = {},
+                                    FileOpener opener = {});
+
+    // Build and write on the worker pool, so that a long list never freezes
+    // the window; then, on `context`'s (the user-interface) thread, open the
+    // written file and call `onDone` with its path or the failure. Nothing is
+    // delivered if `context` is gone by then.
+    void exportToPdf(QObject *context, WeighingsFilter filter, WeighingsSelection weighings, OnDone onDone) const;
+    void exportToWord(QObject *context, WeighingsFilter filter, WeighingsSelection weighings, OnDone onDone) const;
+
+    // The build and write alone, on the calling thread (any thread). Returns
+    // the written file's path, or an InternalFailure whose message says what
+    // went wrong, in French.
+    Result<QString> write(WeighingsExportKind kind, const WeighingsFilter &filter,
+                          const WeighingsSelection &weighings) const;
+
+private:
+    void _export(WeighingsExportKind kind, QObject *context, WeighingsFilter filter, WeighingsSelection weighings,
+                 OnDone onDone) const;
+
+    std::shared_ptr<Clock> m_clock;
+    DirectoryProvider m_directory;
+    FileOpener m_opener;
+};
+
+} // namespace tarvola

@@ -1,0 +1,56 @@
+#include "features/statistics/presentation/widgets/weighings_list_model.h"
+
+#include "features/statistics/data/services/weighings_export_values.h"
+
+namespace tarvola {
+
+WeighingCardTexts WeighingCardTexts::of(const WeighingEntity &weighing)
+{
+    WeighingCardTexts texts;
+    texts.code = weighing.weighingCode;
+    texts.date = exportDateText(weighing);
+    texts.farmer = exportNameText(weighing.farmerName);
+    texts.product = exportNameText(weighing.productName);
+    const bool completed = weighing.status == WeighingStatus::completed;
+    texts.weightLabel = completed ? QStringLiteral("Poids net") : QStringLiteral("1ère pesée");
+    const auto weight = completed ? weighing.netWeight : weighing.weight1;
+    texts.weight = (weight ? exportNumber(*weight) : QStringLiteral("-")) + QStringLiteral(" kg");
+    texts.status = weighingStatusLabel(weighing.status);
+    return texts;
+}
+
+QString WeighingCardTexts::spoken() const
+{
+    return QStringList{code,
+                       date,
+                       QStringLiteral("Client ") + farmer,
+                       QStringLiteral("Produit ") + product,
+                       weightLabel + QLatin1Char(' ') + weight,
+                       status}
+        .join(QStringLiteral(", "));
+}
+
+void WeighingsListModel::setWeighings(WeighingsSelection weighings)
+{
+    beginResetModel();
+    m_weighings = std::move(weighings);
+    endResetModel();
+}
+
+int WeighingsListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_weighings.size());
+}
+
+QVariant WeighingsListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_weighings.size()) {
+        return {};
+    }
+    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
+        return WeighingCardTexts::of(m_weighings.at(index.row())).spoken();
+    }
+    return {};
+}
+
+} // namespace tarvola

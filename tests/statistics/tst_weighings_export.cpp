@@ -1,0 +1,387 @@
+#include "features/statistics/data/documents/weighings_export_pdf.h"
+#include "features/statistics/data/documents/weighings_export_service.h"
+#include "features/statistics/data/services/weighings_export_word.h"
+#include "support/test_environment.h"
+#include "weighings_fixtures.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <sys/resource.h>
+
+using namespace tarvola;
+using namespace statistics_testing;
+
+Q_DECLARE_METATYPE(tarvola::WeighingsFilter)
+
+namespace {
+
+const QDateTime kNow = at(2024, 3, 15, 10, 0);
+
+// A completed record whose farmer's name holds markup characters, a pending
+// one, and a cancelled one without names or weight.
+QList<WeighingEntity> fixture()
+{
+    return {
+        weighing({"20240315-0001", WeighingStatus::completed, at(2024, 3, 15, 8), at(2024, 3, 15, 9, 30),
+                  "<b>Awa</b> & Fils", "Cacao", 1500, 1200}),
+        weighing({"20240315-0002",
+                  WeighingStatus::inProgress,
+                  at(2024, 3, 15, 10, 5),
+                  {},
+                  "Kofi \"Le Grand\"",
+                  "Café",
+                  850.5,
+                  {}}),
+        weighing({"20240314-0007", WeighingStatus::cancelled, at(2024, 3, 14, 16, 45), {}, {}, {}, {}, {}}),
+    };
+}
+
+WeighingsFilter fullFilter()
+{
+    WeighingsFilter filter;
+    filter.startDate = QDate(2024, 3, 1);
+    filter.endDate = QDate(2024, 3, 15);
+    filter.farmerName = QStringLiteral("<b>Awa</b> & Fils");
+    filter.productName = QStringLiteral("Cacao");
+    filter.status = WeighingStatus::inProgress;
+    return filter;
+}
+
+QStringList wordHead()
+{
+    return {
+        "<html>",
+        "<head>",
+        "<meta charset=\"UTF-8\">",
+        "<style>",
+        "body { font-family: Arial, sans-serif; margin: 40px; }",
+        "h1 { color: #2e7d32; margin-bottom: 5px; }",
+        "h2 { color: #333; font-size: 16px; margin-top: 0; }",
+        ".filters { color: #666; font-size: 12px; margin-bottom: 20px; }",
+        ".summary { background: #e8f5e9; padding: 15px; border-radius: 8px; margin-bottom: 20px; }",
+        ".summary-item { display: inline-block; margin-right: 30px; text-align: center; }",
+        ".summary-value { font-size: 18px; font-weight: bold; color: #2e7d32; }",
+        ".summary-label { font-size: 11px; color: #666; }",
+        "table { width: 100%; border-collapse: collapse; margin-top: 20px; }",
+        "th { background: #2e7d32; color: white; padding: 10px; text-align: left; font-size: 12px; }",
+        "td { border-bottom: 1px solid #ddd; padding: 8px; font-size: 11px; }",
+        "tr:nth-child(even) { background: #f9f9f9; }",
+        ".status-completed { color: #2e7d32; }",
+        ".status-pending { color: #f57c00; }",
+        ".status-cancelled { color: #d32f2f; }",
+        ".footer { margin-top: 30px; font-size: 10px; color: #999; text-align: right; }",
+        "</style>",
+        "</head>",
+        "<body>",
+        "<h1>Tarvola</h1>",
+        "<h2>Liste des pesées</h2>",
+    };
+}
+
+QStringList wordBody()
+{
+    return {
+        "<div class=\"summary\">",
+        "<div class=\"summary-item\"><div class=\"summary-value\">3</div><div class=\"summary-label\">Total "
+        "pesées</div></div>",
+        "<div class=\"summary-item\"><div class=\"summary-value\">1</div><div "
+        "class=\"summary-label\">Terminées</div></div>",
+        "<div class=\"summary-item\"><div class=\"summary-value\">1</div><div class=\"summary-label\">En "
+        "attente</div></div>",
+        "<div class=\"summary-item\"><div class=\"summary-value\">1</div><div "
+        "class=\"summary-label\">Annulées</div></div>",
+        "<div class=\"summary-item\"><div class=\"summary-value\">1200.0 kg</div><div class=\"summary-label\">Poids "
+        "total</div></div>",
+        "</div>",
+        "<table>",
+        "<tr><th>Code</th><th>Date</th><th>Client</th><th>Produit</th><th>Poids net</th><th>Statut</th></tr>",
+        "<tr>",
+        "<td>20240315-0001</td>",
+        "<td>15/03/2024 09:30</td>",
+        "<td>&lt;b&gt;Awa&lt;/b&gt; &amp; Fils</td>",
+        "<td>Cacao</td>",
+        "<td style=\"text-align: right;\">1200.0 kg</td>",
+        "<td class=\"status-completed\">Terminée</td>",
+        "</tr>",
+        "<tr>",
+        "<td>20240315-0002</td>",
+        "<td>15/03/2024 10:05</td>",
+        "<td>Kofi &quot;Le Grand&quot;</td>",
+        "<td>Café</td>",
+        "<td style=\"text-align: right;\">850.5 kg (1ère)</td>",
+        "<td class=\"status-pending\">En attente</td>",
+        "</tr>",
+        "<tr>",
+        "<td>20240314-0007</td>",
+        "<td>14/03/2024 16:45</td>",
+        "<td>-</td>",
+        "<td>-</td>",
+        "<td style=\"text-align: right;\">- kg (1ère)</td>",
+        "<td class=\"status-cancelled\">Annulée</td>",
+        "</tr>",
+        "</table>",
+        "<div class=\"footer\">Généré le 15/03/2024 à 10:00</div>",
+        "</body>",
+        "</html>",
+        "", // after the last line feed
+    };
+}
+
+QString pdfText(const QByteArray &pdf, QString *error)
+{
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-"), QStringLiteral("-")});
+    if (!process.waitForStarted(10000)) {
+        *error = QStringLiteral("pdftotext absent (paquet poppler-utils)");
+        return {};
+    }
+    process.write(pdf);
+    process.closeWriteChannel();
+    process.waitForFinished(30000);
+    if (process.exitCode() != 0) {
+        *error = QString::fromLocal8Bit(process.readAllStandardError());
+    }
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+QByteArray paintPdf(const WeighingsFilter &filter, const QList<WeighingEntity> &records)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    const auto error = writeWeighingsPdf(buffer, filter, WeighingsSelection(records), kNow);
+    return error ? QByteArray() : buffer.data();
+}
+
+// Collapses runs of spaces so that checks do not depend on column widths.
+QString squeezed(QString text)
+{
+    static const QRegularExpression spaces(QStringLiteral("[ \\t]+"));
+    return text.replace(spaces, QStringLiteral(" "));
+}
+
+} // namespace
+
+// The two exported documents and the service that writes them.
+class WeighingsExportTest : public QObject {
+    Q_OBJECT
+
+    testing::TemporaryHome m_home;
+
+private slots:
+    void wordDocumentIsTheExpectedTextLineByLine_data()
+    {
+        QTest::addColumn<WeighingsFilter>("filter");
+        QTest::addColumn<QString>("filterLine");
+        QTest::newRow("no filter") << WeighingsFilter{} << QString();
+        QTest::newRow("every filter, escaped")
+            << fullFilter()
+            << QStringLiteral("<div class=\"filters\"><strong>Filtres:</strong> Du 01/03/2024 | Au 15/03/2024 | "
+                              "Client: &lt;b&gt;Awa&lt;/b&gt; &amp; Fils | Produit: Cacao | Statut: En attente</div>");
+    }
+
+    void wordDocumentIsTheExpectedTextLineByLine()
+    {
+        QFETCH(WeighingsFilter, filter);
+        QFETCH(QString, filterLine);
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(!writeWeighingsWordDocument(buffer, filter, WeighingsSelection(fixture()), kNow));
+
+        QStringList expected = wordHead();
+        if (!filterLine.isEmpty()) {
+            expected << filterLine;
+        }
+        expected << wordBody();
+        const QStringList actual = QString::fromUtf8(buffer.data()).split(QLatin1Char('\n'));
+        for (qsizetype i = 0; i < std::min(actual.size(), expected.size()); ++i) {
+            QCOMPARE(actual.at(i), expected.at(i));
+        }
+        QCOMPARE(actual.size(), expected.size());
+    }
+
+    void pdfCarriesHeaderFilterSummaryAndRows()
+    {
+        QString error;
+        const QString text = pdfText(paintPdf(fullFilter(), fixture()), &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        const QString flat = squeezed(text);
+        for (const char *expected : {
+                 "Tarvola",
+                 "Liste des pesées",
+                 "Filtres appliqués:",
+                 "Du: 01/03/2024",
+                 "Au: 15/03/2024",
+                 "Client: <b>Awa</b> & Fils",
+                 "Produit: Cacao",
+                 "Statut: En attente",
+                 "Total pesées",
+                 "Poids total",
+                 "1200.0 kg",
+                 "Code Date Client Produit Poids net Statut",
+                 "20240315-0001 15/03/2024 09:30 <b>Awa</b> & Fils Cacao 1200.0 kg Terminée",
+                 "20240315-0002 15/03/2024 10:05 Kofi \"Le Grand\" Café 850.5 kg (1ère) En attente",
+                 "20240314-0007 14/03/2024 16:45 - - - kg (1ère) Annulée",
+                 "Généré le 15/03/2024 à 10:00",
+                 "Page 1 / 1",
+             }) {
+            QVERIFY2(flat.contains(QString::fromUtf8(expected)), qPrintable(QString::fromUtf8(expected) + "\n" + text));
+        }
+        // The summary's five values, in order, on the line above their labels.
+        QVERIFY2(QRegularExpression(QStringLiteral("3 1 1 1 1200\\.0 kg\\s*\\n\\s*Total pesées Terminées En attente "
+                                                   "Annulées Poids total"))
+                     .match(flat)
+                     .hasMatch(),
+                 qPrintable(flat));
+
+        const QString unfiltered = squeezed(pdfText(paintPdf(WeighingsFilter{}, fixture()), &error));
+        QVERIFY(unfiltered.contains(QStringLiteral("Liste des pesées")));
+        QVERIFY(!unfiltered.contains(QStringLiteral("Filtres appliqués")));
+    }
+
+    void longListContinuesWithHeaderOnEveryPage()
+    {
+        QList<WeighingEntity> records;
+        for (int i = 1; i <= 45; ++i) {
+            records << weighing({QStringLiteral("R%1").arg(i, 3, 10, QLatin1Char('0')), WeighingStatus::completed,
+                                 at(2024, 3, 1, 8), at(2024, 3, 1, 9), "Awa", "Cacao", 1000, 100});
+        }
+        // A name too long for its column wraps inside its row; nothing is lost.
+        records[3].farmerName = QStringLiteral("Coopérative agricole des planteurs réunis de la région du "
+                                               "Haut-Sassandra et de ses environs immédiats");
+        QString error;
+        const QString text = pdfText(paintPdf(WeighingsFilter{}, records), &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        const QStringList pages = text.split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+        QCOMPARE(pages.size(), 2);
+        for (int page = 0; page < 2; ++page) {
+            const QString flat = squeezed(pages.at(page));
+            QVERIFY(flat.contains(QStringLiteral("Tarvola")));
+            QVERIFY(flat.contains(QStringLiteral("Liste des pesées")));
+            QVERIFY(flat.contains(QStringLiteral("Code Date Client Produit Poids net Statut")));
+            QVERIFY(flat.contains(QStringLiteral("Page %1 / 2").arg(page + 1)));
+        }
+        QVERIFY(squeezed(pages.at(0)).contains(QStringLiteral("Total pesées")));
+        QVERIFY(!squeezed(pages.at(1)).contains(QStringLiteral("Total pesées")));
+        for (const auto &record : records) {
+            QCOMPARE(text.count(record.weighingCode), 1);
+        }
+        QVERIFY(text.contains(QStringLiteral("Haut-Sassandra")));
+        QVERIFY(text.indexOf(QStringLiteral("R001")) < text.indexOf(QStringLiteral("R045")));
+    }
+
+    void serviceWritesStampedFilesAndTheSameMinuteReplaces()
+    {
+        auto clock = std::make_shared<testing::FakeClock>(kNow);
+        const QString documents = m_home.documentsPath() + QStringLiteral("/stamped");
+        WeighingsExportService service(clock, [documents] { return documents; });
+
+        const auto pdf = service.write(WeighingsExportKind::Pdf, WeighingsFilter{}, WeighingsSelection(fixture()));
+        QVERIFY2(pdf, pdf ? "" : qPrintable(pdf.error().message));
+        QCOMPARE(*pdf, documents + QStringLiteral("/pesees_2024-03-15_10-00.pdf"));
+        QVERIFY(QFile(*pdf).size() > 0);
+
+        const auto first = service.write(WeighingsExportKind::Word, WeighingsFilter{}, WeighingsSelection(fixture()));
+        QVERIFY(first);
+        QCOMPARE(*first, documents + QStringLiteral("/pesees_2024-03-15_10-00.doc"));
+        clock->set(kNow.addSecs(59));
+        const auto second =
+            service.write(WeighingsExportKind::Word, WeighingsFilter{}, WeighingsSelection(fixture().mid(2)));
+        QCOMPARE(*second, *first);
+        QFile file(*second);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString content = QString::fromUtf8(file.readAll());
+        QVERIFY(content.contains(QStringLiteral("20240314-0007")));
+        QVERIFY(!content.contains(QStringLiteral("20240315-0001")));
+        QCOMPARE(QDir(documents).entryList(QDir::Files).size(), 2);
+    }
+
+    void unwritableDirectoryIsAFailureNamingIt()
+    {
+        const QString blocker = m_home.path() + QStringLiteral("/not-a-directory");
+        QFile file(blocker);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        WeighingsExportService service(std::make_shared<testing::FakeClock>(kNow),
+                                       [blocker] { return blocker + QStringLiteral("/Documents"); });
+        const auto written = service.write(WeighingsExportKind::Pdf, WeighingsFilter{}, WeighingsSelection(fixture()));
+        QVERIFY(!written);
+        QVERIFY2(written.error().message.startsWith(QStringLiteral("impossible de créer le dossier")),
+                 qPrintable(written.error().message));
+    }
+
+    // A disk that fills up in the middle of an export (here a file size
+    // limit) must leave the earlier file of that name whole and no partial
+    // or temporary file behind.
+    void failedWriteKeepsTheEarlierFileWhole_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("word") << int(WeighingsExportKind::Word);
+        QTest::newRow("pdf") << int(WeighingsExportKind::Pdf);
+    }
+
+    void failedWriteKeepsTheEarlierFileWhole()
+    {
+        QFETCH(int, kind);
+        const QString documents = m_home.documentsPath() + QStringLiteral("/full-%1").arg(kind);
+        QVERIFY(QDir().mkpath(documents));
+        const QString target = documents + QLatin1Char('/') + exportFileName(WeighingsExportKind(kind), kNow);
+        QFile earlier(target);
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+        earlier.write("ancien document");
+        earlier.close();
+
+        QList<WeighingEntity> records;
+        for (int i = 0; i < 3000; ++i) {
+            records << fixture().at(i % 3);
+        }
+        WeighingsExportService service(std::make_shared<testing::FakeClock>(kNow), [documents] { return documents; });
+        rlimit saved{};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = saved;
+        small.rlim_cur = 32 * 1024;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        const auto written = service.write(WeighingsExportKind(kind), WeighingsFilter{}, WeighingsSelection(records));
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previousHandler);
+
+        QVERIFY(!written);
+        QVERIFY2(written.error().message.contains(QStringLiteral("impossible d'écrire")),
+                 qPrintable(written.error().message));
+        QVERIFY(earlier.open(QIODevice::ReadOnly));
+        QCOMPARE(earlier.readAll(), QByteArray("ancien document"));
+        QCOMPARE(QDir(documents).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(target).fileName()});
+    }
+
+    void exportWritesOffTheUiThreadThenOpensOnIt()
+    {
+        const QString documents = m_home.documentsPath();
+        QStringList opened;
+        Qt::HANDLE openedOn = nullptr;
+        WeighingsExportService service(std::make_shared<testing::FakeClock>(kNow), {}, [&](const QString &path) {
+            opened << path;
+            openedOn = QThread::currentThreadId();
+        });
+        QObject context;
+        std::optional<Result<QString>> done;
+        service.exportToWord(&context, WeighingsFilter{}, WeighingsSelection(fixture()),
+                             [&done](const Result<QString> &written) { done = written; });
+        QVERIFY(opened.isEmpty());
+        QTRY_VERIFY(done.has_value());
+        QVERIFY(done->has_value());
+        QCOMPARE(**done, documents + QStringLiteral("/pesees_2024-03-15_10-00.doc"));
+        QCOMPARE(opened, QStringList{**done});
+        QCOMPARE(openedOn, QThread::currentThreadId());
+        QVERIFY(QFile::exists(**done));
+    }
+};
+
+QTEST_MAIN(WeighingsExportTest)
+#include "tst_weighings_export.moc"
