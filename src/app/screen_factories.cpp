@@ -1,5 +1,6 @@
 #include "app/screen_factories.h"
 
+#include "core/common/widgets/app_notice.h"
 #include "core/dependencies/service_locator.h"
 #include "features/about/presentation/screens/about_screen.h"
 #include "features/authentication/presentation/state/auth_cubit.h"
@@ -70,6 +71,19 @@ ClientsScreen *createClientsScreen(QWidget *parent)
                              sl.get<DeleteFarmerCubit>(), parent);
 }
 
+void openWeighingTicket(QWidget *over, const WeighingEntity &weighing)
+{
+    if (!over || !weighing.id) {
+        return;
+    }
+    if (const auto refusal = ticketRefusal(weighing)) {
+        AppNotice::showFailure(over, *refusal);
+        return;
+    }
+    showWeighingTicketDialog(
+        over, [] { return sl.get<GetWeighingTicketCubit>(); }, *weighing.id, weighing.weighingCode);
+}
+
 PeseeDependencies peseeDependenciesFromLocator()
 {
     return PeseeDependencies{
@@ -122,7 +136,13 @@ StatisticsScreen::ListTab createWeighingsListTab()
     cubit->loadWeighings(auth->currentUserIdIfOperator());
     return StatisticsScreen::ListTab{
         [cubit, clock](QWidget *parent) -> QWidget * {
-            return new WeighingsListTab(cubit, WeighingsExportService(clock), clock, parent);
+            auto *tab = new WeighingsListTab(cubit, WeighingsExportService(clock), clock, parent);
+            // A completed weighing's ticket, again: the row's context menu
+            // or Ctrl+P on the current row.
+            const QPointer<QWidget> owner = tab;
+            tab->addRowAction(QStringLiteral("Imprimer le bon"), QKeySequence::Print,
+                              [owner](const WeighingEntity &weighing) { openWeighingTicket(owner, weighing); });
+            return tab;
         },
         [cubit, auth] { cubit->refresh(auth->currentUserIdIfOperator()); },
     };
@@ -133,12 +153,7 @@ HomeScreen *createHomeScreen(HomeScreen::QuickActions actions, QWidget *parent)
     actions.makeCreateFarmerCubit = [] { return sl.get<CreateFarmerCubit>(); };
     // The ticket dialog opens over the screen, known once it is built.
     auto screen = std::make_shared<QPointer<HomeScreen>>();
-    actions.openTicket = [screen](const WeighingEntity &weighing) {
-        if (*screen && weighing.id) {
-            showWeighingTicketDialog(
-                *screen, [] { return sl.get<GetWeighingTicketCubit>(); }, *weighing.id, weighing.weighingCode);
-        }
-    };
+    actions.openTicket = [screen](const WeighingEntity &weighing) { openWeighingTicket(*screen, weighing); };
     auto *home = new HomeScreen(sl.get<HomeCubit>(), sl.get<AuthCubit>(), std::move(actions), parent);
     *screen = home;
     return home;

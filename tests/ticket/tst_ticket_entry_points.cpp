@@ -1,15 +1,23 @@
 // Where a completed weighing's ticket can be printed again, over the
-// application's own wiring: the last completed weighings of "Accueil".
+// application's own wiring: the last completed weighings of "Accueil" and
+// the weighings list of "Statistiques".
+#include "app/screen_factories.h"
+#include "core/common/widgets/app_notice.h"
 #include "features/home/presentation/screens/home_screen.h"
 #include "features/home/presentation/widgets/recent_weighings_table.h"
+#include "features/statistics/presentation/screens/statistics_screen.h"
+#include "features/statistics/presentation/widgets/weighings_list_model.h"
 #include "features/ticket/presentation/widgets/weighing_ticket_buttons.h"
 #include "support/reporting_window.h"
 #include "support/seed_weighings.h"
 
 #include <QDialog>
 #include <QDir>
+#include <QListView>
 #include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
+#include <QTabWidget>
 
 using namespace tarvola;
 using tarvola::testing::march2024;
@@ -41,6 +49,11 @@ private slots:
                                                  .userId = admin,
                                                  .secondAt = march2024(15, 9),
                                                  .netWeight = 1200.0});
+        testing::seedWeighing(m_app.database(), {.code = QStringLiteral("20240315-0003"),
+                                                 .userId = admin,
+                                                 .status = WeighingStatus::inProgress,
+                                                 .firstAt = march2024(15, 9, 30),
+                                                 .weight1 = 900.0});
         m_app.open();
         m_app.signIn(QStringLiteral("admin"), QStringLiteral("motdepasse1"));
     }
@@ -81,6 +94,47 @@ private slots:
         QTRY_VERIFY(dialog = m_app.window()->findChild<QDialog *>(QStringLiteral("weighingTicketDialog")));
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Bon de pesée 20240315-0002"));
         dialog->close();
+    }
+
+    void weighingsListPrintsACompletedOneAndExplainsTheOthers()
+    {
+        std::unique_ptr<StatisticsScreen> screen(createStatisticsScreen());
+        screen->resize(1200, 800);
+        screen->show();
+        screen->tabs()->setCurrentIndex(1);
+        auto *view = screen->listPage()->findChild<QListView *>(QStringLiteral("weighingsView"));
+        QVERIFY(view);
+        QTRY_COMPARE_WITH_TIMEOUT(view->model()->rowCount(), 3, 10000);
+        const auto rowOf = [view](const QString &code) {
+            auto *model = static_cast<WeighingsListModel *>(view->model());
+            for (int row = 0; row < model->rowCount(); ++row) {
+                if (model->weighingAt(row).weighingCode == code) {
+                    return row;
+                }
+            }
+            return -1;
+        };
+        const auto dialog = [&screen] { return screen->findChild<QDialog *>(QStringLiteral("weighingTicketDialog")); };
+
+        // Ctrl+P on a pending weighing says why there is no ticket.
+        view->setFocus();
+        view->setCurrentIndex(view->model()->index(rowOf(QStringLiteral("20240315-0003")), 0));
+        QTest::keyClick(view, Qt::Key_P, Qt::ControlModifier);
+        QTRY_COMPARE(AppNotice::of(view)->text(),
+                     QStringLiteral("Erreur: Le bon de pesée n'existe que pour une pesée terminée"));
+        QVERIFY(!dialog());
+
+        // On a completed one, its ticket.
+        view->setCurrentIndex(view->model()->index(rowOf(QStringLiteral("20240315-0002")), 0));
+        QTest::keyClick(view, Qt::Key_P, Qt::ControlModifier);
+        QTRY_VERIFY(dialog());
+        QCOMPARE(dialog()->windowTitle(), QStringLiteral("Bon de pesée 20240315-0002"));
+        const QString saved = QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+                                  .filePath(QStringLiteral("bon_20240315-0002.pdf"));
+        QTest::mouseClick(dialog()->findChild<QPushButton *>(QStringLiteral("saveTicketPdfButton")), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(saved), 10000);
+        QVERIFY(pdfText(saved).contains(QStringLiteral("1200.000 kg")));
+        dialog()->close();
     }
 };
 

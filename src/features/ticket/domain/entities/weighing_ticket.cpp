@@ -51,14 +51,21 @@ QString WeighingTicket::pdfFileName() const
     return QStringLiteral("bon_") + code + QStringLiteral(".pdf");
 }
 
+std::optional<Failure> ticketRefusal(const WeighingEntity &weighing)
+{
+    if (weighing.status == WeighingStatus::completed) {
+        return std::nullopt;
+    }
+    return InternalFailure(QStringLiteral("Le bon de pesée n'existe que pour une pesée terminée"), 400);
+}
+
 Result<WeighingTicket> buildWeighingTicket(const WeighingEntity &weighing,
                                            const std::optional<CompanySettingsEntity> &company,
                                            const QList<WeighingFormFieldEntity> &fields,
                                            const std::optional<QString> &productUnit, const QDateTime &printedAt)
 {
-    if (weighing.status != WeighingStatus::completed) {
-        return std::unexpected(
-            InternalFailure(QStringLiteral("Le bon de pesée n'existe que pour une pesée terminée"), 400));
+    if (const auto refusal = ticketRefusal(weighing)) {
+        return std::unexpected(*refusal);
     }
     const auto labelOf = [&fields](const QString &fieldName, const QString &fallback) {
         const auto found = std::find_if(fields.begin(), fields.end(),

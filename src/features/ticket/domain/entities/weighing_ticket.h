@@ -42,8 +42,12 @@ struct WeighingTicket {
     QString pdfFileName() const;
 };
 
-// Builds the ticket of `weighing`; refused (400) for a weighing that is not
-// completed. `fields` gives the labels of the vehicle and custom fields,
+// Why `weighing` has no ticket (400: it is not completed), none when it has
+// one.
+std::optional<Failure> ticketRefusal(const WeighingEntity &weighing);
+
+// Builds the ticket of `weighing`; refused (ticketRefusal) for a weighing
+// that is not completed. `fields` gives the labels of the vehicle and custom fields,
 // `productUnit` the unit the price is per (kg when unknown).
 Result<WeighingTicket> buildWeighingTicket(const WeighingEntity &weighing,
                                            const std::optional<CompanySettingsEntity> &company,
