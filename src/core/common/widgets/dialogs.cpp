@@ -60,14 +60,15 @@ QString FileDialogs::getSaveFileName(QWidget *parent, const QString &caption, co
     return QFileDialog::getSaveFileName(parent, caption, proposedName, filter);
 }
 
-QString FileDialogs::getOpenFileName(QWidget *parent, const QString &caption, const QString &filter)
+QString FileDialogs::getOpenFileName(QWidget *parent, const QString &caption, const QString &filter,
+                                     const QString &directory)
 {
     if (g_nextFileName) {
         const QString name = *g_nextFileName;
         g_nextFileName.reset();
         return name;
     }
-    return QFileDialog::getOpenFileName(parent, caption, QString(), filter);
+    return QFileDialog::getOpenFileName(parent, caption, directory, filter);
 }
 
 void FileDialogs::setNextFileName(const QString &fileName)

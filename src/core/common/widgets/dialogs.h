@@ -25,7 +25,9 @@ struct FileDialogs {
     // Empty string when the user cancels.
     static QString getSaveFileName(QWidget *parent, const QString &caption, const QString &proposedName,
                                    const QString &filter);
-    static QString getOpenFileName(QWidget *parent, const QString &caption, const QString &filter);
+    // `directory`: where the dialog opens (the current one when empty).
+    static QString getOpenFileName(QWidget *parent, const QString &caption, const QString &filter,
+                                   const QString &directory = QString());
 
     // The next call returns `fileName` without showing a dialog ("" = cancel).
     static void setNextFileName(const QString &fileName);

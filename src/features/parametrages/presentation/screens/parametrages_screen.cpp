@@ -25,6 +25,7 @@ ParametragesScreen::ParametragesScreen(const Tabs &tabs, QWidget *parent)
         {&tabs.containers, QStringLiteral("Contenant Pesée")},
         {&tabs.serialPort, QStringLiteral("Config Com")},
         {&tabs.operators, QStringLiteral("Opérateurs")},
+        {&tabs.backups, QStringLiteral("Sauvegardes")},
     };
     for (const auto &[factory, label] : entries) {
         QWidget *content = *factory ? (*factory)(m_tabs) : nullptr;

@@ -8,7 +8,7 @@ class QTabWidget;
 
 namespace tarvola {
 
-// The settings screen: the title "Configurations" over six tabs, the first
+// The settings screen: the title "Configurations" over seven tabs, the first
 // one selected when the screen opens. Each tab's content is built by its
 // factory when the screen is built, parented to the tab area; a missing
 // factory leaves that tab empty.
@@ -24,6 +24,7 @@ public:
         TabFactory containers;      // "Contenant Pesée"
         TabFactory serialPort;      // "Config Com"
         TabFactory operators;       // "Opérateurs"
+        TabFactory backups;         // "Sauvegardes"
     };
 
     explicit ParametragesScreen(const Tabs &tabs, QWidget *parent = nullptr);

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class QFrame;
 class QLabel;
 class QPushButton;
 class QToolButton;
@@ -28,9 +29,14 @@ public:
     void showList();
     void showNewWeighing();
     void showSecondWeighing(const WeighingEntity &weighing);
+    // Above the list after a completion: "Pesée <code> terminée" with the
+    // ticket's actions, until closed or another view is shown.
+    void showCompletedWeighing(const WeighingEntity &weighing);
+    QFrame *completedBand() const { return m_completedBand; }
 
 private:
     void _setView(WeighingViewMode mode, QWidget *view);
+    void _hideCompletedBand();
 
     PeseeDependencies m_dependencies;
     WeighingViewMode m_mode = WeighingViewMode::list;
@@ -39,6 +45,9 @@ private:
     QToolButton *m_back;
     QPushButton *m_newWeighing;
     QVBoxLayout *m_content;
+    QFrame *m_completedBand;
+    QLabel *m_completedText;
+    QPointer<QWidget> m_ticketButtons;
     QPointer<QWidget> m_view;
 };
 

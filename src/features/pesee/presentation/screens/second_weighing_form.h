@@ -52,6 +52,7 @@ private:
     WeightCaptureSection *m_weight;
     QLabel *m_netWeight;
     QLabel *m_refractedWeight;
+    QLabel *m_amount;
     AppValidationButton *m_finish;
     LoadingWidget *m_saving;
 };
