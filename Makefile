@@ -5,7 +5,7 @@ BUILD_DIR ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
 
-.PHONY: run test bench build deps configure clean format format-check
+.PHONY: run test bench build deps configure clean format format-check package
 
 deps:
 	@bash scripts/setup-deps.sh
@@ -23,6 +23,10 @@ run: build
 
 test: build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+# The Debian package tarvola_<version>_amd64.deb, written into $(BUILD_DIR).
+package: build
+	cd $(BUILD_DIR) && cpack -G DEB
 
 bench: build
 	@bash scripts/run-benchmarks.sh $(BUILD_DIR)

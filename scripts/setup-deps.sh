@@ -13,6 +13,7 @@ PACKAGES=(
   qtkeychain-qt6-dev gnome-keyring dbus-daemon
   libbenchmark-dev
   socat util-linux poppler-utils fonts-dejavu-core
+  dpkg-dev desktop-file-utils appstream
 )
 
 missing=()

@@ -15,6 +15,9 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tarvola"));
     QApplication::setApplicationDisplayName(QStringLiteral("Tarvola"));
+    // The installed desktop entry, so the desktop matches the window to its
+    // menu entry and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.tarvola.Tarvola"));
     tarvola::applyApplicationLook();
 
     const tarvola::WindowStart start = tarvola::windowStartFor(QApplication::arguments());

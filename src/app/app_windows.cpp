@@ -6,8 +6,12 @@
 #include "core/common/screens/main_screen.h"
 #include "core/common/widgets/app_theme.h"
 #include "core/dependencies/service_locator.h"
+#include "features/about/presentation/screens/about_screen.h"
 #include "features/authentication/presentation/state/auth_cubit.h"
 #include "features/authentication/presentation/widgets/operators_tab.h"
+#include "features/backup/presentation/state/backup_monitor.h"
+#include "features/backup/presentation/widgets/backup_alert_presenter.h"
+#include "features/backup/presentation/widgets/backup_restore_flow.h"
 #include "features/client_display/data/services/client_display_service.h"
 #include "features/client_display/data/services/client_display_window_channel.h"
 #include "features/client_display/presentation/screens/client_display_screen.h"
@@ -73,8 +77,9 @@ QWidget *createMenuContent(int menuIndex, QWidget *parent, const MenuNavigation 
         return createParametragesScreen([](QWidget *tabParent) { return createSerialPortConfigTab(tabParent); },
                                         [](QWidget *tabParent) -> QWidget * { return createOperatorsTab(tabParent); },
                                         parent);
+    case AppMenuIndex::About:
+        return createAboutScreen(parent);
     default:
-        // "A Propos" has no content.
         return nullptr;
     }
 }
@@ -107,6 +112,27 @@ std::unique_ptr<QWidget> createMainApp()
             return (*settings)->name;
         },
         sl.get<WeightCubit>(), sl.get<ClientDisplayService>(), window.get());
+
+    // Built before the first sign-in state so that the daily backup starts as
+    // soon as the sign-in screen is decided (never before: the backup's
+    // statements must not delay it), and problems reach the administrator.
+    auto backupMonitor = sl.get<BackupMonitor>();
+    QWidget *windowPointer = window.get();
+    new BackupAlertPresenter(
+        backupMonitor, sl.get<AuthCubit>(),
+        [windowPointer] {
+            auto *flow = createBackupRestoreFlow(windowPointer);
+            QObject::connect(flow, &BackupRestoreFlow::busyChanged, flow, [flow](bool busy) {
+                if (!busy) {
+                    flow->deleteLater();
+                }
+            });
+            flow->start();
+            if (!flow->isBusy()) {
+                flow->deleteLater(); // no file chosen
+            }
+        },
+        windowPointer);
 
     // Navigation asked by a screen goes through the menu state, so the menu
     // pane marks the new entry; the step for the new content waits in

@@ -1,9 +1,14 @@
 #include "app/screen_factories.h"
 
+#include "core/common/widgets/app_notice.h"
 #include "core/dependencies/service_locator.h"
+#include "features/about/presentation/screens/about_screen.h"
 #include "features/authentication/presentation/state/auth_cubit.h"
 #include "features/authentication/presentation/state/user_cubits.h"
 #include "features/authentication/presentation/widgets/operators_tab.h"
+#include "features/backup/data/datasources/backup_local_data_source.h"
+#include "features/backup/presentation/widgets/backup_restore_flow.h"
+#include "features/backup/presentation/widgets/backup_settings_tab.h"
 #include "features/clients/presentation/screens/clients_screen.h"
 #include "features/company_settings/presentation/widgets/company_settings_form.h"
 #include "features/home/presentation/state/home_cubit.h"
@@ -14,7 +19,10 @@
 #include "features/serial_port_settings/presentation/widgets/serial_port_config.h"
 #include "features/statistics/presentation/state/statistics_cubit.h"
 #include "features/statistics/presentation/widgets/weighings_list_tab.h"
+#include "features/ticket/presentation/widgets/weighing_ticket_buttons.h"
 #include "features/weighing_containers/presentation/widgets/weighing_containers_config.h"
+
+#include <QPointer>
 
 namespace tarvola {
 
@@ -40,6 +48,7 @@ ParametragesScreen *createParametragesScreen(ParametragesScreen::TabFactory seri
     };
     tabs.serialPort = std::move(serialPortTab);
     tabs.operators = std::move(operatorsTab);
+    tabs.backups = [](QWidget *tabParent) -> QWidget * { return createBackupSettingsTab(tabParent); };
     return new ParametragesScreen(tabs, parent);
 }
 
@@ -62,6 +71,19 @@ ClientsScreen *createClientsScreen(QWidget *parent)
                              sl.get<DeleteFarmerCubit>(), parent);
 }
 
+void openWeighingTicket(QWidget *over, const WeighingEntity &weighing)
+{
+    if (!over || !weighing.id) {
+        return;
+    }
+    if (const auto refusal = ticketRefusal(weighing)) {
+        AppNotice::showFailure(over, *refusal);
+        return;
+    }
+    showWeighingTicketDialog(
+        over, [] { return sl.get<GetWeighingTicketCubit>(); }, *weighing.id, weighing.weighingCode);
+}
+
 PeseeDependencies peseeDependenciesFromLocator()
 {
     return PeseeDependencies{
@@ -74,7 +96,29 @@ PeseeDependencies peseeDependenciesFromLocator()
         [] { return sl.get<WeighingFormFieldsCubit>(); },
         [] { return sl.get<GetProductsCubit>(); },
         [] { return sl.get<GetWeighingContainersCubit>(); },
+        [] { return sl.get<CancelWeighingCubit>(); },
+        [] { return sl.get<GetWeighingTicketCubit>(); },
     };
+}
+
+BackupRestoreFlow *createBackupRestoreFlow(QWidget *owner)
+{
+    return new BackupRestoreFlow(
+        sl.get<InspectBackupCubit>(), sl.get<RestoreBackupCubit>(), sl.get<IBackupLocalDataSource>()->backupDirectory(),
+        [] { sl.get<AuthCubit>()->logout(); }, owner);
+}
+
+BackupSettingsTab *createBackupSettingsTab(QWidget *parent)
+{
+    auto *tab = new BackupSettingsTab(sl.get<GetLastBackupTimeCubit>(), sl.get<BackupNowCubit>(),
+                                      createBackupRestoreFlow(parent),
+                                      sl.get<IBackupLocalDataSource>()->backupDirectory(), parent);
+    return tab;
+}
+
+AboutScreen *createAboutScreen(QWidget *parent)
+{
+    return new AboutScreen(sl.get<GetAboutInfoCubit>(), parent);
 }
 
 StatisticsScreen *createStatisticsScreen(QWidget *parent)
@@ -92,7 +136,13 @@ StatisticsScreen::ListTab createWeighingsListTab()
     cubit->loadWeighings(auth->currentUserIdIfOperator());
     return StatisticsScreen::ListTab{
         [cubit, clock](QWidget *parent) -> QWidget * {
-            return new WeighingsListTab(cubit, WeighingsExportService(clock), clock, parent);
+            auto *tab = new WeighingsListTab(cubit, WeighingsExportService(clock), clock, parent);
+            // A completed weighing's ticket, again: the row's context menu
+            // or Ctrl+P on the current row.
+            const QPointer<QWidget> owner = tab;
+            tab->addRowAction(QStringLiteral("Imprimer le bon"), QKeySequence::Print,
+                              [owner](const WeighingEntity &weighing) { openWeighingTicket(owner, weighing); });
+            return tab;
         },
         [cubit, auth] { cubit->refresh(auth->currentUserIdIfOperator()); },
     };
@@ -101,7 +151,12 @@ StatisticsScreen::ListTab createWeighingsListTab()
 HomeScreen *createHomeScreen(HomeScreen::QuickActions actions, QWidget *parent)
 {
     actions.makeCreateFarmerCubit = [] { return sl.get<CreateFarmerCubit>(); };
-    return new HomeScreen(sl.get<HomeCubit>(), sl.get<AuthCubit>(), std::move(actions), parent);
+    // The ticket dialog opens over the screen, known once it is built.
+    auto screen = std::make_shared<QPointer<HomeScreen>>();
+    actions.openTicket = [screen](const WeighingEntity &weighing) { openWeighingTicket(*screen, weighing); };
+    auto *home = new HomeScreen(sl.get<HomeCubit>(), sl.get<AuthCubit>(), std::move(actions), parent);
+    *screen = home;
+    return home;
 }
 
 } // namespace tarvola

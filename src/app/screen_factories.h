@@ -9,6 +9,9 @@
 
 namespace tarvola {
 
+class AboutScreen;
+class BackupRestoreFlow;
+class BackupSettingsTab;
 class ClientsScreen;
 class OperatorsTab;
 
@@ -25,6 +28,14 @@ QWidget *createSerialPortConfigTab(QWidget *parent = nullptr);
 OperatorsTab *createOperatorsTab(QWidget *parent = nullptr);
 ClientsScreen *createClientsScreen(QWidget *parent = nullptr);
 PeseeDependencies peseeDependenciesFromLocator();
+// The ticket dialog of a completed weighing over `over` (the home screen's
+// last completed, the weighings list); a notice for any other weighing.
+void openWeighingTicket(QWidget *over, const WeighingEntity &weighing);
+// "Sauvegardes" tab and the restore flow it shares with the backup alert:
+// a restore ends the session (the data behind it changed).
+BackupSettingsTab *createBackupSettingsTab(QWidget *parent = nullptr);
+BackupRestoreFlow *createBackupRestoreFlow(QWidget *owner);
+AboutScreen *createAboutScreen(QWidget *parent = nullptr);
 // "Statistiques": the dashboard and the weighings list tab.
 StatisticsScreen *createStatisticsScreen(QWidget *parent = nullptr);
 // "Accueil": `actions` gives the navigating quick actions; the farmer

@@ -3,6 +3,7 @@
 #include "core/common/screens/main_screen.h"
 #include "core/dependencies/init_dependencies.h"
 #include "core/dependencies/service_locator.h"
+#include "features/about/presentation/screens/about_screen.h"
 #include "features/authentication/presentation/state/auth_cubit.h"
 #include "features/authentication/presentation/widgets/operators_tab.h"
 #include "features/clients/presentation/screens/clients_screen.h"
@@ -62,7 +63,8 @@ private slots:
         QVERIFY(settings);
         QVERIFY(settings->findChild<SerialPortConfig *>());
         QVERIFY(settings->findChild<OperatorsTab *>());
-        QVERIFY(!createMenuContent(AppMenuIndex::About, &parent));
+        std::unique_ptr<QWidget> about(createMenuContent(AppMenuIndex::About, &parent));
+        QVERIFY(qobject_cast<AboutScreen *>(about.get()));
     }
 };
 

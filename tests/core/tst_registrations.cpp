@@ -10,11 +10,16 @@
 #include "core/network/api_client.h"
 #include "core/platform/clock.h"
 #include "core/platform/preferences_store.h"
+#include "features/about/data/repositories/about_repository.h"
+#include "features/about/presentation/state/about_cubits.h"
 #include "features/authentication/data/datasources/auth_local_data_source.h"
 #include "features/authentication/data/datasources/auth_remote_data_source.h"
 #include "features/authentication/data/repositories/auth_repo.h"
 #include "features/authentication/presentation/state/auth_cubit.h"
 #include "features/authentication/presentation/state/user_cubits.h"
+#include "features/backup/data/repositories/backup_repository.h"
+#include "features/backup/presentation/state/backup_cubits.h"
+#include "features/backup/presentation/state/backup_monitor.h"
 #include "features/client_display/data/services/client_display_service.h"
 #include "features/company_settings/data/repositories/company_settings_repository.h"
 #include "features/company_settings/presentation/state/company_settings_cubits.h"
@@ -30,9 +35,11 @@
 #include "features/serial_port_settings/presentation/state/serial_port_settings_cubits.h"
 #include "features/serial_port_settings/presentation/state/test_serial_port_cubit.h"
 #include "features/statistics/presentation/state/statistics_cubit.h"
+#include "features/ticket/presentation/state/weighing_ticket_cubit.h"
 #include "features/weighing_containers/data/repositories/weighing_container_repository.h"
 #include "features/weighing_containers/presentation/state/weighing_container_cubits.h"
 #include "features/weighings/data/repositories/weighing_repository.h"
+#include "features/weighings/presentation/state/cancel_weighing_cubit.h"
 #include "features/weighings/presentation/state/complete_weighing_cubit.h"
 #include "features/weighings/presentation/state/create_weighing_cubit.h"
 #include "features/weighings/presentation/state/get_pending_weighings_cubit.h"
@@ -157,9 +164,29 @@ QList<Registration> expectedRegistrations()
         ROW(CreateWeighingCubit, F),
         ROW(GetPendingWeighingsCubit, F),
         ROW(CompleteWeighingCubit, F),
+        ROW(CancelWeighingUseCase, LS),
+        ROW(CancelWeighingCubit, F),
         ROW(GetStatisticsUseCase, LS),
         ROW(StatisticsCubit, F),
         ROW(HomeCubit, F),
+        ROW(GetWeighingTicketUseCase, LS),
+        ROW(GetWeighingTicketCubit, F),
+        ROW(IBackupLocalDataSource, LS),
+        ROW(IBackupRepository, LS),
+        ROW(RunDailyBackupUseCase, LS),
+        ROW(RefreshTodayBackupUseCase, LS),
+        ROW(GetLastBackupTimeUseCase, LS),
+        ROW(BackupNowUseCase, LS),
+        ROW(InspectBackupUseCase, LS),
+        ROW(RestoreBackupUseCase, LS),
+        ROW(BackupMonitor, LS),
+        ROW(GetLastBackupTimeCubit, F),
+        ROW(BackupNowCubit, F),
+        ROW(InspectBackupCubit, F),
+        ROW(RestoreBackupCubit, F),
+        ROW(IAboutRepository, LS),
+        ROW(GetAboutInfoUseCase, LS),
+        ROW(GetAboutInfoCubit, F),
     };
 }
 

@@ -6,6 +6,7 @@
 #include "core/common/widgets/dialogs.h"
 #include "core/dependencies/init_dependencies.h"
 #include "core/dependencies/service_locator.h"
+#include "features/backup/presentation/widgets/backup_settings_tab.h"
 #include "features/clients/presentation/screens/clients_screen.h"
 #include "features/company_settings/data/datasources/i_company_settings_local_data_source.h"
 #include "features/company_settings/domain/repositories/i_company_settings_repository.h"
@@ -175,8 +176,9 @@ private slots:
 
     // ---- settings screen ------------------------------------------------
 
-    void settingsScreenHostsSixTabsInOrder()
+    void settingsScreenHostsItsTabsInOrder()
     {
+        _initBackupFeature(); // the "Sauvegardes" tab
         int serialBuilt = 0;
         std::unique_ptr<ParametragesScreen> screen(createParametragesScreen(
             [&](QWidget *parent) -> QWidget * {
@@ -194,8 +196,8 @@ private slots:
         for (int index = 0; index < tabs->count(); ++index) {
             labels << tabs->tabText(index);
         }
-        QCOMPARE(labels,
-                 (QStringList{"Infos Entreprise", "CFP", "Produits", "Contenant Pesée", "Config Com", "Opérateurs"}));
+        QCOMPARE(labels, (QStringList{"Infos Entreprise", "CFP", "Produits", "Contenant Pesée", "Config Com",
+                                      "Opérateurs", "Sauvegardes"}));
         QCOMPARE(tabs->currentIndex(), 0);
         QVERIFY(qobject_cast<CompanySettingsForm *>(screen->tabContent(0)));
         QVERIFY(qobject_cast<ConfigPeseeForm *>(screen->tabContent(1)));
@@ -204,6 +206,7 @@ private slots:
         QCOMPARE(screen->tabContent(4)->objectName(), QStringLiteral("serialTab"));
         QCOMPARE(serialBuilt, 1);
         QVERIFY(screen->tabContent(5)->children().isEmpty()); // no operators feature given
+        QVERIFY(qobject_cast<BackupSettingsTab *>(screen->tabContent(6)));
 
         // A fresh installation shows the five default fields on "CFP".
         tabs->setCurrentIndex(1);

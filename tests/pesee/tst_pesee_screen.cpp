@@ -1,6 +1,7 @@
 #include "app/app_windows.h"
 #include "core/common/screens/main_screen.h"
 #include "core/common/widgets/app_notice.h"
+#include "core/common/widgets/dialogs.h"
 #include "core/database/app_database.h"
 #include "core/dependencies/init_dependencies.h"
 #include "core/dependencies/service_locator.h"
@@ -8,6 +9,8 @@
 #include "features/pesee/presentation/screens/new_weighing_form.h"
 #include "features/pesee/presentation/screens/pesee_screen.h"
 #include "features/pesee/presentation/screens/second_weighing_form.h"
+#include "features/pesee/presentation/widgets/cancel_weighing_dialog.h"
+#include "features/ticket/presentation/widgets/weighing_ticket_buttons.h"
 #include "features/weight/presentation/widgets/live_weight_display.h"
 #include "support/serial/scale_simulator.h"
 #include "support/serial/virtual_serial.h"
@@ -15,11 +18,13 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QTest>
 #include <QVBoxLayout>
@@ -223,10 +228,35 @@ private slots:
         QTest::mouseClick(find<QPushButton>("captureWeightButton"), Qt::LeftButton);
         QTRY_COMPARE(find<QLabel>("netWeightValue")->text(), QStringLiteral("1000.000 kg"));
         QCOMPARE(find<QLabel>("refractedWeightValue")->text(), QStringLiteral("Après réfraction (5.0%): 950.000 kg"));
+        // 1500 FCFA/kg × 950 kg after refraction.
+        QCOMPARE(find<QLabel>("amountValue")->text(), QStringLiteral("Montant : 1425000.00 FCFA"));
         QTest::mouseClick(find<QPushButton>("finishButton"), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(m_screen->mode(), WeighingViewMode::list, 10000);
         QCOMPARE(noticeText(), QStringLiteral("Pesée terminée - Poids net: 1000.0 kg"));
         QTRY_VERIFY(find<QLabel>("pendingEmptyText") && find<QLabel>("pendingEmptyText")->isVisible());
+
+        // The completion offers the farmer's ticket; Enter prints it.
+        QTRY_VERIFY(m_screen->completedBand()->isVisible());
+        QCOMPARE(find<QLabel>("completedWeighingText")->text(), QStringLiteral("Pesée %1 terminée").arg(code));
+        auto *print = find<QPushButton>("printTicketButton");
+        QTRY_VERIFY(print->hasFocus());
+        const QString printed = QDir(m_home.path()).filePath(QStringLiteral("imprimante.pdf"));
+        WeighingTicketButtons::setNextPrintToFile(printed);
+        QTest::keyClick(print, Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(printed).size() > 0, 10000);
+        QProcess pdftotext;
+        pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), printed, QStringLiteral("-")});
+        QVERIFY(pdftotext.waitForFinished(30000));
+        const QString ticket = QString::fromUtf8(pdftotext.readAllStandardOutput());
+        QVERIFY2(ticket.contains(QStringLiteral("N° ") + code), qPrintable(ticket));
+        QVERIFY(QRegularExpression(QStringLiteral("Montant\\s+1425000.00 FCFA")).match(ticket).hasMatch());
+        QVERIFY(ticket.contains(QStringLiteral("Kouamé Yao")));
+        QTest::mouseClick(find<QPushButton>("saveTicketPdfButton"), Qt::LeftButton);
+        QTRY_VERIFY(QFile::exists(
+            QDir(m_home.documentsPath()).filePath(QStringLiteral("bon_") + code + QStringLiteral(".pdf"))));
+        QTRY_VERIFY(noticeText().startsWith(QStringLiteral("Bon enregistré : ")));
+        QTest::mouseClick(find<QAbstractButton>("closeCompletedBandButton"), Qt::LeftButton);
+        QVERIFY(!m_screen->completedBand()->isVisible());
 
         // The stored row holds every value of both weighings.
         auto database = sl.get<AppDatabase>();
@@ -268,6 +298,35 @@ private slots:
         signInThroughLoginScreen(QStringLiteral("awa"), QStringLiteral("motdepasse2"));
         QTRY_VERIFY(find<QLabel>("pendingEmptyText") && find<QLabel>("pendingEmptyText")->isVisible());
         QCOMPARE(scalar("SELECT COUNT(*) FROM weighings WHERE status = 'in_progress'"), 1);
+    }
+
+    void pendingDeliveryIsVoidedWithAReason()
+    {
+        sl.get<AuthCubit>()->logout();
+        signInThroughLoginScreen(QStringLiteral("admin"), QStringLiteral("motdepasse1"));
+        auto *table = find<QTableWidget>("pendingTable");
+        QTRY_VERIFY(table && table->isVisible() && table->rowCount() == 1);
+        const QString code = table->item(0, 0)->text();
+        auto *cancel = find<QPushButton>("cancelWeighingButton_" + code);
+        QVERIFY(cancel);
+        QCOMPARE(cancel->text(), QStringLiteral("Annuler la pesée"));
+
+        // Going back at the confirmation keeps it pending.
+        CancelWeighingDialog::setNextReason(QStringLiteral("camion reparti sans seconde pesée"));
+        ConfirmationDialog::setNextAnswer(false);
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        QVERIFY(ConfirmationDialog::lastQuestion().contains(QStringLiteral("camion reparti sans seconde pesée")));
+        QTest::qWait(100);
+        QCOMPARE(scalar("SELECT COUNT(*) FROM weighings WHERE status = 'in_progress'"), 1);
+
+        CancelWeighingDialog::setNextReason(QStringLiteral("camion reparti sans seconde pesée"));
+        ConfirmationDialog::setNextAnswer(true);
+        QTest::mouseClick(find<QPushButton>("cancelWeighingButton_" + code), Qt::LeftButton);
+        QTRY_COMPARE(noticeText(), QStringLiteral("Pesée %1 annulée").arg(code));
+        QTRY_VERIFY(find<QLabel>("pendingEmptyText") && find<QLabel>("pendingEmptyText")->isVisible());
+        QCOMPARE(scalar("SELECT COUNT(*) FROM weighings WHERE status = 'cancelled' AND cancellation_reason = "
+                        "'camion reparti sans seconde pesée'"),
+                 1);
     }
 };
 

@@ -28,9 +28,11 @@ public:
     {
         return unused<QList<WeighingEntity>>();
     }
+    Result<WeighingEntity> getWeighingById(qint64) override { return unused<WeighingEntity>(); }
     Result<QString> generateWeighingCode() override { return unused<QString>(); }
     Result<CreatedWeighing> createWeighing(const WeighingEntity &) override { return unused<CreatedWeighing>(); }
     Result<Unit> updateWeighing(const WeighingEntity &) override { return unused<Unit>(); }
+    Result<Unit> cancelWeighing(qint64, const QString &, const QDateTime &) override { return unused<Unit>(); }
 
     // The user id of each getAllWeighings call, in order.
     QList<std::optional<qint64>> userIds() const

@@ -1,4 +1,5 @@
 #include "features/weighings/data/repositories/weighing_repository.h"
+#include "features/weighings/presentation/state/cancel_weighing_cubit.h"
 #include "features/weighings/presentation/state/complete_weighing_cubit.h"
 #include "features/weighings/presentation/state/create_weighing_cubit.h"
 #include "features/weighings/presentation/state/get_pending_weighings_cubit.h"
@@ -7,10 +8,24 @@
 #include <QTest>
 
 #include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
 
 using namespace tarvola;
 using tarvola::testing::FakeClock;
 using tarvola::testing::TestDatabase;
+
+namespace {
+
+UserEntity user(std::optional<qint64> id, UserRole role)
+{
+    UserEntity entity;
+    entity.id = id;
+    entity.username = QStringLiteral("u%1").arg(id.value_or(0));
+    entity.role = role;
+    return entity;
+}
+
+} // namespace
 
 // Weighing records from the state holders down to the database file.
 class WeighingsRecordsTest : public QObject {
@@ -47,6 +62,57 @@ class WeighingsRecordsTest : public QObject {
             auto column = raw.execAndGet(sql);
             return column.isNull() ? QStringLiteral("<NULL>") : QString::fromStdString(column.getString());
         });
+    }
+
+    // A pending weighing of user 7, returned as the pending list reads it.
+    WeighingEntity pendingOfUserSeven()
+    {
+        db::WeighingsCompanion row;
+        row.weighingCode = QStringLiteral("20240315-%1").arg(++m_case, 4, 10, QLatin1Char('0'));
+        row.weight1 = 1500.0;
+        row.weighingDate1 = QDateTime(QDate(2024, 3, 15), QTime(8, 0));
+        row.userId = qint64(7);
+        row.origin = QStringLiteral("Soubré");
+        row.customFields = QStringLiteral(R"({"humidite":12.5})");
+        const qint64 id = db().insertWeighing(row);
+        const QList<WeighingEntity> pending = m_repository->getPendingWeighings(std::nullopt).value();
+        for (const auto &weighing : pending) {
+            if (weighing.id == id) {
+                return weighing;
+            }
+        }
+        return {};
+    }
+
+    // Every column of the row, as text, for before/after comparisons.
+    QStringList rawRow(qint64 id)
+    {
+        return db().runInDatabaseThread([id](SQLite::Database &raw) {
+            SQLite::Statement statement(raw, "SELECT * FROM weighings WHERE id = ?");
+            statement.bind(1, static_cast<int64_t>(id));
+            QStringList values;
+            if (statement.executeStep()) {
+                for (int column = 0; column < statement.getColumnCount(); ++column) {
+                    values << QStringLiteral("%1=%2").arg(
+                        QString::fromUtf8(statement.getColumnName(column)),
+                        statement.getColumn(column).isNull()
+                            ? QStringLiteral("NULL")
+                            : QString::fromStdString(statement.getColumn(column).getString()));
+                }
+            }
+            return values;
+        });
+    }
+
+    Result<Unit> cancel(const WeighingEntity &weighing, const QString &reason, std::optional<UserEntity> by)
+    {
+        CancelWeighingCubit cubit(std::make_shared<CancelWeighingUseCase>(m_repository, m_test->clock));
+        cubit.call(CancelWeighingParams{weighing, reason, std::move(by)});
+        [&] { QTRY_VERIFY(!std::holds_alternative<CancelWeighingLoading>(cubit.state())); }();
+        if (const auto *failure = std::get_if<CancelWeighingFailure>(&cubit.state())) {
+            return std::unexpected(failure->failure);
+        }
+        return Unit{};
     }
 
 private slots:
@@ -296,6 +362,159 @@ private slots:
         const auto &failure = std::get<CreateWeighingFailure>(holder.state()).failure;
         QCOMPARE(failure.kind, FailureKind::LocalStorage);
         QCOMPARE(failure.statusCode, 500);
+    }
+
+    // Voiding a delivery that will never be completed, and the amount paid.
+
+    void voidingWritesStatusReasonAndDateOnly()
+    {
+        const WeighingEntity weighing = pendingOfUserSeven();
+        QVERIFY(weighing.id);
+        const QStringList before = rawRow(*weighing.id);
+        m_test->clock->set(QDateTime(QDate(2024, 3, 15), QTime(17, 30, 12)));
+
+        QVERIFY(cancel(weighing, QStringLiteral("  camion reparti  "), user(7, UserRole::Operator)).has_value());
+
+        const QStringList after = rawRow(*weighing.id);
+        QCOMPARE(after.size(), before.size());
+        const QString cancelledAt =
+            QString::number(QDateTime(QDate(2024, 3, 15), QTime(17, 30, 12)).toSecsSinceEpoch());
+        for (int column = 0; column < before.size(); ++column) {
+            const QString name = before.at(column).section(u'=', 0, 0);
+            if (name == QLatin1String("status")) {
+                QCOMPARE(after.at(column), QStringLiteral("status=cancelled"));
+            } else if (name == QLatin1String("cancellation_reason")) {
+                QCOMPARE(after.at(column), QStringLiteral("cancellation_reason=camion reparti"));
+            } else if (name == QLatin1String("updated_at")) {
+                QCOMPARE(after.at(column), QStringLiteral("updated_at=") + cancelledAt);
+            } else {
+                QCOMPARE(after.at(column), before.at(column));
+            }
+        }
+        // It leaves the pending list and reads back as cancelled.
+        QVERIFY(m_repository->getPendingWeighings(std::nullopt).value().isEmpty());
+        const WeighingEntity stored = m_repository->getWeighingById(*weighing.id).value();
+        QCOMPARE(stored.status, WeighingStatus::cancelled);
+        QCOMPARE(stored.cancellationReason, QStringLiteral("camion reparti"));
+    }
+
+    void reasonOfAtLeastThreeCharacters_data()
+    {
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("spaces only") << "     " << false;
+        QTest::newRow("two letters") << "ok" << false;
+        QTest::newRow("two letters padded") << "  ok  " << false;
+        QTest::newRow("three letters") << "vol" << true;
+        QTest::newRow("three accented") << "été" << true;
+    }
+    void reasonOfAtLeastThreeCharacters()
+    {
+        QFETCH(QString, reason);
+        QFETCH(bool, accepted);
+        const WeighingEntity weighing = pendingOfUserSeven();
+        const QStringList before = rawRow(*weighing.id);
+        const auto result = cancel(weighing, reason, user(1, UserRole::Admin));
+        QCOMPARE(result.has_value(), accepted);
+        if (!accepted) {
+            QCOMPARE(result.error().statusCode, 400);
+            QCOMPARE(result.error().message,
+                     QStringLiteral("Le motif d'annulation doit contenir au moins 3 caractères"));
+            QCOMPARE(rawRow(*weighing.id), before);
+        }
+    }
+
+    void whoMayVoid_data()
+    {
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<qint64>("userId");
+        QTest::addColumn<int>("role");
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("operator who recorded it") << true << qint64(7) << int(UserRole::Operator) << true;
+        QTest::newRow("another operator") << true << qint64(8) << int(UserRole::Operator) << false;
+        QTest::newRow("administrator") << true << qint64(8) << int(UserRole::Admin) << true;
+        QTest::newRow("super administrator") << true << qint64(9) << int(UserRole::SuperAdmin) << true;
+        QTest::newRow("nobody signed in") << false << qint64(0) << int(UserRole::Admin) << false;
+    }
+    void whoMayVoid()
+    {
+        QFETCH(bool, signedIn);
+        QFETCH(qint64, userId);
+        QFETCH(int, role);
+        QFETCH(bool, allowed);
+        const WeighingEntity weighing = pendingOfUserSeven();
+        const std::optional<UserEntity> by =
+            signedIn ? std::optional<UserEntity>(user(userId, UserRole(role))) : std::nullopt;
+        if (by) {
+            QCOMPARE(canCancelWeighing(*by, weighing), allowed);
+        }
+        const auto result = cancel(weighing, QStringLiteral("camion reparti"), by);
+        QCOMPARE(result.has_value(), allowed);
+        if (!allowed) {
+            QCOMPARE(result.error().statusCode, 403);
+        }
+        QCOMPARE(m_repository->getWeighingById(*weighing.id).value().status,
+                 allowed ? WeighingStatus::cancelled : WeighingStatus::inProgress);
+    }
+
+    void onlyAWeighingInProgressCanBeVoided()
+    {
+        // Completed after the list was read: the record in hand still says
+        // "in progress", the stored row decides.
+        const WeighingEntity weighing = pendingOfUserSeven();
+        QVERIFY(m_repository->updateWeighing(
+            CompleteWeighingUseCase::completed({weighing, 500.0, {}, {}}, m_test->clock->now())));
+        const QStringList completed = rawRow(*weighing.id);
+        auto result = cancel(weighing, QStringLiteral("erreur de saisie"), user(1, UserRole::Admin));
+        QVERIFY(!result);
+        QCOMPARE(result.error().statusCode, 409);
+        QCOMPARE(result.error().message, QStringLiteral("Une pesée terminée ne peut pas être annulée"));
+        QCOMPARE(rawRow(*weighing.id), completed);
+
+        // Voided twice: the second is refused and the first reason stays.
+        const WeighingEntity other = pendingOfUserSeven();
+        QVERIFY(cancel(other, QStringLiteral("premier motif"), user(1, UserRole::Admin)).has_value());
+        result = cancel(other, QStringLiteral("second motif"), user(1, UserRole::Admin));
+        QVERIFY(!result);
+        QCOMPARE(result.error().statusCode, 409);
+        QCOMPARE(m_repository->getWeighingById(*other.id).value().cancellationReason, QStringLiteral("premier motif"));
+
+        // A row that does not exist.
+        WeighingEntity ghost = other;
+        ghost.id = 999;
+        result = cancel(ghost, QStringLiteral("inconnue"), user(1, UserRole::Admin));
+        QVERIFY(!result);
+        QCOMPARE(result.error().statusCode, 404);
+    }
+
+    void amountToPay_data()
+    {
+        QTest::addColumn<QVariant>("price");
+        QTest::addColumn<double>("net");
+        QTest::addColumn<QVariant>("refracted");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("no price") << QVariant() << 1000.0 << QVariant() << QString();
+        QTest::newRow("net weight") << QVariant(1500.0) << 1000.0 << QVariant() << "1500000.00 FCFA";
+        QTest::newRow("after refraction") << QVariant(1500.0) << 1000.0 << QVariant(950.0) << "1425000.00 FCFA";
+        QTest::newRow("cents rounded") << QVariant(12.35) << 3.3 << QVariant() << "40.76 FCFA";
+        QTest::newRow("half a cent up") << QVariant(0.125) << 1.0 << QVariant() << "0.13 FCFA";
+        QTest::newRow("zero price") << QVariant(0.0) << 1000.0 << QVariant() << "0.00 FCFA";
+        QTest::newRow("nothing weighed") << QVariant(1500.0) << 0.0 << QVariant(0.0) << "0.00 FCFA";
+    }
+    void amountToPay()
+    {
+        QFETCH(QVariant, price);
+        QFETCH(double, net);
+        QFETCH(QVariant, refracted);
+        QFETCH(QString, text);
+        const auto amount =
+            calculateAmount(price.isValid() ? std::optional<double>(price.toDouble()) : std::nullopt, net,
+                            refracted.isValid() ? std::optional<double>(refracted.toDouble()) : std::nullopt);
+        QCOMPARE(amount.has_value(), !text.isEmpty());
+        if (amount) {
+            QCOMPARE(amountText(*amount), text);
+        }
     }
 };
 

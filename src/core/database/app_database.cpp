@@ -430,20 +430,43 @@ std::pair<qint64, QString> AppDatabase::insertWeighingWithNewCode(WeighingsCompa
     });
 }
 
+namespace {
+// SELECT of weighing rows with the names their ids point at; `conditions`
+// on the alias w, joined with AND.
+QString weighingsWithNamesSql(const QStringList &conditions)
+{
+    QStringList columns;
+    for (const auto &column : infoOf<Weighing>().columns) {
+        columns << QStringLiteral("w.") + quoted(column.name);
+    }
+    QString sql = QStringLiteral("SELECT %1, f.\"name\", p.\"name\", u.\"username\" FROM \"weighings\" w "
+                                 "LEFT JOIN \"farmers\" f ON f.\"id\" = w.\"farmer_id\" "
+                                 "LEFT JOIN \"products\" p ON p.\"id\" = w.\"product_id\" "
+                                 "LEFT JOIN \"users\" u ON u.\"id\" = w.\"user_id\"")
+                      .arg(columns.join(QStringLiteral(", ")));
+    if (!conditions.isEmpty()) {
+        sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+    }
+    // Table order, as the plain reads give it.
+    return sql + QStringLiteral(" ORDER BY w.\"id\"");
+}
+
+AppDatabase::WeighingWithNames readWeighingWithNames(sqlite3_stmt *statement)
+{
+    const int names = int(infoOf<Weighing>().columns.size());
+    AppDatabase::WeighingWithNames row;
+    row.weighing = readRow(static_cast<const Weighing *>(nullptr), statement);
+    row.farmerName = readField<std::optional<QString>>(statement, names);
+    row.productName = readField<std::optional<QString>>(statement, names + 1);
+    row.userName = readField<std::optional<QString>>(statement, names + 2);
+    return row;
+}
+} // namespace
+
 void AppDatabase::getWeighingsWithNames(std::optional<qint64> userId, bool pendingOnly, int chunkSize,
                                         const std::function<void(QList<WeighingWithNames> &&)> &onChunk)
 {
     m_connection->run([userId, pendingOnly, chunkSize, &onChunk](SQLite::Database &db) {
-        const auto &table = infoOf<Weighing>();
-        QStringList columns;
-        for (const auto &column : table.columns) {
-            columns << QStringLiteral("w.") + quoted(column.name);
-        }
-        QString sql = QStringLiteral("SELECT %1, f.\"name\", p.\"name\", u.\"username\" FROM \"weighings\" w "
-                                     "LEFT JOIN \"farmers\" f ON f.\"id\" = w.\"farmer_id\" "
-                                     "LEFT JOIN \"products\" p ON p.\"id\" = w.\"product_id\" "
-                                     "LEFT JOIN \"users\" u ON u.\"id\" = w.\"user_id\"")
-                          .arg(columns.join(QStringLiteral(", ")));
         QStringList conditions;
         if (pendingOnly) {
             conditions << QStringLiteral("w.\"status\" = 'in_progress'") << QStringLiteral("w.\"weight1\" IS NOT NULL");
@@ -451,24 +474,14 @@ void AppDatabase::getWeighingsWithNames(std::optional<qint64> userId, bool pendi
         if (userId) {
             conditions << QStringLiteral("w.\"user_id\" = ?");
         }
-        if (!conditions.isEmpty()) {
-            sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
-        }
-        // Table order, as the plain reads give it.
-        sql += QStringLiteral(" ORDER BY w.\"id\"");
-        RawStatement statement(db, sql);
+        RawStatement statement(db, weighingsWithNamesSql(conditions));
         if (userId) {
             statement.bind(1, SqlValue(*userId));
         }
-        const int names = int(table.columns.size());
         QList<WeighingWithNames> chunk;
         chunk.reserve(chunkSize);
         while (statement.step()) {
-            WeighingWithNames &row = chunk.emplace_back();
-            row.weighing = readRow(static_cast<const Weighing *>(nullptr), statement.handle());
-            row.farmerName = readField<std::optional<QString>>(statement.handle(), names);
-            row.productName = readField<std::optional<QString>>(statement.handle(), names + 1);
-            row.userName = readField<std::optional<QString>>(statement.handle(), names + 2);
+            chunk.push_back(readWeighingWithNames(statement.handle()));
             if (chunk.size() == chunkSize) {
                 onChunk(std::move(chunk));
                 chunk = {};
@@ -481,9 +494,42 @@ void AppDatabase::getWeighingsWithNames(std::optional<qint64> userId, bool pendi
     });
 }
 
+std::optional<AppDatabase::WeighingWithNames> AppDatabase::getWeighingWithNamesById(qint64 id)
+{
+    return m_connection->run([id](SQLite::Database &db) -> std::optional<WeighingWithNames> {
+        RawStatement statement(db, weighingsWithNamesSql({QStringLiteral("w.\"id\" = ?")}));
+        statement.bind(1, SqlValue(id));
+        if (!statement.step()) {
+            return std::nullopt;
+        }
+        return readWeighingWithNames(statement.handle());
+    });
+}
+
 void AppDatabase::updateWeighing(const WeighingsCompanion &row)
 {
     m_connection->run([write = toRowWrite(row)](SQLite::Database &db) { updateById(db, infoOf<Weighing>(), write); });
+}
+
+std::optional<QString> AppDatabase::cancelWeighingInProgress(qint64 id, const QString &reason,
+                                                             const QDateTime &updatedAt)
+{
+    return m_connection->run([&](SQLite::Database &db) -> std::optional<QString> {
+        SQLite::Statement update(db, "UPDATE \"weighings\" SET \"status\" = 'cancelled', \"cancellation_reason\" = ?, "
+                                     "\"updated_at\" = ? WHERE \"id\" = ? AND \"status\" = 'in_progress'");
+        update.bind(1, reason.toStdString());
+        update.bind(2, static_cast<int64_t>(toEpochSeconds(updatedAt)));
+        update.bind(3, static_cast<int64_t>(id));
+        if (update.exec() == 1) {
+            return QStringLiteral("in_progress");
+        }
+        SQLite::Statement status(db, "SELECT \"status\" FROM \"weighings\" WHERE \"id\" = ?");
+        status.bind(1, static_cast<int64_t>(id));
+        if (!status.executeStep()) {
+            return std::nullopt;
+        }
+        return QString::fromStdString(status.getColumn(0).getString());
+    });
 }
 
 // weighing containers

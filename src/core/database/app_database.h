@@ -89,6 +89,12 @@ public:
     // receive the same code. Returns the new id and the code stored.
     std::pair<qint64, QString> insertWeighingWithNewCode(db::WeighingsCompanion row);
     void updateWeighing(const db::WeighingsCompanion &row);
+    // Voids a weighing still in progress: status "cancelled", `reason` and
+    // `updatedAt`, in one UPDATE that only matches a row in progress, so a
+    // weighing completed in the meantime is never voided. Returns the status
+    // text the row had ("in_progress" when it was voided, anything else when
+    // nothing was written), or none when no row has that id.
+    std::optional<QString> cancelWeighingInProgress(qint64 id, const QString &reason, const QDateTime &updatedAt);
 
     // A weighing row with the names its ids point at (none when the farmer,
     // product or user no longer exists), read with one join rather than one
@@ -108,6 +114,8 @@ public:
     // `onChunk` must not call AppDatabase.
     void getWeighingsWithNames(std::optional<qint64> userId, bool pendingOnly, int chunkSize,
                                const std::function<void(QList<WeighingWithNames> &&)> &onChunk);
+    // The weighing `id` with its names, none when no row has that id.
+    std::optional<WeighingWithNames> getWeighingWithNamesById(qint64 id);
 
     // weighing containers
     QList<db::WeighingContainer> getAllWeighingContainers();

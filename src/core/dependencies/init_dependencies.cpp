@@ -25,6 +25,9 @@ void initDependancies()
     _initWeighingsFeature();
     _initStatisticsFeature();
     _initHomeFeature();
+    _initTicketFeature();
+    _initBackupFeature();
+    _initAboutFeature();
 }
 
 void _initCore()

@@ -29,6 +29,11 @@ void _initWeightFeature();
 void _initWeighingsFeature();
 void _initStatisticsFeature();
 void _initHomeFeature();
+// The station kit (init_station_kit.cpp): the farmer's ticket, the backups
+// and the "À propos" screen.
+void _initTicketFeature();
+void _initBackupFeature();
+void _initAboutFeature();
 
 // A connection to "tarvola.db" in the user's documents directory, not yet
 // open: the first statement opens it (creating the directory and the file

@@ -3,6 +3,7 @@
 #include "core/database/app_database.h"
 #include "core/dependencies/service_locator.h"
 #include "features/weighings/data/repositories/weighing_repository.h"
+#include "features/weighings/presentation/state/cancel_weighing_cubit.h"
 #include "features/weighings/presentation/state/complete_weighing_cubit.h"
 #include "features/weighings/presentation/state/create_weighing_cubit.h"
 #include "features/weighings/presentation/state/get_pending_weighings_cubit.h"
@@ -31,6 +32,10 @@ void _initWeighingsFeature()
         [] { return std::make_shared<GetPendingWeighingsCubit>(sl.get<GetPendingWeighingsUseCase>()); });
     sl.registerFactory<CompleteWeighingCubit>(
         [] { return std::make_shared<CompleteWeighingCubit>(sl.get<CompleteWeighingUseCase>()); });
+    sl.registerLazySingleton<CancelWeighingUseCase>(
+        [] { return std::make_shared<CancelWeighingUseCase>(sl.get<IWeighingRepository>(), sl.get<Clock>()); });
+    sl.registerFactory<CancelWeighingCubit>(
+        [] { return std::make_shared<CancelWeighingCubit>(sl.get<CancelWeighingUseCase>()); });
 }
 
 } // namespace tarvola

@@ -61,6 +61,11 @@ QIcon appIcon(AppIconKind kind, const QColor &color)
         painter.drawPolyline(QPolygonF({QPointF(5, 25), QPointF(5, 8), QPointF(12, 8), QPointF(15, 11), QPointF(26, 11),
                                         QPointF(26, 25), QPointF(5, 25)}));
         break;
+    case AppIconKind::Print:
+        painter.drawRect(QRectF(10, 5, 12, 7));
+        painter.drawRect(QRectF(5, 12, 22, 10));
+        painter.drawRect(QRectF(10, 19, 12, 8));
+        break;
     case AppIconKind::Test:
         painter.drawPolyline(QPolygonF(
             {QPointF(4, 16), QPointF(10, 16), QPointF(13, 8), QPointF(18, 24), QPointF(21, 16), QPointF(28, 16)}));

@@ -10,7 +10,7 @@
 namespace tarvola {
 
 // Icons drawn in code, tinted with a theme colour (no image files needed).
-enum class AppIconKind { Check, Cancel, Add, Edit, Delete, Refresh, Logout, Search, Save, Open, Test };
+enum class AppIconKind { Check, Cancel, Add, Edit, Delete, Refresh, Logout, Search, Save, Open, Test, Print };
 QIcon appIcon(AppIconKind kind, const QColor &color);
 
 // An icon-only button (edit, delete, import, close...): flat until hovered,

@@ -67,14 +67,16 @@ QString FileDialogs::getSaveFileName(QWidget *parent, const QString &caption, co
     return QFileDialog::getSaveFileName(parent, caption, initialPath(proposedName), filter);
 }
 
-QString FileDialogs::getOpenFileName(QWidget *parent, const QString &caption, const QString &filter)
+QString FileDialogs::getOpenFileName(QWidget *parent, const QString &caption, const QString &filter,
+                                     const QString &directory)
 {
     if (g_nextFileName) {
         const QString name = *g_nextFileName;
         g_nextFileName.reset();
         return name;
     }
-    return QFileDialog::getOpenFileName(parent, caption, initialPath(QString()), filter);
+    return QFileDialog::getOpenFileName(parent, caption, directory.isEmpty() ? initialPath(QString()) : directory,
+                                        filter);
 }
 
 QString FileDialogs::initialPath(const QString &proposedName)

@@ -25,7 +25,9 @@ struct FileDialogs {
     // Empty string when the user cancels.
     static QString getSaveFileName(QWidget *parent, const QString &caption, const QString &proposedName,
                                    const QString &filter);
-    static QString getOpenFileName(QWidget *parent, const QString &caption, const QString &filter);
+    // `directory`: where the dialog opens (the current one when empty).
+    static QString getOpenFileName(QWidget *parent, const QString &caption, const QString &filter,
+                                   const QString &directory = QString());
 
     // Where the dialogs open: the user's documents folder (with the proposed
     // name, for a save), never the program's working directory.

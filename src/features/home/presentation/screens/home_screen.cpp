@@ -304,7 +304,24 @@ QWidget *HomeScreen::_recentBox(const QList<WeighingEntity> &recent, QWidget *pa
         box->body()->addWidget(empty);
         return box;
     }
-    box->body()->addWidget(new RecentWeighingsTable(new RecentWeighingsModel(recent), box));
+    auto *table = new RecentWeighingsTable(new RecentWeighingsModel(recent), box);
+    box->body()->addWidget(table);
+    if (m_actions.openTicket) {
+        auto *print = new AppPrimaryButton(QStringLiteral("Imprimer le bon"),
+                                           appIcon(AppIconKind::Print, AppTheme::primary), {}, box);
+        print->setObjectName(QStringLiteral("printRecentTicketButton"));
+        print->setEnabled(false);
+        const auto open = [this, table](const QModelIndex &index) {
+            if (index.isValid()) {
+                m_actions.openTicket(table->recentModel()->weighingAt(index.row()));
+            }
+        };
+        connect(table, &QAbstractItemView::activated, this, open);
+        connect(table->selectionModel(), &QItemSelectionModel::currentRowChanged, print,
+                [print](const QModelIndex &current) { print->setEnabled(current.isValid()); });
+        connect(print, &QPushButton::clicked, this, [table, open] { open(table->currentIndex()); });
+        box->body()->addWidget(print, 0, Qt::AlignRight);
+    }
     return box;
 }
 

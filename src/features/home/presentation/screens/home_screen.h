@@ -38,6 +38,9 @@ public:
         // made here. Shown only to the roles that reach the farmers
         // catalogue.
         std::function<std::shared_ptr<CreateFarmerCubit>()> makeCreateFarmerCubit;
+        // "Imprimer le bon" of the completed weighing chosen in the last
+        // completed table (its button, Enter or a double click on the row).
+        std::function<void(const WeighingEntity &)> openTicket;
     };
 
     HomeScreen(std::shared_ptr<HomeCubit> homeCubit, std::shared_ptr<AuthCubit> authCubit, QuickActions actions,

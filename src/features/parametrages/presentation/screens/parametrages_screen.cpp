@@ -26,6 +26,7 @@ ParametragesScreen::ParametragesScreen(const Tabs &tabs, QWidget *parent)
         {&tabs.containers, QStringLiteral("Contenant Pesée")},
         {&tabs.serialPort, QStringLiteral("Config Com")},
         {&tabs.operators, QStringLiteral("Opérateurs")},
+        {&tabs.backups, QStringLiteral("Sauvegardes")},
     };
     for (const auto &[factory, label] : entries) {
         auto *scroll = new QScrollArea(m_tabs);

@@ -8,7 +8,7 @@ class QTabWidget;
 
 namespace tarvola {
 
-// The settings screen: the title "Configurations" over six tabs, the first
+// The settings screen: the title "Configurations" over seven tabs, the first
 // one selected when the screen opens. Each tab's content is built by its
 // factory when the screen is built; a missing factory leaves that tab empty.
 // Each tab scrolls when its content is larger than the window, so that no tab
@@ -25,6 +25,7 @@ public:
         TabFactory containers;      // "Contenant Pesée"
         TabFactory serialPort;      // "Config Com"
         TabFactory operators;       // "Opérateurs"
+        TabFactory backups;         // "Sauvegardes"
     };
 
     explicit ParametragesScreen(const Tabs &tabs, QWidget *parent = nullptr);

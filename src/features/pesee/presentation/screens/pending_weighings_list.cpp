@@ -1,16 +1,21 @@
 #include "features/pesee/presentation/screens/pending_weighings_list.h"
 
 #include "core/common/widgets/app_buttons.h"
+#include "core/common/widgets/app_notice.h"
 #include "core/common/widgets/app_theme.h"
 #include "core/common/widgets/data_label.h"
+#include "core/common/widgets/dialogs.h"
 #include "core/common/widgets/loading_widget.h"
 #include "core/common/widgets/working_area.h"
 #include "core/constants/glossary.h"
 #include "core/errors/failure.h"
+#include "features/pesee/presentation/widgets/cancel_weighing_dialog.h"
 
 #include <QHeaderView>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStackedLayout>
 #include <QTableWidget>
 #include <QToolButton>
@@ -48,6 +53,7 @@ PendingWeighingsList::PendingWeighingsList(const PeseeDependencies &dependencies
                                            std::function<void(const WeighingEntity &)> onSecondWeighing,
                                            QWidget *parent)
     : QWidget(parent), m_cubit(dependencies.makeGetPendingWeighingsCubit()),
+      m_cancelCubit(dependencies.makeCancelWeighingCubit()), m_authCubit(dependencies.authCubit),
       m_userFilter(dependencies.authCubit->currentUserIdIfOperator()), m_onSecondWeighing(std::move(onSecondWeighing))
 {
     setObjectName(QStringLiteral("pendingWeighingsList"));
@@ -94,10 +100,20 @@ PendingWeighingsList::PendingWeighingsList(const PeseeDependencies &dependencies
     m_table->verticalHeader()->hide();
     m_table->verticalHeader()->setDefaultSectionSize(44);
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    // The actions' buttons are shown whole, whatever the window's width.
     m_table->horizontalHeader()->setSectionResizeMode(5, QHeaderView::ResizeToContents);
     // One Tab stop for the whole list: arrows move between rows, Enter (or
     // a double click) opens the second weighing of the selected row.
     m_table->setTabKeyNavigation(false);
+    // Delete voids the selected row, for the users who may void it.
+    auto *voidShortcut = new QShortcut(QKeySequence::Delete, m_table, nullptr, nullptr, Qt::WidgetShortcut);
+    connect(voidShortcut, &QShortcut::activated, this, [this] {
+        const int row = m_table->currentRow();
+        const auto &user = m_authCubit->signedInUser();
+        if (row >= 0 && row < m_weighings.size() && user && canCancelWeighing(*user, m_weighings.at(row))) {
+            cancelWeighing(m_weighings.at(row));
+        }
+    });
     connect(m_table, &QTableWidget::activated, this, [this](const QModelIndex &index) {
         if (index.isValid() && index.row() < m_weighings.size()) {
             m_onSecondWeighing(m_weighings.at(index.row()));
@@ -113,12 +129,45 @@ PendingWeighingsList::PendingWeighingsList(const PeseeDependencies &dependencies
     m_stack->setCurrentWidget(nothingYet);
 
     m_cubit->listen(this, [this](const GetPendingWeighingsCubit::State &state) { _render(state); });
+    m_cancelCubit->listen(this, [this](const CancelWeighingCubit::State &state) { _onCancelState(state); });
     reload();
 }
 
 PendingWeighingsList::~PendingWeighingsList()
 {
     m_cubit->close();
+    m_cancelCubit->close();
+}
+
+void PendingWeighingsList::cancelWeighing(const WeighingEntity &weighing)
+{
+    if (std::holds_alternative<CancelWeighingLoading>(m_cancelCubit->state())) {
+        return;
+    }
+    const std::optional<QString> reason = CancelWeighingDialog::ask(this, weighing);
+    if (!reason) {
+        return;
+    }
+    const QString question = QStringLiteral("Annuler définitivement la pesée %1 ?\nMotif : %2\n\nElle quittera la "
+                                            "liste des pesées en attente et ne pourra plus être terminée.")
+                                 .arg(weighing.weighingCode, *reason);
+    if (!ConfirmationDialog::ask(this, QStringLiteral("Annuler la pesée"), question, QStringLiteral("Annuler la pesée"),
+                                 QStringLiteral("Retour"), true)) {
+        return;
+    }
+    m_cancelling = weighing.weighingCode;
+    m_cancelCubit->call(CancelWeighingParams{weighing, *reason, m_authCubit->signedInUser()});
+}
+
+void PendingWeighingsList::_onCancelState(const CancelWeighingCubit::State &state)
+{
+    if (std::holds_alternative<CancelWeighingSuccess>(state)) {
+        AppNotice::show(this, QStringLiteral("Pesée %1 annulée").arg(m_cancelling), AppNotice::Kind::Success);
+        reload();
+    } else if (const auto *failure = std::get_if<CancelWeighingFailure>(&state)) {
+        AppNotice::showFailure(this, failure->failure);
+        reload(); // the list may be stale (a weighing completed meanwhile)
+    }
 }
 
 void PendingWeighingsList::reload()
@@ -158,14 +207,29 @@ void PendingWeighingsList::_render(const GetPendingWeighingsCubit::State &state)
                              new QTableWidgetItem(weighing.weighingDate1
                                                       ? weighing.weighingDate1->toString(QStringLiteral("dd/MM HH:mm"))
                                                       : QStringLiteral("-")));
-            auto *action = new QPushButton(QStringLiteral("2ème pesée"), m_table);
+            auto *actions = new QWidget(m_table);
+            auto *actionsLayout = new QHBoxLayout(actions);
+            actionsLayout->setContentsMargins(2, 0, 2, 0);
+            auto *action = new QPushButton(QStringLiteral("2ème pesée"), actions);
             action->setObjectName(QStringLiteral("secondWeighingButton_%1").arg(weighing.weighingCode));
             action->setAccessibleName(QStringLiteral("2ème pesée ") + weighing.weighingCode);
             action->setProperty("variant", QStringLiteral("compact"));
             // Reached from the keyboard by Enter on its row, not by Tab.
             action->setFocusPolicy(Qt::NoFocus);
             connect(action, &QPushButton::clicked, this, [this, weighing] { m_onSecondWeighing(weighing); });
-            m_table->setCellWidget(row, 5, action);
+            actionsLayout->addWidget(action);
+            const auto &user = m_authCubit->signedInUser();
+            if (user && canCancelWeighing(*user, weighing)) {
+                auto *cancel = new QPushButton(QStringLiteral("Annuler la pesée"), actions);
+                cancel->setObjectName(QStringLiteral("cancelWeighingButton_%1").arg(weighing.weighingCode));
+                cancel->setAccessibleName(QStringLiteral("Annuler la pesée ") + weighing.weighingCode);
+                cancel->setProperty("variant", QStringLiteral("compactCancel"));
+                cancel->setToolTip(QStringLiteral("Annuler la pesée (Suppr)"));
+                cancel->setFocusPolicy(Qt::NoFocus);
+                connect(cancel, &QPushButton::clicked, this, [this, weighing] { cancelWeighing(weighing); });
+                actionsLayout->addWidget(cancel);
+            }
+            m_table->setCellWidget(row, 5, actions);
         }
         m_stack->setCurrentWidget(m_list);
         if (m_table->currentRow() < 0 || m_table->currentRow() >= m_table->rowCount()) {

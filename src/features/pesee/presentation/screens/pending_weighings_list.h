@@ -11,8 +11,9 @@ class QTableWidget;
 namespace tarvola {
 
 // The pending weighings of the signed-in user (an operator sees only their
-// own), in the order they were stored, each with a "2ème pesée" action.
-// Loads at once with its own holder.
+// own), in the order they were stored, each with a "2ème pesée" action and,
+// for those the user may void, "Annuler la pesée" (reason, confirmation,
+// then the list loads again). Loads at once with its own holders.
 class PendingWeighingsList : public QWidget {
     Q_OBJECT
 public:
@@ -21,11 +22,17 @@ public:
     ~PendingWeighingsList() override;
 
     void reload();
+    // Asks the reason and the confirmation, then voids `weighing`.
+    void cancelWeighing(const WeighingEntity &weighing);
 
 private:
     void _render(const GetPendingWeighingsCubit::State &state);
+    void _onCancelState(const CancelWeighingCubit::State &state);
 
     std::shared_ptr<GetPendingWeighingsCubit> m_cubit;
+    std::shared_ptr<CancelWeighingCubit> m_cancelCubit;
+    std::shared_ptr<AuthCubit> m_authCubit;
+    QString m_cancelling; // code of the weighing being voided
     std::optional<qint64> m_userFilter;
     std::function<void(const WeighingEntity &)> m_onSecondWeighing;
     QList<WeighingEntity> m_weighings; // the rows on view, in order

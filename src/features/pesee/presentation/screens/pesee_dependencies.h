@@ -4,7 +4,9 @@
 #include "features/farmers/domain/usecases/farmer_use_cases.h"
 #include "features/parametrages/presentation/state/weighing_form_fields_cubit.h"
 #include "features/products/presentation/state/product_cubits.h"
+#include "features/ticket/presentation/state/weighing_ticket_cubit.h"
 #include "features/weighing_containers/presentation/state/weighing_container_cubits.h"
+#include "features/weighings/presentation/state/cancel_weighing_cubit.h"
 #include "features/weighings/presentation/state/complete_weighing_cubit.h"
 #include "features/weighings/presentation/state/create_weighing_cubit.h"
 #include "features/weighings/presentation/state/get_pending_weighings_cubit.h"
@@ -28,6 +30,8 @@ struct PeseeDependencies {
     std::function<std::shared_ptr<WeighingFormFieldsCubit>()> makeWeighingFormFieldsCubit;
     std::function<std::shared_ptr<GetProductsCubit>()> makeGetProductsCubit;
     std::function<std::shared_ptr<GetWeighingContainersCubit>()> makeGetWeighingContainersCubit;
+    std::function<std::shared_ptr<CancelWeighingCubit>()> makeCancelWeighingCubit;
+    std::function<std::shared_ptr<GetWeighingTicketCubit>()> makeGetWeighingTicketCubit;
 };
 
 // Texts shared by the views.

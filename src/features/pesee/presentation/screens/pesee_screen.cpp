@@ -8,7 +8,9 @@
 #include "features/pesee/presentation/screens/new_weighing_form.h"
 #include "features/pesee/presentation/screens/pending_weighings_list.h"
 #include "features/pesee/presentation/screens/second_weighing_form.h"
+#include "features/ticket/presentation/widgets/weighing_ticket_buttons.h"
 
+#include <QFrame>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QPropertyAnimation>
@@ -44,6 +46,22 @@ PeseeScreen::PeseeScreen(PeseeDependencies dependencies, QWidget *parent)
     m_newWeighing->setToolTip(QStringLiteral("Nouvelle pesée (Ctrl+N)"));
     topBar->addWidget(m_newWeighing);
     layout->addLayout(topBar);
+
+    m_completedBand = new QFrame(this);
+    m_completedBand->setObjectName(QStringLiteral("completedWeighingBand"));
+    m_completedBand->setProperty("role", QStringLiteral("band"));
+    auto *bandLayout = new QHBoxLayout(m_completedBand);
+    m_completedText = dataLabel(QString(), m_completedBand);
+    m_completedText->setObjectName(QStringLiteral("completedWeighingText"));
+    m_completedText->setProperty("role", QStringLiteral("strong"));
+    bandLayout->addWidget(m_completedText, 1);
+    auto *closeBand = new AppIconButton(AppIconKind::Cancel, AppTheme::primary, QStringLiteral("Fermer"),
+                                        QStringLiteral("closeCompletedBandButton"), m_completedBand);
+    connect(closeBand, &QToolButton::clicked, this, &PeseeScreen::_hideCompletedBand);
+    bandLayout->addWidget(closeBand);
+    m_completedBand->hide();
+    layout->addWidget(m_completedBand);
+
     m_content = new QVBoxLayout;
     layout->addLayout(m_content, 1);
     showList();
@@ -72,7 +90,16 @@ void PeseeScreen::showSecondWeighing(const WeighingEntity &weighing)
     m_selected = weighing;
     const auto backToList = [this] { QMetaObject::invokeMethod(this, &PeseeScreen::showList, Qt::QueuedConnection); };
     const auto leave = [this] { QMetaObject::invokeMethod(this, &PeseeScreen::_leaveForm, Qt::QueuedConnection); };
-    _setView(WeighingViewMode::secondWeighing, new SecondWeighingForm(m_dependencies, weighing, backToList, leave));
+    const auto completed = [this, weighing] {
+        QMetaObject::invokeMethod(
+            this,
+            [this, weighing] {
+                showList();
+                showCompletedWeighing(weighing);
+            },
+            Qt::QueuedConnection);
+    };
+    _setView(WeighingViewMode::secondWeighing, new SecondWeighingForm(m_dependencies, weighing, completed, leave));
 }
 
 void PeseeScreen::refreshContent()
@@ -104,6 +131,31 @@ void PeseeScreen::_leaveForm()
     showList();
 }
 
+void PeseeScreen::showCompletedWeighing(const WeighingEntity &weighing)
+{
+    _hideCompletedBand();
+    if (!weighing.id || !m_dependencies.makeGetWeighingTicketCubit) {
+        return;
+    }
+    m_completedText->setText(QStringLiteral("Pesée %1 terminée").arg(weighing.weighingCode));
+    auto *buttons = new WeighingTicketButtons(m_dependencies.makeGetWeighingTicketCubit, *weighing.id, m_completedBand);
+    static_cast<QHBoxLayout *>(m_completedBand->layout())->insertWidget(1, buttons);
+    m_ticketButtons = buttons;
+    m_completedBand->show();
+    // Enter prints the farmer's ticket at once. Given after the list took
+    // the focus (the view change hands it on one turn of the event loop later).
+    QTimer::singleShot(0, buttons, [buttons] { buttons->printButton()->setFocus(Qt::OtherFocusReason); });
+}
+
+void PeseeScreen::_hideCompletedBand()
+{
+    m_completedBand->hide();
+    if (m_ticketButtons) {
+        m_ticketButtons->hide();
+        m_ticketButtons->deleteLater();
+    }
+}
+
 void PeseeScreen::_setView(WeighingViewMode mode, QWidget *view)
 {
     m_mode = mode;
@@ -117,6 +169,9 @@ void PeseeScreen::_setView(WeighingViewMode mode, QWidget *view)
     case WeighingViewMode::secondWeighing:
         m_title->setText(QStringLiteral("2ème pesée - ") + (m_selected ? m_selected->weighingCode : QString()));
         break;
+    }
+    if (mode != WeighingViewMode::list) {
+        _hideCompletedBand();
     }
     m_back->setVisible(mode != WeighingViewMode::list);
     m_newWeighing->setVisible(mode == WeighingViewMode::list);

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class QFrame;
 class QLabel;
 class QPushButton;
 class QToolButton;
@@ -32,6 +33,10 @@ public:
     void showList();
     void showNewWeighing();
     void showSecondWeighing(const WeighingEntity &weighing);
+    // Above the list after a completion: "Pesée <code> terminée" with the
+    // ticket's actions, until closed or another view is shown.
+    void showCompletedWeighing(const WeighingEntity &weighing);
+    QFrame *completedBand() const { return m_completedBand; }
 
     bool hasUnsavedInput() const override;
     // The list reads the pending weighings again; a form stays as it is.
@@ -42,6 +47,7 @@ private:
     // Back to the list from a form, after the operator's confirmation when
     // the form holds unsaved input.
     void _leaveForm();
+    void _hideCompletedBand();
 
     PeseeDependencies m_dependencies;
     WeighingViewMode m_mode = WeighingViewMode::list;
@@ -50,6 +56,9 @@ private:
     QToolButton *m_back;
     QPushButton *m_newWeighing;
     QVBoxLayout *m_content;
+    QFrame *m_completedBand;
+    QLabel *m_completedText;
+    QPointer<QWidget> m_ticketButtons;
     QPointer<QWidget> m_view;
 };
 

@@ -112,6 +112,9 @@ SecondWeighingForm::SecondWeighingForm(const PeseeDependencies &dependencies, We
     resultLayout->addWidget(m_netWeight);
     m_refractedWeight = valueLabel(QString(), result, QStringLiteral("refractedWeightValue"));
     resultLayout->addWidget(m_refractedWeight);
+    m_amount = valueLabel(QString(), result, QStringLiteral("amountValue"));
+    m_amount->setProperty("role", QStringLiteral("strong"));
+    resultLayout->addWidget(m_amount);
     m_weight->actionsLayout()->addWidget(result);
     auto *finishRow = new QHBoxLayout;
     m_finish = new AppValidationButton(
@@ -168,6 +171,13 @@ void SecondWeighingForm::_updateResult()
         m_refractedWeight->setText(QStringLiteral("Après réfraction (") +
                                    QString::number(*m_weighing.refraction, 'f', 1) + QStringLiteral("%): ") +
                                    QString::number(*refracted, 'f', 3) + QStringLiteral(" kg"));
+    }
+    // The amount to pay, as the ticket shows it, once a weight is captured.
+    const auto amount =
+        m_weight->capturedWeight() ? calculateAmount(m_weighing.productPrice, net, refracted) : std::optional<double>();
+    m_amount->setVisible(amount.has_value());
+    if (amount) {
+        m_amount->setText(QStringLiteral("Montant : ") + amountText(*amount));
     }
 }
 

@@ -55,6 +55,7 @@ private:
     WeightCaptureSection *m_weight;
     QLabel *m_netWeight;
     QLabel *m_refractedWeight;
+    QLabel *m_amount;
     AppValidationButton *m_finish;
     LoadingWidget *m_saving;
 };

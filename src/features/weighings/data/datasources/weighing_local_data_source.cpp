@@ -123,6 +123,17 @@ QList<WeighingEntity> WeighingLocalDataSource::getPendingWeighings(std::optional
     return guardLocalStorage([&] { return _readMapped(userId, true); });
 }
 
+WeighingEntity WeighingLocalDataSource::getWeighingById(qint64 id)
+{
+    return guardLocalStorage([&] {
+        auto row = m_database->getWeighingWithNamesById(id);
+        if (!row) {
+            throw LocalStorageException(QStringLiteral("Pesée introuvable"), 404);
+        }
+        return mapToEntity(std::move(*row));
+    });
+}
+
 QString WeighingLocalDataSource::generateWeighingCode()
 {
     return guardLocalStorage([&] { return m_database->generateWeighingCode(); });
@@ -155,6 +166,24 @@ void WeighingLocalDataSource::updateWeighing(const WeighingEntity &weighing)
             row.customFields = db::Value<QString>::absent();
         }
         m_database->updateWeighing(row);
+    });
+}
+
+void WeighingLocalDataSource::cancelWeighing(qint64 id, const QString &reason, const QDateTime &cancelledAt)
+{
+    guardLocalStorage([&] {
+        const std::optional<QString> before = m_database->cancelWeighingInProgress(id, reason, cancelledAt);
+        if (!before) {
+            throw LocalStorageException(QStringLiteral("Pesée introuvable"), 404);
+        }
+        switch (weighingStatusFromText(*before)) {
+        case WeighingStatus::inProgress:
+            return;
+        case WeighingStatus::completed:
+            throw LocalStorageException(QStringLiteral("Une pesée terminée ne peut pas être annulée"), 409);
+        case WeighingStatus::cancelled:
+            throw LocalStorageException(QStringLiteral("Cette pesée est déjà annulée"), 409);
+        }
     });
 }
 

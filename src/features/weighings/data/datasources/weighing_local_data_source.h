@@ -26,6 +26,8 @@ public:
     virtual QList<WeighingEntity> getAllWeighings(std::optional<qint64> userId) = 0;
     // In progress with a first weight; only `userId`'s when given.
     virtual QList<WeighingEntity> getPendingWeighings(std::optional<qint64> userId) = 0;
+    // The stored weighing `id` with its names (404 when there is none).
+    virtual WeighingEntity getWeighingById(qint64 id) = 0;
     virtual QString generateWeighingCode() = 0;
     // Stores a first weighing. The code is computed and the row inserted in
     // one job on the database thread, so two weighings saved at the same
@@ -36,6 +38,10 @@ public:
     // update", 400, without an id). A record without custom values leaves
     // the row's custom_fields as stored.
     virtual void updateWeighing(const WeighingEntity &weighing) = 0;
+    // Voids the weighing `id` if it is still in progress: status cancelled,
+    // the reason and `cancelledAt` as updated_at, nothing else. A weighing
+    // already completed or voided is refused (409), an unknown id too (404).
+    virtual void cancelWeighing(qint64 id, const QString &reason, const QDateTime &cancelledAt) = 0;
 };
 
 class WeighingLocalDataSource final : public IWeighingLocalDataSource {
@@ -44,9 +50,11 @@ public:
 
     QList<WeighingEntity> getAllWeighings(std::optional<qint64> userId) override;
     QList<WeighingEntity> getPendingWeighings(std::optional<qint64> userId) override;
+    WeighingEntity getWeighingById(qint64 id) override;
     QString generateWeighingCode() override;
     CreatedWeighing createWeighing(const WeighingEntity &weighing) override;
     void updateWeighing(const WeighingEntity &weighing) override;
+    void cancelWeighing(qint64 id, const QString &reason, const QDateTime &cancelledAt) override;
 
     static WeighingEntity mapToEntity(AppDatabase::WeighingWithNames row);
     static QList<WeighingEntity> mapAll(QList<AppDatabase::WeighingWithNames> rows);

@@ -39,6 +39,11 @@ Result<QList<WeighingEntity>> WeighingRepository::getPendingWeighings(std::optio
     return convertStorageErrors([&] { return m_dataSource->getPendingWeighings(userId); });
 }
 
+Result<WeighingEntity> WeighingRepository::getWeighingById(qint64 id)
+{
+    return convertStorageErrors([&] { return m_dataSource->getWeighingById(id); });
+}
+
 Result<QString> WeighingRepository::generateWeighingCode()
 {
     return convertStorageErrors([&] { return m_dataSource->generateWeighingCode(); });
@@ -52,6 +57,11 @@ Result<CreatedWeighing> WeighingRepository::createWeighing(const WeighingEntity 
 Result<Unit> WeighingRepository::updateWeighing(const WeighingEntity &weighing)
 {
     return convertStorageErrors([&] { m_dataSource->updateWeighing(weighing); });
+}
+
+Result<Unit> WeighingRepository::cancelWeighing(qint64 id, const QString &reason, const QDateTime &cancelledAt)
+{
+    return convertStorageErrors([&] { m_dataSource->cancelWeighing(id, reason, cancelledAt); });
 }
 
 } // namespace tarvola

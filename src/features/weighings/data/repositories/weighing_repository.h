@@ -12,9 +12,11 @@ public:
 
     Result<QList<WeighingEntity>> getAllWeighings(std::optional<qint64> userId) override;
     Result<QList<WeighingEntity>> getPendingWeighings(std::optional<qint64> userId) override;
+    Result<WeighingEntity> getWeighingById(qint64 id) override;
     Result<QString> generateWeighingCode() override;
     Result<CreatedWeighing> createWeighing(const WeighingEntity &weighing) override;
     Result<Unit> updateWeighing(const WeighingEntity &weighing) override;
+    Result<Unit> cancelWeighing(qint64 id, const QString &reason, const QDateTime &cancelledAt) override;
 
 private:
     std::shared_ptr<IWeighingLocalDataSource> m_dataSource;

@@ -45,6 +45,24 @@ std::optional<double> calculateRefractedWeight(double netWeight, std::optional<d
     return netWeight * (1 - *refraction / 100);
 }
 
+std::optional<double> calculateAmount(std::optional<double> unitPrice, double netWeight,
+                                      std::optional<double> refractedWeight)
+{
+    if (!unitPrice) {
+        return std::nullopt;
+    }
+    // Rounded to the micro-unit first, so that a product such as 12.35 × 3.3
+    // (40.754999… in binary) rounds as the decimal 40.755 it stands for.
+    const double exact = *unitPrice * refractedWeight.value_or(netWeight);
+    const double amount = std::round(std::round(exact * 1e6) / 1e4) / 100.0;
+    return amount == 0 ? 0.0 : amount; // never a negative zero
+}
+
+QString amountText(double amount)
+{
+    return QString::number(amount, 'f', 2) + QStringLiteral(" FCFA");
+}
+
 std::optional<QVariant> customFieldValue(const QString &text, bool isNumberField)
 {
     if (text.isEmpty()) {

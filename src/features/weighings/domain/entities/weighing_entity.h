@@ -60,6 +60,15 @@ double calculateNetWeight(double weight1, double weight2);
 // Net weight less the refraction percentage; none unless refraction > 0.
 std::optional<double> calculateRefractedWeight(double netWeight, std::optional<double> refraction);
 
+// What the farmer is paid for a delivery: unit price × the net weight after
+// refraction (the net weight when there is no refracted weight), rounded
+// half away from zero to two decimals; none without a unit price.
+std::optional<double> calculateAmount(std::optional<double> unitPrice, double netWeight,
+                                      std::optional<double> refractedWeight);
+// "237500.00 FCFA": two decimals with a decimal point, no thousands
+// separator, the currency of prices.
+QString amountText(double amount);
+
 // The value stored for a custom field entered as `text`: for a number field,
 // a decimal written with a point ("12.5") becomes the number 12.5; anything
 // else stays text ("12,5" too). Empty text: no value.

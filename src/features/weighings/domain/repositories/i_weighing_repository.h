@@ -13,9 +13,11 @@ public:
     virtual ~IWeighingRepository() = default;
     virtual Result<QList<WeighingEntity>> getAllWeighings(std::optional<qint64> userId) = 0;
     virtual Result<QList<WeighingEntity>> getPendingWeighings(std::optional<qint64> userId) = 0;
+    virtual Result<WeighingEntity> getWeighingById(qint64 id) = 0;
     virtual Result<QString> generateWeighingCode() = 0;
     virtual Result<CreatedWeighing> createWeighing(const WeighingEntity &weighing) = 0;
     virtual Result<Unit> updateWeighing(const WeighingEntity &weighing) = 0;
+    virtual Result<Unit> cancelWeighing(qint64 id, const QString &reason, const QDateTime &cancelledAt) = 0;
 };
 
 } // namespace tarvola

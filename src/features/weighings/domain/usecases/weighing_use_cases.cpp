@@ -29,4 +29,33 @@ Result<Unit> CompleteWeighingUseCase::call(const CompleteWeighingParams &params)
     return m_repository->updateWeighing(completed(params, m_clock->now()));
 }
 
+bool canCancelWeighing(const UserEntity &user, const WeighingEntity &weighing)
+{
+    if (user.role == UserRole::Admin || user.role == UserRole::SuperAdmin) {
+        return true;
+    }
+    return user.id.has_value() && weighing.userId == user.id;
+}
+
+Result<Unit> CancelWeighingUseCase::call(const CancelWeighingParams &params)
+{
+    const QString reason = params.reason.trimmed();
+    if (reason.size() < kMinimumCancellationReasonLength) {
+        return std::unexpected(
+            InternalFailure(QStringLiteral("Le motif d'annulation doit contenir au moins %1 caractères")
+                                .arg(kMinimumCancellationReasonLength),
+                            400));
+    }
+    if (!params.user || !canCancelWeighing(*params.user, params.weighing)) {
+        return std::unexpected(AuthFailure(
+            QStringLiteral("Seuls un administrateur et l'opérateur qui a enregistré la pesée peuvent l'annuler"), 403));
+    }
+    if (!params.weighing.id) {
+        return std::unexpected(LocalStorageFailure(QStringLiteral("Weighing ID is required for update"), 400));
+    }
+    // Whether it is still in progress is decided by the update itself, which
+    // matches only a row in progress: the record in hand may be stale.
+    return m_repository->cancelWeighing(*params.weighing.id, reason, m_clock->now());
+}
+
 } // namespace tarvola

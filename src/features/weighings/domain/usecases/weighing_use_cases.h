@@ -2,6 +2,7 @@
 
 #include "core/platform/clock.h"
 #include "core/usecases/usecase.h"
+#include "features/authentication/domain/entities/user_entity.h"
 #include "features/weighings/domain/repositories/i_weighing_repository.h"
 
 #include <memory>
@@ -73,6 +74,38 @@ public:
 
     // The record as it is stored by call(), for a given "now".
     static WeighingEntity completed(const CompleteWeighingParams &params, const QDateTime &now);
+
+private:
+    std::shared_ptr<IWeighingRepository> m_repository;
+    std::shared_ptr<const Clock> m_clock;
+};
+
+// Who may void a pending weighing: an administrator or super administrator,
+// or the operator who recorded it.
+bool canCancelWeighing(const UserEntity &user, const WeighingEntity &weighing);
+
+// A voiding reason counts once trimmed; shorter ones are refused.
+inline constexpr int kMinimumCancellationReasonLength = 3;
+
+struct CancelWeighingParams {
+    WeighingEntity weighing;
+    QString reason;
+    // The signed-in user; nobody signed in is refused.
+    std::optional<UserEntity> user;
+};
+
+// Voids a delivery that will never be completed (the truck left without its
+// second weighing): status cancelled, the trimmed reason and updated_at =
+// now, in one update. Refused without a reason of at least three
+// characters (400), for a user who may not void it (403), and for a weighing
+// that is no longer in progress (409, decided by the update itself).
+class CancelWeighingUseCase : public IUseCaseWithParamsForFutureResult<Unit, CancelWeighingParams> {
+public:
+    CancelWeighingUseCase(std::shared_ptr<IWeighingRepository> repository, std::shared_ptr<const Clock> clock)
+        : m_repository(std::move(repository)), m_clock(std::move(clock))
+    {
+    }
+    Result<Unit> call(const CancelWeighingParams &params) override;
 
 private:
     std::shared_ptr<IWeighingRepository> m_repository;

@@ -1,0 +1,188 @@
+// The backup screens over the real wiring: the "Sauvegardes" tab (backup
+// now, restore with its checks and confirmation), the administrator's alert
+// when the automatic backup fails, and the "À propos" screen.
+#include "app/app_windows.h"
+#include "app/screen_factories.h"
+#include "core/common/widgets/app_notice.h"
+#include "core/common/widgets/dialogs.h"
+#include "core/constants/app_version.h"
+#include "core/database/app_database.h"
+#include "core/dependencies/init_dependencies.h"
+#include "core/dependencies/service_locator.h"
+#include "features/about/presentation/screens/about_screen.h"
+#include "features/authentication/domain/usecases/create_local_user_usecase.h"
+#include "features/authentication/presentation/state/auth_cubit.h"
+#include "features/backup/data/datasources/backup_local_data_source.h"
+#include "features/backup/presentation/state/backup_monitor.h"
+#include "features/backup/presentation/widgets/backup_settings_tab.h"
+#include "support/test_environment.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+
+#include <SQLiteCpp/Database.h>
+
+using namespace tarvola;
+
+class BackupScreensTest : public QObject {
+    Q_OBJECT
+
+    testing::TemporaryHome m_home;
+
+    AppDatabase &db() { return *sl.get<AppDatabase>(); }
+    std::shared_ptr<AuthCubit> auth() { return sl.get<AuthCubit>(); }
+
+    void addWeighings(int count, const QString &prefix)
+    {
+        for (int index = 0; index < count; ++index) {
+            db::WeighingsCompanion row;
+            row.weighingCode = QStringLiteral("%1-%2").arg(prefix).arg(index);
+            row.weight1 = 900.0;
+            db().insertWeighing(row);
+        }
+    }
+
+    void signIn(const QString &username, const QString &password)
+    {
+        auth()->login(username, password);
+        QTRY_VERIFY_WITH_TIMEOUT(std::holds_alternative<AuthAuthenticated>(auth()->state()), 20000);
+    }
+
+    static QString noticeOf(QWidget *widget)
+    {
+        auto *notice = AppNotice::of(widget);
+        return notice ? notice->text() : QString();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        initDependancies();
+        auth()->createFirstAdmin(QStringLiteral("chef"), QStringLiteral("motdepasse1"));
+        QTRY_VERIFY_WITH_TIMEOUT(std::holds_alternative<AuthAuthenticated>(auth()->state()), 20000);
+        UserEntity operatorUser;
+        operatorUser.username = QStringLiteral("awa");
+        operatorUser.passwordHash = QStringLiteral("motdepasse2");
+        QVERIFY(sl.get<CreateLocalUserUseCase>()->call(operatorUser).has_value());
+    }
+    void cleanupTestCase() { sl.reset(); }
+
+    void backupNowThenRestoreIt()
+    {
+        addWeighings(2, QStringLiteral("A"));
+        std::unique_ptr<BackupSettingsTab> tab(createBackupSettingsTab());
+        tab->show();
+        auto *last = tab->findChild<QLabel *>(QStringLiteral("lastBackupText"));
+        QTRY_COMPARE(last->text(), QStringLiteral("Aucune sauvegarde quotidienne pour l'instant."));
+
+        // "Sauvegarder maintenant" to a chosen place (a USB key).
+        const QString usb = QDir(m_home.path()).filePath(QStringLiteral("cle/tarvola-copie"));
+        QVERIFY(QDir().mkpath(QFileInfo(usb).absolutePath()));
+        FileDialogs::setNextFileName(usb);
+        QTest::mouseClick(tab->findChild<QPushButton *>(QStringLiteral("backupNowButton")), Qt::LeftButton);
+        QTRY_VERIFY(noticeOf(tab.get()).startsWith(QStringLiteral("Sauvegarde enregistrée : ")));
+        QVERIFY(QFile::exists(usb + QStringLiteral(".db"))); // the extension is added
+        addWeighings(3, QStringLiteral("B"));
+
+        // A file that is no backup is refused; nothing else happens.
+        const QString list = QDir(m_home.path()).filePath(QStringLiteral("cle/liste.db"));
+        {
+            QFile file(list);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("pas une base");
+        }
+        FileDialogs::setNextFileName(list);
+        QTest::mouseClick(tab->findChild<QPushButton *>(QStringLiteral("restoreBackupButton")), Qt::LeftButton);
+        QTRY_VERIFY(noticeOf(tab.get()).contains(QStringLiteral("n'est pas une base de données SQLite")));
+        QTRY_VERIFY(tab->findChild<QPushButton *>(QStringLiteral("restoreBackupButton"))->isEnabled());
+        QCOMPARE(db().getAllWeighings().size(), 5);
+
+        // Answering "Annuler" to the confirmation changes nothing either.
+        FileDialogs::setNextFileName(usb + QStringLiteral(".db"));
+        ConfirmationDialog::setNextAnswer(false);
+        QTest::mouseClick(tab->findChild<QPushButton *>(QStringLiteral("restoreBackupButton")), Qt::LeftButton);
+        QTRY_VERIFY(ConfirmationDialog::lastQuestion().contains(QStringLiteral("Elle contient 2 pesées")));
+        QVERIFY(ConfirmationDialog::lastQuestion().contains(QStringLiteral("« tarvola-copie.db » du ")));
+        QTRY_VERIFY(tab->findChild<QPushButton *>(QStringLiteral("restoreBackupButton"))->isEnabled());
+        QCOMPARE(db().getAllWeighings().size(), 5);
+
+        // Confirmed: the data is replaced and the session ends.
+        FileDialogs::setNextFileName(usb + QStringLiteral(".db"));
+        ConfirmationDialog::setNextAnswer(true);
+        QTest::mouseClick(tab->findChild<QPushButton *>(QStringLiteral("restoreBackupButton")), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(noticeOf(tab.get()).startsWith(QStringLiteral("Sauvegarde restaurée.")), 20000);
+        QTRY_VERIFY(std::holds_alternative<AuthUnauthenticated>(auth()->state()));
+        QCOMPARE(db().getAllWeighings().size(), 2);
+        const QString kept = sl.get<IBackupLocalDataSource>()->backupDirectory();
+        QCOMPARE(QDir(kept).entryList({QStringLiteral("tarvola-avant-restauration-*.db")}).size(), 1);
+    }
+
+    void failedAutomaticBackupIsToldToTheAdministratorOnce()
+    {
+        // The folder of the daily copies cannot be made: a file is in the way.
+        const QString folder = sl.get<IBackupLocalDataSource>()->backupDirectory();
+        QDir(folder).removeRecursively();
+        {
+            QFile blocker(folder);
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+        }
+        auto window = createMainApp();
+        window->show();
+        auto monitor = sl.get<BackupMonitor>();
+        const auto alert = [&window] { return window->findChild<QMessageBox *>(QStringLiteral("backupAlertDialog")); };
+
+        signIn(QStringLiteral("awa"), QStringLiteral("motdepasse2"));
+        QTRY_VERIFY(monitor->state().lastReport && !monitor->state().running);
+        QTest::qWait(100);
+        QVERIFY(!alert()); // an operator is not told
+        auth()->logout();
+        QTRY_VERIFY(!monitor->state().running);
+
+        signIn(QStringLiteral("chef"), QStringLiteral("motdepasse1"));
+        QTRY_VERIFY_WITH_TIMEOUT(alert() && alert()->isVisible(), 10000);
+        QVERIFY2(alert()->text().startsWith(QStringLiteral("La sauvegarde automatique n'a pas pu être faite")),
+                 qPrintable(alert()->text()));
+        QVERIFY(alert()->text().contains(QStringLiteral("Aucune sauvegarde valide n'existe encore.")));
+        QVERIFY(!alert()->findChild<QPushButton *>(QStringLiteral("restoreFromAlertButton")));
+        QTest::mouseClick(alert()->findChild<QPushButton *>(QStringLiteral("closeAlertButton")), Qt::LeftButton);
+        QTRY_VERIFY(!alert());
+
+        // Signing in again retries; the same failure is not told twice.
+        auth()->logout();
+        QTRY_VERIFY(!monitor->state().running);
+        signIn(QStringLiteral("chef"), QStringLiteral("motdepasse1"));
+        QTRY_VERIFY(!monitor->state().running);
+        QTest::qWait(200);
+        QVERIFY(!alert());
+
+        // Once the folder can be made, the next sign-in writes today's copy.
+        QFile::remove(folder);
+        auth()->logout();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            monitor->state().lastReport && monitor->state().lastReport->status == DailyBackupStatus::Written, 20000);
+        window.reset();
+    }
+
+    void aboutScreenTellsVersionFileSchemaAndLastBackup()
+    {
+        std::unique_ptr<AboutScreen> about(createAboutScreen());
+        about->show();
+        const auto text = [&about](const char *name) {
+            return about->findChild<QLabel *>(QString::fromLatin1(name))->text();
+        };
+        QTRY_COMPARE(text("aboutVersion"), QString::fromLatin1(kApplicationVersion));
+        QVERIFY(!QString::fromLatin1(kApplicationVersion).isEmpty());
+        QCOMPARE(text("aboutDatabasePath"), QDir::toNativeSeparators(db().connection()->filePath()));
+        QCOMPARE(text("aboutSchemaVersion"), QStringLiteral("6"));
+        const auto lastBackup = sl.get<IBackupLocalDataSource>()->lastBackupTime();
+        QVERIFY(lastBackup.has_value()); // written at the end of the test above
+        QCOMPARE(text("aboutLastBackup"), lastBackup->toString(QStringLiteral("dd/MM/yyyy à HH:mm")));
+    }
+};
+
+QTEST_MAIN(BackupScreensTest)
+#include "tst_backup_screens.moc"
