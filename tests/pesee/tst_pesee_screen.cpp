@@ -319,9 +319,13 @@ private slots:
         QTest::qWait(100);
         QCOMPARE(scalar("SELECT COUNT(*) FROM weighings WHERE status = 'in_progress'"), 1);
 
+        // From the keyboard: Delete on the selected row.
         CancelWeighingDialog::setNextReason(QStringLiteral("camion reparti sans seconde pesée"));
         ConfirmationDialog::setNextAnswer(true);
-        QTest::mouseClick(find<QPushButton>("cancelWeighingButton_" + code), Qt::LeftButton);
+        table = find<QTableWidget>("pendingTable");
+        QTRY_VERIFY(table && table->isVisible() && table->currentRow() == 0);
+        table->setFocus();
+        QTest::keyClick(table, Qt::Key_Delete);
         QTRY_COMPARE(noticeText(), QStringLiteral("Pesée %1 annulée").arg(code));
         QTRY_VERIFY(find<QLabel>("pendingEmptyText") && find<QLabel>("pendingEmptyText")->isVisible());
         QCOMPARE(scalar("SELECT COUNT(*) FROM weighings WHERE status = 'cancelled' AND cancellation_reason = "

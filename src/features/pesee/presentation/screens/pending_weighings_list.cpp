@@ -100,8 +100,10 @@ PendingWeighingsList::PendingWeighingsList(const PeseeDependencies &dependencies
     m_table->verticalHeader()->hide();
     m_table->verticalHeader()->setDefaultSectionSize(44);
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    // The actions' buttons are shown whole, whatever the window's width.
-    m_table->horizontalHeader()->setSectionResizeMode(5, QHeaderView::ResizeToContents);
+    // The code, weight, date and actions are shown whole; the names take the rest.
+    for (const int column : {0, 3, 4, 5}) {
+        m_table->horizontalHeader()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
     // One Tab stop for the whole list: arrows move between rows, Enter (or
     // a double click) opens the second weighing of the selected row.
     m_table->setTabKeyNavigation(false);
