@@ -95,18 +95,6 @@ private:
         return label->isVisible() ? label->text() : QString();
     }
 
-    template <class Dialog> static Dialog *openDialog(QWidget *screen)
-    {
-        Dialog *dialog = nullptr;
-        (void)QTest::qWaitFor(
-            [&] {
-                dialog = screen->findChild<Dialog *>();
-                return dialog && dialog->isVisible();
-            },
-            5000);
-        return dialog;
-    }
-
 private slots:
     void init()
     {

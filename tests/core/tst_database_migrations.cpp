@@ -10,18 +10,10 @@
 
 using namespace tarvola;
 using tarvola::testing::buildOldFile;
+using tarvola::testing::digestOf;
 using tarvola::testing::TestDatabase;
 
 namespace {
-
-QByteArray digestOf(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return {};
-    }
-    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
-}
 
 QStringList columnsOf(AppDatabase &db, const std::string &table)
 {

@@ -16,18 +16,10 @@
 #include <unistd.h>
 
 using namespace tarvola;
+using tarvola::testing::digestOf;
 using tarvola::testing::TestDatabase;
 
 namespace {
-
-QByteArray digestOf(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return {};
-    }
-    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
-}
 
 int modeOf(const QString &path)
 {

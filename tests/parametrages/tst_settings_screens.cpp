@@ -114,18 +114,6 @@ private:
 
     static bool showsForm(QWidget *form) { return child<AppTextInput>(form, "nameInput")->isVisible(); }
 
-    template <class Dialog> static Dialog *openDialog(QWidget *screen)
-    {
-        Dialog *dialog = nullptr;
-        (void)QTest::qWaitFor(
-            [&] {
-                dialog = screen->findChild<Dialog *>();
-                return dialog && dialog->isVisible();
-            },
-            5000);
-        return dialog;
-    }
-
 private slots:
     void init()
     {

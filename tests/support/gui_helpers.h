@@ -80,4 +80,18 @@ inline void clickRowAction(QTableWidget *table, int row, const char *actionName)
     click(actions, actionName);
 }
 
+// The dialog of type Dialog that `screen` opened, once it is shown (null
+// after 5 s without one).
+template <class Dialog> Dialog *openDialog(QWidget *screen)
+{
+    Dialog *dialog = nullptr;
+    (void)QTest::qWaitFor(
+        [&] {
+            dialog = screen->findChild<Dialog *>();
+            return dialog && dialog->isVisible();
+        },
+        5000);
+    return dialog;
+}
+
 } // namespace masterdata_testing

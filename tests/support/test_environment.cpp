@@ -1,5 +1,6 @@
 #include "support/test_environment.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 
 #include <cstdlib>
@@ -31,6 +32,15 @@ TestDatabase::TestDatabase(const QString &dir, std::shared_ptr<FakeClock> fakeCl
 QString TestDatabase::filePath() const
 {
     return QDir(directory).filePath(QStringLiteral("tarvola.db"));
+}
+
+QByteArray digestOf(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
 }
 
 } // namespace tarvola::testing

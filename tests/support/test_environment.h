@@ -46,6 +46,10 @@ private:
     QDateTime m_now;
 };
 
+// SHA-256 of the file's bytes (empty when it cannot be read): compares a
+// file with itself before and after, to show that nothing touched it.
+QByteArray digestOf(const QString &path);
+
 // A real database file "tarvola.db" in `directory` (created on the first
 // statement), with its own database thread.
 struct TestDatabase {
