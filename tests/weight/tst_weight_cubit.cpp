@@ -62,7 +62,7 @@ struct Fixture {
         std::optional<WeightCubit::CaptureResult> outcome;
         QObject context;
         cubit->captureWhenStable(&context, [&](const WeightCubit::CaptureResult &result) { outcome = result; });
-        QTest::qWaitFor([&] { return outcome.has_value(); }, kWait);
+        (void)QTest::qWaitFor([&] { return outcome.has_value(); }, kWait);
         return outcome.value_or(std::unexpected(QStringLiteral("no outcome")));
     }
     template <class S> int count() const

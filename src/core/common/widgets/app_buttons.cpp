@@ -2,7 +2,9 @@
 
 #include "core/common/widgets/app_theme.h"
 
+#include "core/common/widgets/drawn_icon.h"
 #include <QEvent>
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -10,68 +12,66 @@ namespace tarvola {
 
 QIcon appIcon(AppIconKind kind, const QColor &color)
 {
-    QPixmap pixmap(32, 32);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPen pen(color, 3.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    painter.setPen(pen);
-    switch (kind) {
-    case AppIconKind::Check:
-        painter.drawPolyline(QPolygonF({QPointF(6, 17), QPointF(13, 24), QPointF(26, 9)}));
-        break;
-    case AppIconKind::Cancel:
-        painter.drawEllipse(QRectF(4, 4, 24, 24));
-        painter.drawLine(QPointF(11, 11), QPointF(21, 21));
-        painter.drawLine(QPointF(21, 11), QPointF(11, 21));
-        break;
-    case AppIconKind::Add:
-        painter.drawLine(QPointF(16, 6), QPointF(16, 26));
-        painter.drawLine(QPointF(6, 16), QPointF(26, 16));
-        break;
-    case AppIconKind::Edit:
-        painter.drawLine(QPointF(8, 24), QPointF(24, 8));
-        painter.drawLine(QPointF(6, 26), QPointF(11, 25));
-        break;
-    case AppIconKind::Delete:
-        painter.drawRect(QRectF(9, 10, 14, 17));
-        painter.drawLine(QPointF(6, 9), QPointF(26, 9));
-        painter.drawLine(QPointF(13, 5), QPointF(19, 5));
-        break;
-    case AppIconKind::Refresh: {
-        painter.drawArc(QRectF(6, 6, 20, 20), 30 * 16, 300 * 16);
-        painter.drawLine(QPointF(24, 5), QPointF(25, 12));
-        painter.drawLine(QPointF(25, 12), QPointF(18, 12));
-        break;
-    }
-    case AppIconKind::Logout:
-        painter.drawPolyline(QPolygonF({QPointF(14, 6), QPointF(6, 6), QPointF(6, 26), QPointF(14, 26)}));
-        painter.drawLine(QPointF(12, 16), QPointF(27, 16));
-        painter.drawPolyline(QPolygonF({QPointF(22, 11), QPointF(27, 16), QPointF(22, 21)}));
-        break;
-    case AppIconKind::Search:
-        painter.drawEllipse(QRectF(6, 6, 15, 15));
-        painter.drawLine(QPointF(19, 19), QPointF(26, 26));
-        break;
-    case AppIconKind::Save:
-        painter.drawRect(QRectF(6, 6, 20, 20));
-        painter.drawRect(QRectF(11, 6, 10, 7));
-        break;
-    case AppIconKind::Open:
-        painter.drawPolyline(QPolygonF({QPointF(5, 25), QPointF(5, 8), QPointF(12, 8), QPointF(15, 11), QPointF(26, 11),
-                                        QPointF(26, 25), QPointF(5, 25)}));
-        break;
-    case AppIconKind::Print:
-        painter.drawRect(QRectF(10, 5, 12, 7));
-        painter.drawRect(QRectF(5, 12, 22, 10));
-        painter.drawRect(QRectF(10, 19, 12, 8));
-        break;
-    case AppIconKind::Test:
-        painter.drawPolyline(QPolygonF(
-            {QPointF(4, 16), QPointF(10, 16), QPointF(13, 8), QPointF(18, 24), QPointF(21, 16), QPointF(28, 16)}));
-        break;
-    }
-    return QIcon(pixmap);
+    return drawnIcon(
+        color,
+        [kind](QPainter &painter) {
+            switch (kind) {
+            case AppIconKind::Check:
+                painter.drawPolyline(QPolygonF({QPointF(6, 17), QPointF(13, 24), QPointF(26, 9)}));
+                break;
+            case AppIconKind::Cancel:
+                painter.drawEllipse(QRectF(4, 4, 24, 24));
+                painter.drawLine(QPointF(11, 11), QPointF(21, 21));
+                painter.drawLine(QPointF(21, 11), QPointF(11, 21));
+                break;
+            case AppIconKind::Add:
+                painter.drawLine(QPointF(16, 6), QPointF(16, 26));
+                painter.drawLine(QPointF(6, 16), QPointF(26, 16));
+                break;
+            case AppIconKind::Edit:
+                painter.drawLine(QPointF(8, 24), QPointF(24, 8));
+                painter.drawLine(QPointF(6, 26), QPointF(11, 25));
+                break;
+            case AppIconKind::Delete:
+                painter.drawRect(QRectF(9, 10, 14, 17));
+                painter.drawLine(QPointF(6, 9), QPointF(26, 9));
+                painter.drawLine(QPointF(13, 5), QPointF(19, 5));
+                break;
+            case AppIconKind::Refresh: {
+                painter.drawArc(QRectF(6, 6, 20, 20), 30 * 16, 300 * 16);
+                painter.drawLine(QPointF(24, 5), QPointF(25, 12));
+                painter.drawLine(QPointF(25, 12), QPointF(18, 12));
+                break;
+            }
+            case AppIconKind::Logout:
+                painter.drawPolyline(QPolygonF({QPointF(14, 6), QPointF(6, 6), QPointF(6, 26), QPointF(14, 26)}));
+                painter.drawLine(QPointF(12, 16), QPointF(27, 16));
+                painter.drawPolyline(QPolygonF({QPointF(22, 11), QPointF(27, 16), QPointF(22, 21)}));
+                break;
+            case AppIconKind::Search:
+                painter.drawEllipse(QRectF(6, 6, 15, 15));
+                painter.drawLine(QPointF(19, 19), QPointF(26, 26));
+                break;
+            case AppIconKind::Save:
+                painter.drawRect(QRectF(6, 6, 20, 20));
+                painter.drawRect(QRectF(11, 6, 10, 7));
+                break;
+            case AppIconKind::Open:
+                painter.drawPolyline(QPolygonF({QPointF(5, 25), QPointF(5, 8), QPointF(12, 8), QPointF(15, 11),
+                                                QPointF(26, 11), QPointF(26, 25), QPointF(5, 25)}));
+                break;
+            case AppIconKind::Print:
+                painter.drawRect(QRectF(10, 5, 12, 7));
+                painter.drawRect(QRectF(5, 12, 22, 10));
+                painter.drawRect(QRectF(10, 19, 12, 8));
+                break;
+            case AppIconKind::Test:
+                painter.drawPolyline(QPolygonF({QPointF(4, 16), QPointF(10, 16), QPointF(13, 8), QPointF(18, 24),
+                                                QPointF(21, 16), QPointF(28, 16)}));
+                break;
+            }
+        },
+        3.2);
 }
 
 AppPrimaryButton::AppPrimaryButton(const QString &label, const QIcon &icon, std::function<void()> action,

@@ -2,7 +2,9 @@
 
 #include "core/common/screens/menu_icons.h"
 
+#include "core/common/widgets/drawn_icon.h"
 #include <QGuiApplication>
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -148,15 +150,7 @@ QPixmap reportPixmap(ReportIcon kind, const QColor &color, int size)
         // The weighing is drawn as the "Effectuer pesée" menu entry draws it.
         return menuIcon(AppMenuIcon::Scale, color).pixmap(QSize(size, size));
     }
-    const qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;
-    QPixmap pixmap(QSize(size, size) * ratio);
-    pixmap.setDevicePixelRatio(ratio);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.scale(size / 32.0, size / 32.0);
-    drawSymbol(painter, kind, color);
-    return pixmap;
+    return drawnPixmap(color, size, [kind, &color](QPainter &painter) { drawSymbol(painter, kind, color); });
 }
 
 QIcon reportIcon(ReportIcon kind, const QColor &color)
