@@ -8,6 +8,7 @@
 #include "features/farmers/presentation/screens/farmers_list.h"
 #include "features/farmers/presentation/widgets/farmer_form_dialog.h"
 #include "features/home/presentation/widgets/recent_weighings_table.h"
+#include "features/statistics/domain/entities/weighings_filter.h"
 #include "features/statistics/presentation/widgets/statistics_format.h"
 #include "features/statistics/presentation/widgets/statistics_widgets.h"
 
@@ -130,7 +131,7 @@ QWidget *HomeScreen::_dashboard(const HomeSuccess &data)
                                  QStringLiteral("Pesées terminées"), kilogramsText(summary.todayWeight),
                                  QStringLiteral("todayCount"), content));
     cards->addWidget(summaryCard(ReportIcon::Hourglass, ReportAccent::Warning, QString::number(summary.pending.size()),
-                                 QStringLiteral("En attente"), QStringLiteral("à compléter"),
+                                 weighingStatusCountCaption(WeighingStatus::inProgress), QStringLiteral("à compléter"),
                                  QStringLiteral("pendingCount"), content));
     cards->addWidget(summaryCard(
         ReportIcon::Trend, ReportAccent::Info,

@@ -3,6 +3,7 @@
 #include "core/common/widgets/app_buttons.h"
 #include "core/common/widgets/app_notice.h"
 #include "core/common/widgets/app_theme.h"
+#include "core/common/widgets/centred_message.h"
 #include "core/common/widgets/data_label.h"
 #include "core/common/widgets/dialogs.h"
 #include "core/common/widgets/loading_widget.h"
@@ -28,27 +29,6 @@ QString weightWithDecimals(std::optional<double> kilograms, int decimals)
     return (kilograms ? QString::number(*kilograms, 'f', decimals) : QStringLiteral("-")) + QStringLiteral(" kg");
 }
 
-namespace {
-QWidget *centredMessage(QWidget *parent, const QIcon &iconImage, QLabel *label, QWidget *extra = nullptr)
-{
-    auto *box = new QWidget(parent);
-    auto *layout = new QVBoxLayout(box);
-    layout->addStretch();
-    auto *icon = new QLabel(box);
-    icon->setPixmap(iconImage.pixmap(48, 48));
-    icon->setAlignment(Qt::AlignCenter);
-    layout->addWidget(icon);
-    label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
-    layout->addWidget(label);
-    if (extra) {
-        layout->addWidget(extra, 0, Qt::AlignCenter);
-    }
-    layout->addStretch();
-    return box;
-}
-} // namespace
-
 PendingWeighingsList::PendingWeighingsList(const PeseeDependencies &dependencies,
                                            std::function<void(const WeighingEntity &)> onSecondWeighing,
                                            QWidget *parent)
@@ -68,12 +48,12 @@ PendingWeighingsList::PendingWeighingsList(const PeseeDependencies &dependencies
     auto *retry = new AppPrimaryButton(
         QStringLiteral("Réessayer"), appIcon(AppIconKind::Refresh, AppTheme::primary), [this] { reload(); }, this);
     retry->setObjectName(QStringLiteral("retryButton"));
-    m_failure = centredMessage(this, appIcon(AppIconKind::Cancel, AppTheme::error), m_failureText, retry);
+    m_failure = centredMessage(appIcon(AppIconKind::Cancel, AppTheme::error), m_failureText, retry, this);
     m_stack->addWidget(m_failure);
 
     auto *emptyText = new QLabel(QStringLiteral("Aucune pesée en attente"), this);
     emptyText->setObjectName(QStringLiteral("pendingEmptyText"));
-    m_empty = centredMessage(this, appIcon(AppIconKind::Open, AppTheme::disabledText), emptyText);
+    m_empty = centredMessage(appIcon(AppIconKind::Open, AppTheme::disabledText), emptyText, nullptr, this);
     m_stack->addWidget(m_empty);
 
     m_list = new QWidget(this);

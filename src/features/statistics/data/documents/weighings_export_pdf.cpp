@@ -1,6 +1,7 @@
 #include "features/statistics/data/documents/weighings_export_pdf.h"
 
 #include "core/common/widgets/app_theme.h"
+#include "features/statistics/domain/entities/weighings_filter.h"
 
 #include <QFontMetricsF>
 #include <QPageLayout>
@@ -363,9 +364,9 @@ private:
         const auto summary = WeighingsExportSummary::of(m_weighings);
         const std::array<std::pair<QString, QString>, 5> items = {{
             {QString::number(summary.total), QStringLiteral("Total pesées")},
-            {QString::number(summary.completed), QStringLiteral("Terminées")},
-            {QString::number(summary.pending), QStringLiteral("En attente")},
-            {QString::number(summary.cancelled), QStringLiteral("Annulées")},
+            {QString::number(summary.completed), weighingStatusCountCaption(WeighingStatus::completed)},
+            {QString::number(summary.pending), weighingStatusCountCaption(WeighingStatus::inProgress)},
+            {QString::number(summary.cancelled), weighingStatusCountCaption(WeighingStatus::cancelled)},
             {exportNumber(summary.totalWeight) + QStringLiteral(" kg"), QStringLiteral("Poids total")},
         }};
         const double inner = box.width() - pt(kSummaryPadding) * 2;

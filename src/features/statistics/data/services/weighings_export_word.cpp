@@ -1,5 +1,7 @@
 #include "features/statistics/data/services/weighings_export_word.h"
 
+#include "features/statistics/domain/entities/weighings_filter.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -119,9 +121,9 @@ std::optional<QString> writeWeighingsWordDocument(QIODevice &device, const Weigh
     const auto summary = WeighingsExportSummary::of(weighings);
     out.line("<div class=\"summary\">");
     out.line(summaryItem(QString::number(summary.total), QStringLiteral("Total pesées")));
-    out.line(summaryItem(QString::number(summary.completed), QStringLiteral("Terminées")));
-    out.line(summaryItem(QString::number(summary.pending), QStringLiteral("En attente")));
-    out.line(summaryItem(QString::number(summary.cancelled), QStringLiteral("Annulées")));
+    out.line(summaryItem(QString::number(summary.completed), weighingStatusCountCaption(WeighingStatus::completed)));
+    out.line(summaryItem(QString::number(summary.pending), weighingStatusCountCaption(WeighingStatus::inProgress)));
+    out.line(summaryItem(QString::number(summary.cancelled), weighingStatusCountCaption(WeighingStatus::cancelled)));
     out.line(summaryItem(exportNumber(summary.totalWeight) + QStringLiteral(" kg"), QStringLiteral("Poids total")));
     out.line("</div>");
     out.line("<table>");

@@ -67,6 +67,19 @@ QString weighingStatusLabel(WeighingStatus status)
     return QStringLiteral("En attente");
 }
 
+QString weighingStatusCountCaption(WeighingStatus status)
+{
+    switch (status) {
+    case WeighingStatus::inProgress:
+        return weighingStatusLabel(status);
+    case WeighingStatus::completed:
+        return QStringLiteral("Terminées");
+    case WeighingStatus::cancelled:
+        return QStringLiteral("Annulées");
+    }
+    return weighingStatusLabel(status);
+}
+
 std::optional<QDateTime> weighingReferenceDate(const WeighingEntity &weighing)
 {
     if (weighing.weighingDate2) {

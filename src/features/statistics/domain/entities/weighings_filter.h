@@ -29,6 +29,9 @@ struct WeighingsFilter {
 
 // The words a user reads for a status: "En attente", "Terminée", "Annulée".
 QString weighingStatusLabel(WeighingStatus status);
+// The caption under a count of weighings in a status: "En attente",
+// "Terminées", "Annulées" (cards and document summaries).
+QString weighingStatusCountCaption(WeighingStatus status);
 
 // The date a record is placed and filtered by: its second weighing's date
 // when it has one, else its first weighing's date, else none.

@@ -3,6 +3,7 @@
 #include "core/common/widgets/app_buttons.h"
 #include "core/common/widgets/app_theme.h"
 #include "core/common/widgets/data_label.h"
+#include "features/statistics/domain/entities/weighings_filter.h"
 #include "features/statistics/presentation/widgets/statistics_format.h"
 #include "features/statistics/presentation/widgets/statistics_widgets.h"
 
@@ -236,13 +237,15 @@ QWidget *DashboardTab::_dashboard(const StatisticsEntity &statistics)
 
     auto *statuses = new QHBoxLayout;
     statuses->setSpacing(12);
-    statuses->addWidget(statusCard(ReportIcon::Hourglass, ReportAccent::Warning,
-                                   QString::number(statistics.pendingCount), QStringLiteral("En attente"),
-                                   QStringLiteral("pendingCount"), content));
+    statuses->addWidget(
+        statusCard(ReportIcon::Hourglass, ReportAccent::Warning, QString::number(statistics.pendingCount),
+                   weighingStatusCountCaption(WeighingStatus::inProgress), QStringLiteral("pendingCount"), content));
     statuses->addWidget(statusCard(ReportIcon::Check, ReportAccent::Success, QString::number(statistics.completedCount),
-                                   QStringLiteral("Terminées"), QStringLiteral("completedCount"), content));
+                                   weighingStatusCountCaption(WeighingStatus::completed),
+                                   QStringLiteral("completedCount"), content));
     statuses->addWidget(statusCard(ReportIcon::Cancel, ReportAccent::Error, QString::number(statistics.cancelledCount),
-                                   QStringLiteral("Annulées"), QStringLiteral("cancelledCount"), content));
+                                   weighingStatusCountCaption(WeighingStatus::cancelled),
+                                   QStringLiteral("cancelledCount"), content));
     statuses->addWidget(statusCard(ReportIcon::Percent, ReportAccent::Teal,
                                    statistics.averageRefraction
                                        ? oneDecimal(*statistics.averageRefraction) + QStringLiteral("%")

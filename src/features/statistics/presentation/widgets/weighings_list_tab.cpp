@@ -3,6 +3,7 @@
 #include "core/common/widgets/app_buttons.h"
 #include "core/common/widgets/app_notice.h"
 #include "core/common/widgets/app_theme.h"
+#include "core/common/widgets/centred_message.h"
 #include "core/common/widgets/data_label.h"
 #include "core/common/widgets/loading_widget.h"
 #include "features/statistics/presentation/widgets/weighings_list_date_field.h"
@@ -35,24 +36,6 @@ QLabel *iconLabel(const QIcon &icon, int size, QWidget *parent)
     label->setPixmap(icon.pixmap(size, size));
     label->setAlignment(Qt::AlignCenter);
     return label;
-}
-
-// An icon over a message (and an optional button), in the middle.
-QWidget *centredMessage(const QIcon &icon, QLabel *message, QWidget *button, QWidget *parent)
-{
-    auto *box = new QWidget(parent);
-    auto *layout = new QVBoxLayout(box);
-    layout->addStretch();
-    layout->addWidget(iconLabel(icon, 48, box));
-    message->setParent(box);
-    message->setAlignment(Qt::AlignCenter);
-    message->setWordWrap(true);
-    layout->addWidget(message);
-    if (button) {
-        layout->addWidget(button, 0, Qt::AlignCenter);
-    }
-    layout->addStretch();
-    return box;
 }
 
 void setTextAndName(QLabel *label, const QString &text)
