@@ -9,6 +9,7 @@
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <QValueAxis>
 #include <QTabWidget>
 
 #include <SQLiteCpp/Database.h>
@@ -211,6 +212,13 @@ private slots:
                                          "0", "-", "0.0 kg", "0 pesées", "Poids moyen: 0 kg"}));
         QCOMPARE(ranking("topProductsBox"), QStringList{"Aucune donnée"});
         QCOMPARE(ranking("topFarmersBox"), QStringList{"Aucune donnée"});
+        // The empty chart's kilogram axis still reads as whole, distinct steps.
+        auto *view = find<QChartView>("lastDaysChart");
+        QVERIFY(view);
+        auto *weightAxis = qobject_cast<QValueAxis *>(view->chart()->axes(Qt::Vertical).value(0));
+        QVERIFY(weightAxis);
+        const double step = (weightAxis->max() - weightAxis->min()) / (weightAxis->tickCount() - 1);
+        QVERIFY2(step >= 1.0, qPrintable(QString::number(step)));
     }
 
     // The list tab is built the first time it is shown, and "Actualiser"

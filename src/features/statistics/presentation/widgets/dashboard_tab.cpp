@@ -173,7 +173,10 @@ QWidget *lastDaysChart(const QList<DailyNetWeight> &days, QWidget *parent)
     auto *weightAxis = new QValueAxis;
     weightAxis->setTitleText(QStringLiteral("kg"));
     weightAxis->setLabelFormat(QStringLiteral("%.0f"));
-    weightAxis->setRange(0, heaviest > 0 ? heaviest * 1.05 : 1.0);
+    // Labels are whole kilograms: the axis spans at least 5 kg, so that the
+    // nice ticks fall at least 1 kg apart (below that, "%.0f" would show
+    // "0 0 0 1 1 1" on a chart without weighings).
+    weightAxis->setRange(0, std::max(heaviest * 1.05, 5.0));
     weightAxis->applyNiceNumbers();
     chart->addAxis(weightAxis, Qt::AlignLeft);
     bars->attachAxis(weightAxis);
