@@ -142,7 +142,7 @@ void TestClientDisplay::screenAppliesUpdateWeightCalls()
     QCOMPARE(weight->text(), QStringLiteral("000.000"));
     QCOMPARE(unit->text(), QStringLiteral("KG"));
     QVERIFY(badge->text().endsWith(QStringLiteral("Déconnecté")));
-    QCOMPARE(screen.findChild<QLabel *>(QStringLiteral("captionLabel"))->text(), QStringLiteral("Affichage Client"));
+    QCOMPARE(screen.findChild<QLabel *>(QStringLiteral("captionLabel"))->text(), QStringLiteral("Affichage client"));
 
     QCOMPARE(screen.handleMethodCall(QStringLiteral("updateWeight"),
                                      QString::fromUtf8(ClientDisplayService::readingPayload(

@@ -184,7 +184,7 @@ private slots:
         for (int index = 0; index < tabs->count(); ++index) {
             labels << tabs->tabText(index);
         }
-        QCOMPARE(labels, (QStringList{"Infos Entreprise", "CFP", "Produits", "Contenant Pesée", "Config Com",
+        QCOMPARE(labels, (QStringList{"Infos entreprise", "CFP", "Produits", "Contenant pesée", "Config com",
                                       "Opérateurs", "Sauvegardes"}));
         QCOMPARE(tabs->currentIndex(), 0);
         QVERIFY(qobject_cast<CompanySettingsForm *>(screen->tabContent(0)));

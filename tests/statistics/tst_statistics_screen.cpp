@@ -9,8 +9,8 @@
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
-#include <QValueAxis>
 #include <QTabWidget>
+#include <QValueAxis>
 
 #include <SQLiteCpp/Database.h>
 

@@ -45,12 +45,12 @@ OperatorsTab::OperatorsTab(std::shared_ptr<GetUsersCubit> getUsersCubit,
     layout->setSpacing(10);
 
     auto *header = new QHBoxLayout;
-    auto *title = new QLabel(QStringLiteral("Gestion des Utilisateurs"), this);
+    auto *title = new QLabel(QStringLiteral("Gestion des utilisateurs"), this);
     title->setProperty("role", QStringLiteral("title"));
     header->addWidget(title);
     header->addStretch();
     m_newButton = new AppPrimaryButton(
-        QStringLiteral("Nouvel Opérateur"), appIcon(AppIconKind::Add, AppTheme::primary),
+        QStringLiteral("Nouvel opérateur"), appIcon(AppIconKind::Add, AppTheme::primary),
         [this] { openForm(std::nullopt); }, this);
     m_newButton->setObjectName(QStringLiteral("newOperatorButton"));
     header->addWidget(m_newButton);

@@ -149,7 +149,7 @@ bool ClientDisplayService::openWindow(const std::optional<QString> &companyName)
 
         _send(client_display::encodeLine({{QStringLiteral("kind"), QStringLiteral("window")},
                                           {QStringLiteral("op"), QStringLiteral("setTitle")},
-                                          {QStringLiteral("title"), QStringLiteral("Tarvola - Affichage Client")}}),
+                                          {QStringLiteral("title"), QStringLiteral("Tarvola - Affichage client")}}),
               false);
         _send(client_display::encodeLine({{QStringLiteral("kind"), QStringLiteral("window")},
                                           {QStringLiteral("op"), QStringLiteral("setFrame")},

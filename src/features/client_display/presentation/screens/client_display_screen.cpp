@@ -52,7 +52,7 @@ ClientDisplayScreen::ClientDisplayScreen(const QJsonObject &arguments, QWidget *
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("clientDisplayScreen"));
-    setWindowTitle(QStringLiteral("Tarvola - Affichage Client"));
+    setWindowTitle(QStringLiteral("Tarvola - Affichage client"));
     setStyleSheet(QString::fromLatin1(kStyleSheet));
     const QJsonValue company = arguments.value(QStringLiteral("companyName"));
     if (company.isString()) {
@@ -90,7 +90,7 @@ ClientDisplayScreen::ClientDisplayScreen(const QJsonObject &arguments, QWidget *
 
     layout->addStretch(1);
     m_captionLabel = fittedLabel(QStringLiteral("captionLabel"), this);
-    m_captionLabel->setText(QStringLiteral("Affichage Client"));
+    m_captionLabel->setText(QStringLiteral("Affichage client"));
     layout->addWidget(m_captionLabel);
 
     _render();

@@ -24,7 +24,7 @@ CompanySettingsForm::CompanySettingsForm(std::shared_ptr<GetCompanySettingsCubit
     auto *layout = new QVBoxLayout(this);
 
     auto *header = new QHBoxLayout;
-    auto *title = new QLabel(QStringLiteral("Informations Entreprise"), this);
+    auto *title = new QLabel(QStringLiteral("Informations entreprise"), this);
     title->setProperty("role", QStringLiteral("title"));
     header->addWidget(title);
     header->addStretch();

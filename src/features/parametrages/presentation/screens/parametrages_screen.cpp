@@ -20,11 +20,11 @@ ParametragesScreen::ParametragesScreen(const Tabs &tabs, QWidget *parent)
     m_tabs->setObjectName(QStringLiteral("parametragesTabs"));
     m_tabs->setAccessibleName(QStringLiteral("Configurations"));
     const std::pair<const TabFactory *, QString> entries[] = {
-        {&tabs.companySettings, QStringLiteral("Infos Entreprise")},
+        {&tabs.companySettings, QStringLiteral("Infos entreprise")},
         {&tabs.formFields, QStringLiteral("CFP")},
         {&tabs.products, QStringLiteral("Produits")},
-        {&tabs.containers, QStringLiteral("Contenant Pesée")},
-        {&tabs.serialPort, QStringLiteral("Config Com")},
+        {&tabs.containers, QStringLiteral("Contenant pesée")},
+        {&tabs.serialPort, QStringLiteral("Config com")},
         {&tabs.operators, QStringLiteral("Opérateurs")},
         {&tabs.backups, QStringLiteral("Sauvegardes")},
     };

@@ -19,11 +19,11 @@ public:
     using TabFactory = std::function<QWidget *(QWidget *parent)>;
 
     struct Tabs {
-        TabFactory companySettings; // "Infos Entreprise"
+        TabFactory companySettings; // "Infos entreprise"
         TabFactory formFields;      // "CFP"
         TabFactory products;        // "Produits"
-        TabFactory containers;      // "Contenant Pesée"
-        TabFactory serialPort;      // "Config Com"
+        TabFactory containers;      // "Contenant pesée"
+        TabFactory serialPort;      // "Config com"
         TabFactory operators;       // "Opérateurs"
         TabFactory backups;         // "Sauvegardes"
     };

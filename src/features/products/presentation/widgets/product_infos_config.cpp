@@ -8,7 +8,7 @@ CatalogueTexts ProductCatalogueTraits::texts()
 {
     CatalogueTexts texts;
     texts.title = QStringLiteral("Produits");
-    texts.newLabel = QStringLiteral("Nouveau Produit");
+    texts.newLabel = QStringLiteral("Nouveau produit");
     texts.emptyText = QStringLiteral("Aucun produit enregistré");
     texts.retryLabel = QStringLiteral("Réessayer");
     texts.columns = {QStringLiteral("Nom"), QStringLiteral("Code"), QStringLiteral("Prix unitaire"),

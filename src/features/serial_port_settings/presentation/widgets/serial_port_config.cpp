@@ -274,7 +274,6 @@ QWidget *SerialPortConfig::_buildForm()
         option->setObjectName(objectName);
         option->setAccessibleName(label);
         option->setCheckable(true);
-        option->setMinimumHeight(56);
         option->setProperty("variant", QStringLiteral("option"));
         connect(option, &QPushButton::clicked, this, [this, value] {
             if (!m_rendering && m_isEditing) {

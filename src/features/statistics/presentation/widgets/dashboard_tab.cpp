@@ -46,7 +46,7 @@ QWidget *statusCard(ReportIcon icon, ReportAccent accent, const QString &value, 
     return card;
 }
 
-// "Top Produits" or "Top Clients": one line per group, or "Aucune donnée".
+// "Top produits" or "Top clients": one line per group, or "Aucune donnée".
 QWidget *rankingBox(ReportIcon icon, const QString &title, const QList<RankedStat> &ranking, const QString &name,
                     QWidget *parent)
 {
@@ -258,10 +258,10 @@ QWidget *DashboardTab::_dashboard(const StatisticsEntity &statistics)
 
     auto *rankings = new QHBoxLayout;
     rankings->setSpacing(12);
-    rankings->addWidget(rankingBox(ReportIcon::Inventory, QStringLiteral("Top Produits"), statistics.topProducts,
+    rankings->addWidget(rankingBox(ReportIcon::Inventory, QStringLiteral("Top produits"), statistics.topProducts,
                                    QStringLiteral("topProductsBox"), content),
                         1);
-    rankings->addWidget(rankingBox(ReportIcon::People, QStringLiteral("Top Clients"), statistics.topFarmers,
+    rankings->addWidget(rankingBox(ReportIcon::People, QStringLiteral("Top clients"), statistics.topFarmers,
                                    QStringLiteral("topFarmersBox"), content),
                         1);
     layout->addLayout(rankings);

@@ -8,7 +8,7 @@ CatalogueTexts WeighingContainerCatalogueTraits::texts()
 {
     CatalogueTexts texts;
     texts.title = QStringLiteral("Contenants de pesée");
-    texts.newLabel = QStringLiteral("Nouveau Contenant");
+    texts.newLabel = QStringLiteral("Nouveau contenant");
     texts.emptyText = QStringLiteral("Aucun contenant enregistré");
     texts.retryLabel = QStringLiteral("Réessayer");
     texts.columns = {QStringLiteral("Nom"), QStringLiteral("Description"), QStringLiteral("Tare (kg)"),
