@@ -296,9 +296,10 @@ private slots:
         ConfirmationDialog::setNextAnswer(true);
         QTest::mouseClick(inCard<QToolButton>(unused, "deleteUserButton"), Qt::LeftButton);
         QTRY_COMPARE(notice(), QStringLiteral("Utilisateur supprimé"));
-        QTRY_VERIFY(!card(unused));
+        // While the list loads again no card is shown at all: wait for the
+        // reloaded list, which keeps the operator with weighings.
+        QTRY_VERIFY(!card(unused) && card(used));
         QVERIFY(!m_env->local->getUserById(unused));
-        QVERIFY(card(used));
     }
 
     // The signed-in user cannot lower, disable or delete their own account,
