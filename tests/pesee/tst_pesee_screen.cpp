@@ -251,10 +251,17 @@ private slots:
         QVERIFY2(ticket.contains(QStringLiteral("N° ") + code), qPrintable(ticket));
         QVERIFY(QRegularExpression(QStringLiteral("Montant\\s+1425000.00 FCFA")).match(ticket).hasMatch());
         QVERIFY(ticket.contains(QStringLiteral("Kouamé Yao")));
-        QTest::mouseClick(find<QPushButton>("saveTicketPdfButton"), Qt::LeftButton);
+        // The keyboard stays in the band while the ticket is read, then Tab
+        // leads to the PDF, and Enter saves it.
+        QTRY_VERIFY(print->hasFocus());
+        QTest::keyClick(print, Qt::Key_Tab);
+        auto *save = find<QPushButton>("saveTicketPdfButton");
+        QVERIFY(save->hasFocus());
+        QTest::keyClick(save, Qt::Key_Return);
         QTRY_VERIFY(QFile::exists(
             QDir(m_home.documentsPath()).filePath(QStringLiteral("bon_") + code + QStringLiteral(".pdf"))));
         QTRY_VERIFY(noticeText().startsWith(QStringLiteral("Bon enregistré : ")));
+        QTRY_VERIFY(save->hasFocus());
         QTest::mouseClick(find<QAbstractButton>("closeCompletedBandButton"), Qt::LeftButton);
         QVERIFY(!m_screen->completedBand()->isVisible());
 

@@ -44,4 +44,14 @@ void passFocusOn(QWidget *holder, QWidget *target)
     }
 }
 
+QWidget *holdFocus(QWidget *area)
+{
+    QWidget *focused = QApplication::focusWidget();
+    if (!area || !focused || !area->isAncestorOf(focused)) {
+        return nullptr;
+    }
+    area->setFocus(Qt::OtherFocusReason);
+    return focused;
+}
+
 } // namespace tarvola

@@ -35,5 +35,11 @@ void focusFirstControl(QWidget *area);
 // it to `target`, or to `holder`'s first control when `target` is null.
 // Leaves the focus alone when the user already put it elsewhere.
 void passFocusOn(QWidget *holder, QWidget *target = nullptr);
+// When the focus is inside `area`, gives it to `area` itself and returns the
+// control that had it (else null). Call it before disabling or hiding the
+// area's controls for a moment of work: Qt would otherwise move the focus
+// to the next control of the window, often the menu. Once the controls are
+// back, passFocusOn(area, returned control) returns it.
+QWidget *holdFocus(QWidget *area);
 
 } // namespace tarvola

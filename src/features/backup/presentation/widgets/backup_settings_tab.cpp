@@ -6,6 +6,7 @@
 #include "core/common/widgets/data_label.h"
 #include "core/common/widgets/dialogs.h"
 #include "core/common/widgets/loading_widget.h"
+#include "core/common/widgets/working_area.h"
 #include "core/platform/documents_directory.h"
 #include "features/backup/presentation/widgets/backup_restore_flow.h"
 
@@ -118,9 +119,15 @@ void BackupSettingsTab::_updateBusy()
 {
     const bool busy = std::holds_alternative<BackupNowCubit::Loading>(m_backupNow->state()) ||
                       (m_restoreFlow && m_restoreFlow->isBusy());
+    if (busy && m_backupButton->isEnabled()) {
+        m_focusBack = holdFocus(this);
+    }
     m_backupButton->setEnabled(!busy);
     m_restoreButton->setEnabled(!busy);
     m_busy->setVisible(busy);
+    if (!busy) {
+        passFocusOn(this, m_focusBack);
+    }
 }
 
 void BackupSettingsTab::_onLastBackup(const GetLastBackupTimeCubit::State &state)

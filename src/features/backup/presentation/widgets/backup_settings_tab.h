@@ -2,6 +2,7 @@
 
 #include "features/backup/presentation/state/backup_cubits.h"
 
+#include <QPointer>
 #include <QWidget>
 
 class QLabel;
@@ -39,6 +40,7 @@ private:
     QPushButton *m_backupButton;
     QPushButton *m_restoreButton;
     LoadingWidget *m_busy;
+    QPointer<QWidget> m_focusBack; // the control that had the focus before the work
 };
 
 } // namespace tarvola

@@ -88,7 +88,6 @@ void PeseeScreen::showNewWeighing()
 void PeseeScreen::showSecondWeighing(const WeighingEntity &weighing)
 {
     m_selected = weighing;
-    const auto backToList = [this] { QMetaObject::invokeMethod(this, &PeseeScreen::showList, Qt::QueuedConnection); };
     const auto leave = [this] { QMetaObject::invokeMethod(this, &PeseeScreen::_leaveForm, Qt::QueuedConnection); };
     const auto completed = [this, weighing] {
         QMetaObject::invokeMethod(
@@ -141,6 +140,12 @@ void PeseeScreen::showCompletedWeighing(const WeighingEntity &weighing)
     auto *buttons = new WeighingTicketButtons(m_dependencies.makeGetWeighingTicketCubit, *weighing.id, m_completedBand);
     static_cast<QHBoxLayout *>(m_completedBand->layout())->insertWidget(1, buttons);
     m_ticketButtons = buttons;
+    // Tab goes print → save → close, within the band (the buttons are made
+    // after the rest of the screen, so they would otherwise come last).
+    QWidget::setTabOrder(buttons->printButton(), buttons->savePdfButton());
+    if (auto *close = m_completedBand->findChild<QWidget *>(QStringLiteral("closeCompletedBandButton"))) {
+        QWidget::setTabOrder(buttons->savePdfButton(), close);
+    }
     m_completedBand->show();
     // Enter prints the farmer's ticket at once. Given after the list took
     // the focus (the view change hands it on one turn of the event loop later).

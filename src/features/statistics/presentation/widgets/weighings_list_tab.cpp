@@ -6,6 +6,7 @@
 #include "core/common/widgets/centred_message.h"
 #include "core/common/widgets/data_label.h"
 #include "core/common/widgets/loading_widget.h"
+#include "core/common/widgets/working_area.h"
 #include "features/statistics/presentation/widgets/weighings_list_date_field.h"
 #include "features/statistics/presentation/widgets/weighings_list_delegate.h"
 #include "features/statistics/presentation/widgets/weighings_list_flow_layout.h"
@@ -20,6 +21,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
+#include <QPointer>
 #include <QStackedLayout>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -391,11 +393,15 @@ void WeighingsListTab::_export(WeighingsExportKind kind)
         return;
     }
     m_exporting = true;
+    // The ring takes the buttons' place: the focus waits on the tab and
+    // returns to the button that was pressed.
+    QPointer<QWidget> focusBack = holdFocus(this);
     _showExportArea(true);
-    auto onDone = [this, kind](const Result<QString> &written) {
+    auto onDone = [this, kind, focusBack](const Result<QString> &written) {
         m_exporting = false;
         const auto *current = std::get_if<WeighingsListSuccess>(&m_cubit->state());
         _showExportArea(current && !current->filtered.isEmpty());
+        passFocusOn(this, focusBack);
         const bool pdf = kind == WeighingsExportKind::Pdf;
         if (written) {
             AppNotice::show(

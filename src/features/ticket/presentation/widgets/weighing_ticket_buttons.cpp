@@ -5,6 +5,7 @@
 #include "core/common/widgets/app_theme.h"
 #include "core/common/widgets/data_label.h"
 #include "core/common/widgets/loading_widget.h"
+#include "core/common/widgets/working_area.h"
 #include "core/platform/documents_directory.h"
 #include "features/ticket/presentation/widgets/weighing_ticket_document.h"
 
@@ -81,12 +82,16 @@ void WeighingTicketButtons::_start(Action action)
 void WeighingTicketButtons::_onState(const GetWeighingTicketCubit::State &state)
 {
     const bool loading = std::holds_alternative<GetWeighingTicketCubit::Loading>(state);
+    if (loading) {
+        m_focusBack = holdFocus(this);
+    }
     m_print->setEnabled(!loading);
     m_save->setEnabled(!loading);
     m_loading->setVisible(loading);
     if (loading) {
         return;
     }
+    passFocusOn(this, m_focusBack);
     const Action action = std::exchange(m_pending, Action::None);
     if (const auto *failure = std::get_if<GetWeighingTicketCubit::Failed>(&state)) {
         AppNotice::showFailure(this, failure->failure);

@@ -2,6 +2,7 @@
 
 #include "features/ticket/presentation/state/weighing_ticket_cubit.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -28,6 +29,7 @@ public:
     ~WeighingTicketButtons() override;
 
     QPushButton *printButton() const { return m_print; }
+    QPushButton *savePdfButton() const { return m_save; }
     void print();
     void savePdf();
 
@@ -48,6 +50,7 @@ private:
     QPushButton *m_print;
     QPushButton *m_save;
     LoadingWidget *m_loading;
+    QPointer<QWidget> m_focusBack; // the control that had the focus before the work
 };
 
 // A small dialog titled "Bon de pesée <code>" with the two actions and
