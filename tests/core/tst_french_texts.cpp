@@ -12,20 +12,22 @@ namespace {
 
 // Whole words, compared without regard to case.
 const QStringList kUnaccented{
-    QStringLiteral("pesee"),      QStringLiteral("pesees"),      QStringLiteral("creer"),
-    QStringLiteral("cree"),       QStringLiteral("creee"),       QStringLiteral("parametrages"),
-    QStringLiteral("parametres"), QStringLiteral("reessayer"),   QStringLiteral("selectionner"),
-    QStringLiteral("repetiteur"), QStringLiteral("ecran"),       QStringLiteral("connecte"),
-    QStringLiteral("deconnecte"), QStringLiteral("1ere"),        QStringLiteral("2eme"),
-    QStringLiteral("parite"),     QStringLiteral("terminee"),    QStringLiteral("terminees"),
-    QStringLiteral("annulee"),    QStringLiteral("annulees"),    QStringLiteral("donnee"),
-    QStringLiteral("donnees"),    QStringLiteral("specifie"),    QStringLiteral("specifiques"),
-    QStringLiteral("refraction"), QStringLiteral("cumule"),      QStringLiteral("telephone"),
-    QStringLiteral("numero"),     QStringLiteral("modifie"),     QStringLiteral("supprime"),
-    QStringLiteral("operateur"),  QStringLiteral("operateurs"),  QStringLiteral("periode"),
-    QStringLiteral("succes"),     QStringLiteral("enregistree"), QStringLiteral("complementaires"),
-    QStringLiteral("details"),    QStringLiteral("apres"),       QStringLiteral("boite"),
-    QStringLiteral("arret"),      QStringLiteral("fenetre"),     QStringLiteral("echec"),
+    QStringLiteral("pesee"),       QStringLiteral("pesees"),       QStringLiteral("creer"),
+    QStringLiteral("cree"),        QStringLiteral("creee"),        QStringLiteral("parametrages"),
+    QStringLiteral("parametres"),  QStringLiteral("reessayer"),    QStringLiteral("selectionner"),
+    QStringLiteral("repetiteur"),  QStringLiteral("ecran"),        QStringLiteral("connecte"),
+    QStringLiteral("deconnecte"),  QStringLiteral("1ere"),         QStringLiteral("2eme"),
+    QStringLiteral("parite"),      QStringLiteral("terminee"),     QStringLiteral("terminees"),
+    QStringLiteral("annulee"),     QStringLiteral("annulees"),     QStringLiteral("donnee"),
+    QStringLiteral("donnees"),     QStringLiteral("specifie"),     QStringLiteral("specifiques"),
+    QStringLiteral("refraction"),  QStringLiteral("cumule"),       QStringLiteral("telephone"),
+    QStringLiteral("numero"),      QStringLiteral("modifie"),      QStringLiteral("supprime"),
+    QStringLiteral("operateur"),   QStringLiteral("operateurs"),   QStringLiteral("periode"),
+    QStringLiteral("succes"),      QStringLiteral("enregistree"),  QStringLiteral("complementaires"),
+    QStringLiteral("details"),     QStringLiteral("apres"),        QStringLiteral("boite"),
+    QStringLiteral("arret"),       QStringLiteral("fenetre"),      QStringLiteral("echec"),
+    QStringLiteral("sauvegardee"), QStringLiteral("sauvegardees"), QStringLiteral("reussie"),
+    QStringLiteral("echoue"),      QStringLiteral("generee"),      QStringLiteral("verifiee"),
 };
 const QStringList kUnaccentedPhrases{QStringLiteral("A Propos"), QStringLiteral("Retour a la")};
 

@@ -30,8 +30,10 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
 
 #include <typeindex>
 
@@ -235,7 +237,7 @@ private slots:
         click(form.get(), "cancelButton");
         QVERIFY(form->isEditing());
 
-        QTRY_COMPARE(noticeText(form.get()), QStringLiteral("Informations sauvegardees"));
+        QTRY_COMPARE(noticeText(form.get()), QStringLiteral("Informations sauvegardées"));
         QTRY_VERIFY(!form->isEditing());
         auto repository = sl.get<ICompanySettingsRepository>();
         const auto first = **repository->getCompanySettings();
@@ -253,6 +255,45 @@ private slots:
         const auto second = **repository->getCompanySettings();
         QCOMPARE(second.id, first.id);
         QVERIFY(*second.updatedAt > *first.updatedAt);
+    }
+
+    // Used from the keyboard, the form keeps the focus when its buttons
+    // hide or wait (the control before it in the window, here the menu,
+    // must never receive it): Space on "Modifier" leads to the first field,
+    // Space on "Valider" back to "Modifier", and so does "Annuler".
+    void companyFormKeepsTheKeyboardFocus()
+    {
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *menu = new QPushButton(QStringLiteral("Accueil"), &window);
+        layout->addWidget(menu);
+        auto *form =
+            new CompanySettingsForm(sl.get<GetCompanySettingsCubit>(), sl.get<UpdateCompanySettingsCubit>(), &window);
+        layout->addWidget(form);
+        window.resize(1400, 700);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QTRY_VERIFY(showsForm(form));
+        auto *edit = child<QPushButton>(form, "editButton");
+        edit->setFocus();
+
+        QTest::keyClick(edit, Qt::Key_Space);
+        QVERIFY(child<AppTextInput>(form, "nameInput")->lineEdit()->hasFocus());
+        type(form, "nameInput", QStringLiteral("Coop Abengourou"));
+        type(form, "phoneInput", QStringLiteral("0701020304"));
+        auto *save = child<QPushButton>(form, "saveButton");
+        save->setFocus();
+        QTest::keyClick(save, Qt::Key_Space);
+        QTRY_VERIFY(!form->isEditing());
+        QTRY_VERIFY(edit->hasFocus());
+        QVERIFY(!menu->hasFocus());
+
+        QTest::keyClick(edit, Qt::Key_Space);
+        auto *cancel = child<QPushButton>(form, "cancelButton");
+        cancel->setFocus();
+        QTest::keyClick(cancel, Qt::Key_Space);
+        QVERIFY(!form->isEditing());
+        QVERIFY(edit->hasFocus());
     }
 
     void companyTelephoneIsChecked_data()
@@ -371,8 +412,10 @@ private slots:
         QCOMPARE(typeChoice->currentText(), QStringLiteral("Texte"));
         QCOMPARE(typeChoice->count(), 2);
         type(dialog, "fieldNameInput", QStringLiteral("  HUMIDITE  "));
-        click(dialog, "addButton"); // label still empty: nothing happens
+        click(dialog, "addButton"); // label still empty: the dialog says so and stays
         QVERIFY(dialog->isVisible());
+        QCOMPARE(inputError(dialog, "labelInput"), QStringLiteral("Le libellé est requis"));
+        QCOMPARE(inputError(dialog, "fieldNameInput"), QString());
         type(dialog, "labelInput", QStringLiteral(" Humidite % "));
         typeChoice->setCurrentIndex(1);
         click(dialog, "addButton");
@@ -412,18 +455,35 @@ private slots:
         QVERIFY(!rowOf(form.get(), "container"));
     }
 
-    void emptyLabelShowsTheStorageError()
+    // A label the table would refuse is refused in the dialog, in French,
+    // before anything is stored; the list stays as it was.
+    void labelOutsideTheTableLimitsIsRefusedInTheDialog_data()
     {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("empty") << QString() << "Le libellé est requis";
+        QTest::newRow("spaces only") << "   "
+                                     << "Le libellé est requis";
+        QTest::newRow("101 characters") << QString(101, QLatin1Char('x')) << "100 caractères maximum";
+    }
+
+    void labelOutsideTheTableLimitsIsRefusedInTheDialog()
+    {
+        QFETCH(QString, label);
+        QFETCH(QString, message);
         auto form = fieldsTab();
         QTRY_COMPARE(fieldRows(form.get()).size(), 5);
         click(rowOf(form.get(), "origin"), "editLabelButton");
         auto *dialog = openDialog<EditLabelDialog>(form.get());
         QVERIFY(dialog);
-        type(dialog, "labelInput", QString());
+        type(dialog, "labelInput", label);
         click(dialog, "saveButton");
-        QTRY_VERIFY(child<QLabel>(form.get(), "errorLabel")->isVisible());
-        QVERIFY(child<QLabel>(form.get(), "errorLabel")->text().startsWith(QStringLiteral("Erreur: ")));
-        QVERIFY(fieldRows(form.get()).isEmpty());
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(inputError(dialog, "labelInput"), message);
+        QTest::qWait(100);
+        QCOMPARE(fieldRows(form.get()).size(), 5);
+        QCOMPARE(rowLabels(form.get()).first(), QStringLiteral("Provenance"));
+        dialog->reject();
     }
 
     void exportImportThroughTheFileDialogs()

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QVBoxLayout>
 #include <QtTest>
 
 #include <SQLiteCpp/Database.h>
@@ -120,6 +121,7 @@ private slots:
     void failedSaveKeepsEditingWithTheUsersValues();
     void failedReadShowsTheError();
     void testButtonTestsTheValuesOnScreen();
+    void keyboardFocusStaysInTheTab();
 };
 
 void TestSerialPortConfig::portLabelCountsEnumeratedPorts_data()
@@ -183,6 +185,46 @@ void TestSerialPortConfig::emptyStoreShowsNothingChosenAndSavesDefaults()
     expected.updatedAt = stored->updatedAt;
     QCOMPARE(*stored, expected); // every default, empty port, switched off, screen
     QTRY_VERIFY_WITH_TIMEOUT(tab.loaded(), kWait);
+}
+
+// Used from the keyboard, the tab keeps the focus when its buttons hide or
+// wait (the control before it in the window, here the menu, must never get
+// it): "Modifier" leads to the first setting, "Enregistrer" and "Annuler"
+// back to "Modifier".
+void TestSerialPortConfig::keyboardFocusStaysInTheTab()
+{
+    Tab tab({QStringLiteral("/dev/ttyS0")});
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *menu = new QPushButton(QStringLiteral("Accueil"), &window);
+    layout->addWidget(menu);
+    SerialPortConfig *config = tab.widget.release(); // the window owns it now
+    layout->addWidget(config);
+    window.resize(900, 900);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QTRY_VERIFY_WITH_TIMEOUT(config->findChild<QStackedWidget *>()->currentWidget() !=
+                                 config->findChild<QWidget *>(QStringLiteral("settingsLoading")),
+                             kWait);
+    const auto button = [config](const char *name) {
+        return config->findChild<QPushButton *>(QString::fromLatin1(name));
+    };
+    button("editButton")->setFocus();
+    QTest::keyClick(button("editButton"), Qt::Key_Space);
+    QVERIFY(config->isEditing());
+    QVERIFY(config->findChild<QComboBox *>(QStringLiteral("inputPortCombo"))->hasFocus());
+
+    button("saveButton")->setFocus();
+    QTest::keyClick(button("saveButton"), Qt::Key_Space);
+    QTRY_VERIFY_WITH_TIMEOUT(!config->isEditing(), kWait);
+    QTRY_VERIFY(button("editButton")->hasFocus());
+
+    QTest::keyClick(button("editButton"), Qt::Key_Space);
+    button("cancelButton")->setFocus();
+    QTest::keyClick(button("cancelButton"), Qt::Key_Space);
+    QVERIFY(!config->isEditing());
+    QVERIFY(button("editButton")->hasFocus());
+    QVERIFY(!menu->hasFocus());
 }
 
 void TestSerialPortConfig::storedRecordFillsTheFormAndCancelRestoresIt()

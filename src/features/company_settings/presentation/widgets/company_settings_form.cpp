@@ -7,6 +7,7 @@
 #include "core/common/widgets/app_theme.h"
 #include "core/common/widgets/data_label.h"
 #include "core/common/widgets/loading_widget.h"
+#include "core/common/widgets/working_area.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -134,20 +135,28 @@ void CompanySettingsForm::_onLoad(const GetCompanySettingsCubit::State &state)
 void CompanySettingsForm::_onSave(const UpdateCompanySettingsCubit::State &state)
 {
     const bool saving = std::holds_alternative<UpdateCompanySettingsLoading>(state);
+    if (saving) {
+        // "Enregistrer" is disabled while the save runs: the focus waits on the form.
+        m_focusBack = holdFocus(this);
+    }
     m_savingIndicator->setVisible(saving);
     m_saveButton->setButtonEnabled(!saving);
     if (std::holds_alternative<UpdateCompanySettingsSuccess>(state)) {
-        AppNotice::show(this, QStringLiteral("Informations sauvegardees"), AppNotice::Kind::Success);
+        AppNotice::show(this, QStringLiteral("Informations sauvegardées"), AppNotice::Kind::Success);
         m_get->call();
         _setEditing(false);
     } else if (const auto *failed = std::get_if<UpdateCompanySettingsFailed>(&state)) {
         AppNotice::showFailure(this, failed->failure);
+        passFocusOn(this, m_focusBack);
     }
 }
 
 void CompanySettingsForm::_setEditing(bool editing)
 {
     m_isEditing = editing;
+    // Leaving the edit mode hides the button that was pressed: the focus
+    // goes to "Modifier" rather than out of the form.
+    const bool focusInside = !editing && (holdFocus(this) || hasFocus());
     for (AppTextInput *field : {static_cast<AppTextInput *>(m_nameInput), static_cast<AppTextInput *>(m_phoneInput),
                                 m_poBoxInput, m_emailInput, m_addressInput, m_cityInput, m_countryInput}) {
         field->setFieldEnabled(editing);
@@ -160,6 +169,8 @@ void CompanySettingsForm::_setEditing(bool editing)
     m_saveButton->setVisible(editing);
     if (editing) {
         m_nameInput->setFocus();
+    } else if (focusInside) {
+        passFocusOn(this, m_editButton);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "features/company_settings/presentation/state/company_settings_cubits.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -51,6 +52,7 @@ private:
     QWidget *m_form;
     QPushButton *m_editButton;
     QWidget *m_savingIndicator;
+    QPointer<QWidget> m_focusBack; // the control that had the focus when a save began
     AppTextInput *m_nameInput;
     AppPhoneInput *m_phoneInput;
     AppTextInput *m_poBoxInput;

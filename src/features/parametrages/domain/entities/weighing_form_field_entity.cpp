@@ -32,6 +32,17 @@ QString fieldTypeLabel(FieldType type)
     return QStringLiteral("Texte");
 }
 
+QString fieldTextError(const QString &text, const QString &what)
+{
+    if (text.trimmed().isEmpty()) {
+        return what + QStringLiteral(" est requis");
+    }
+    if (text.size() > kMaxFieldTextLength) {
+        return QStringLiteral("%1 caractères maximum").arg(kMaxFieldTextLength);
+    }
+    return {};
+}
+
 FieldType fieldTypeFromText(const QString &text)
 {
     for (FieldType type : {FieldType::standard, FieldType::text, FieldType::number, FieldType::select}) {

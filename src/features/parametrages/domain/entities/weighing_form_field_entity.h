@@ -18,6 +18,13 @@ QString fieldTypeLabel(FieldType type);
 // FieldType::text.
 FieldType fieldTypeFromText(const QString &text);
 
+// A technical name or a label holds 1 to this many characters (the table
+// refuses others).
+inline constexpr int kMaxFieldTextLength = 100;
+// The French reason why `text` cannot be stored as a field's technical name
+// or label (`what`, e.g. "Le libellé"), or an empty string when it can.
+QString fieldTextError(const QString &text, const QString &what);
+
 // The size of weighing form the program is built for. A configuration file
 // of up to this many fields (the export of such a form, whatever its names
 // and labels) imports again; a file of more is refused as absurd.

@@ -23,6 +23,10 @@ AddFieldDialog::AddFieldDialog(std::function<void(const WeighingFormFieldEntity 
     m_nameInput->lineEdit()->setPlaceholderText(QStringLiteral("En minuscules, sans espaces"));
     m_labelInput = new AppTextInput(QStringLiteral("Libellé (ex: Humidité %)"), 0, this);
     m_labelInput->setObjectName(QStringLiteral("labelInput"));
+    m_nameInput->setValidationRule(
+        [](const QString &text) { return fieldTextError(text.trimmed(), QStringLiteral("Le nom technique")); });
+    m_labelInput->setValidationRule(
+        [](const QString &text) { return fieldTextError(text.trimmed(), QStringLiteral("Le libellé")); });
     auto *typeLabel = new QLabel(QStringLiteral("Type de champ"), this);
     typeLabel->setProperty("role", QStringLiteral("fieldLabel"));
     m_typeChoice = new QComboBox(this);
@@ -54,7 +58,11 @@ AddFieldDialog::AddFieldDialog(std::function<void(const WeighingFormFieldEntity 
 
 void AddFieldDialog::_add()
 {
-    if (m_nameInput->text().isEmpty() || m_labelInput->text().isEmpty()) {
+    // Both checked at once, so that every message shows; the dialog stays
+    // open until they hold.
+    const bool nameValid = m_nameInput->validate();
+    const bool labelValid = m_labelInput->validate();
+    if (!nameValid || !labelValid) {
         return;
     }
     WeighingFormFieldEntity field;

@@ -2,6 +2,7 @@
 
 #include "core/common/widgets/app_buttons.h"
 #include "core/common/widgets/app_text_input.h"
+#include "features/parametrages/domain/entities/weighing_form_field_entity.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -20,6 +21,8 @@ EditLabelDialog::EditLabelDialog(const QString &currentLabel, std::function<void
     m_labelInput = new AppTextInput(QStringLiteral("Libellé"), 0, this);
     m_labelInput->setObjectName(QStringLiteral("labelInput"));
     m_labelInput->setText(currentLabel);
+    m_labelInput->setValidationRule(
+        [](const QString &text) { return fieldTextError(text, QStringLiteral("Le libellé")); });
     layout->addWidget(m_labelInput);
 
     auto *buttons = new QHBoxLayout;
@@ -29,6 +32,9 @@ EditLabelDialog::EditLabelDialog(const QString &currentLabel, std::function<void
     auto *save = new AppValidationButton(
         QStringLiteral("Enregistrer"),
         [this] {
+            if (!m_labelInput->validate()) {
+                return; // the reason shows under the field
+            }
             if (m_onSave) {
                 m_onSave(m_labelInput->text());
             }

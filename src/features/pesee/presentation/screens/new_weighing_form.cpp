@@ -296,7 +296,7 @@ void NewWeighingForm::_layOutFields()
 void NewWeighingForm::_updateTabOrder()
 {
     // The inputs of the configured fields arrive after the buttons were
-    // made: without this, Tab would reach "Valider" and "Annuler la pesee"
+    // made: without this, Tab would reach "Valider" and "Annuler la pesée"
     // before them. The order is the visual one: client, product, container,
     // specific then complementary fields (grid order), refraction, then the
     // weight panel and the form's actions.

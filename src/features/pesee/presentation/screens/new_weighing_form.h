@@ -23,7 +23,7 @@ class WeightCaptureSection;
 // The first weighing of a delivery: farmer, product, container, configured
 // fields, refraction and the first weight captured from the scale. Saving
 // stores an in-progress weighing with a new daily code, then calls
-// `onSaved`; "Annuler la pesee" calls `onAbandon` without storing anything.
+// `onSaved`; "Annuler la pesée" calls `onAbandon` without storing anything.
 class NewWeighingForm : public QWidget {
     Q_OBJECT
 public:

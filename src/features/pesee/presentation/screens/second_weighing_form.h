@@ -18,7 +18,7 @@ class WeightCaptureSection;
 // Completes a pending weighing: shows the first weighing, lets the operator
 // complete the custom values, captures the second weight and shows the net
 // and refracted weights as they will be stored. `onCompleted` after a
-// successful completion, `onBack` for "Retour a la liste" (nothing stored).
+// successful completion, `onBack` for "Retour à la liste" (nothing stored).
 class SecondWeighingForm : public QWidget {
     Q_OBJECT
 public:

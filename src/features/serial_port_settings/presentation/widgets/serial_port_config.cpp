@@ -5,6 +5,7 @@
 #include "core/common/widgets/app_theme.h"
 #include "core/common/widgets/data_label.h"
 #include "core/common/widgets/loading_widget.h"
+#include "core/common/widgets/working_area.h"
 #include "features/serial_port_settings/presentation/widgets/serial_port_test_dialog.h"
 
 #include <QButtonGroup>
@@ -227,8 +228,13 @@ QWidget *SerialPortConfig::_buildForm()
     m_editButton = new AppPrimaryButton(
         QStringLiteral("Modifier"), appIcon(AppIconKind::Edit, AppTheme::primary),
         [this] {
+            // "Modifier" hides: the focus goes to the first setting.
+            const bool focusInside = holdFocus(this) || hasFocus();
             m_isEditing = true;
             _render();
+            if (focusInside) {
+                passFocusOn(this);
+            }
         },
         page);
     m_editButton->setObjectName(QStringLiteral("editButton"));
@@ -334,9 +340,12 @@ void SerialPortConfig::_onGetState(const GetSerialPortSettingsState &state)
 
 void SerialPortConfig::_onUpdateState(const UpdateSerialPortSettingsState &state)
 {
+    QWidget *focusTarget = nullptr;
     if (std::holds_alternative<UpdateSerialPortSettingsLoading>(state)) {
         m_isSaving = true;
+        m_focusBack = holdFocus(this);
     } else if (std::holds_alternative<UpdateSerialPortSettingsSuccess>(state)) {
+        focusTarget = m_editButton;
         m_isSaving = false;
         AppNotice::show(this, QStringLiteral("Configuration sauvegardée"), AppNotice::Kind::Success);
         m_getSettings->call();
@@ -344,8 +353,13 @@ void SerialPortConfig::_onUpdateState(const UpdateSerialPortSettingsState &state
     } else if (const auto *failed = std::get_if<UpdateSerialPortSettingsFailed>(&state)) {
         m_isSaving = false;
         AppNotice::showFailure(this, failed->failure);
+        focusTarget = m_focusBack;
     }
     _render();
+    if (focusTarget) {
+        // Saved: back on "Modifier"; refused: back where the user was.
+        passFocusOn(this, focusTarget);
+    }
 }
 
 void SerialPortConfig::_populateFields(const std::optional<SerialPortSettingsEntity> &settings)
@@ -377,8 +391,12 @@ void SerialPortConfig::_resetFields()
     if (m_isSaving) {
         return;
     }
+    const bool focusInside = holdFocus(this) || hasFocus();
     m_isEditing = false;
     _populateFields(m_loadedSettings);
+    if (focusInside) {
+        passFocusOn(this, m_editButton);
+    }
 }
 
 SerialPortSettingsEntity SerialPortConfig::settingsFromForm() const

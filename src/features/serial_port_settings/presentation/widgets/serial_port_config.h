@@ -4,6 +4,7 @@
 #include "features/serial_port_settings/presentation/state/serial_port_settings_cubits.h"
 #include "features/serial_port_settings/presentation/state/test_serial_port_cubit.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -112,6 +113,7 @@ private:
     QPushButton *m_testButton = nullptr;
     QPushButton *m_editButton = nullptr;
     LoadingWidget *m_saveLoading = nullptr;
+    QPointer<QWidget> m_focusBack; // the control that had the focus when a save began
     QLabel *m_inputPortLabel = nullptr;
     QPushButton *m_refreshButton = nullptr;
     SideControls m_input;
