@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 using namespace tarvola;
 
@@ -207,6 +208,40 @@ private slots:
         QTRY_VERIFY(card(*users[0].id));
         QCOMPARE(inCard<QLabel>(*users[0].id, "userCardTitle")->text(), QStringLiteral("TRAORE Moussa"));
         QVERIFY(m_env->canSignIn("moussa", "pass 1"));
+    }
+
+    // Used from the keyboard, the tab keeps the focus when the form opens,
+    // saves and closes (the control before it in the window, here the menu,
+    // must never receive it).
+    void keyboardFocusStaysInTheTab()
+    {
+        openTab();
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *menu = new QPushButton(QStringLiteral("Accueil"), &window);
+        layout->addWidget(menu);
+        layout->addWidget(m_tab.get());
+        window.resize(1000, 800);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+
+        auto *newButton = find<QPushButton>("newOperatorButton");
+        newButton->setFocus();
+        QTest::keyClick(newButton, Qt::Key_Space);
+        QVERIFY(input("nomInput")->lineEdit()->hasFocus());
+        fillForm("N", "P", "clavier", "abcd");
+        QTest::keyClick(input("passwordInput")->lineEdit(), Qt::Key_Return);
+        QTRY_VERIFY(!m_tab->isFormOpen());
+        QTRY_VERIFY(find<QPushButton>("newOperatorButton") && find<QPushButton>("newOperatorButton")->hasFocus());
+
+        QTest::keyClick(find<QPushButton>("newOperatorButton"), Qt::Key_Space);
+        auto *cancel = find<QPushButton>("cancelFormButton");
+        cancel->setFocus();
+        QTest::keyClick(cancel, Qt::Key_Space);
+        QVERIFY(!m_tab->isFormOpen());
+        QVERIFY(find<QPushButton>("newOperatorButton")->hasFocus());
+        QVERIFY(!menu->hasFocus());
+        m_tab->setParent(nullptr); // the test owns the tab, not the window
     }
 
     void createsAnAdministratorWhenChosen()

@@ -7,6 +7,7 @@
 #include "core/common/widgets/data_label.h"
 #include "core/common/widgets/dialogs.h"
 #include "core/common/widgets/loading_widget.h"
+#include "core/common/widgets/working_area.h"
 #include "features/authentication/domain/password_hash.h"
 #include "features/authentication/presentation/state/auth_cubit.h"
 #include "features/authentication/presentation/widgets/auth_icons.h"
@@ -233,6 +234,8 @@ void OperatorsTab::openForm(const std::optional<UserEntity> &user)
 
 void OperatorsTab::closeForm()
 {
+    // The form goes with the focus it may hold: "Nouvel opérateur" takes it.
+    const bool focusInside = holdFocus(this) || hasFocus();
     if (m_form) {
         // May run inside a click of one of the form's own buttons.
         m_form->hide();
@@ -244,6 +247,9 @@ void OperatorsTab::closeForm()
     m_roleCombo = nullptr;
     m_saveButton = nullptr;
     m_newButton->show();
+    if (focusInside) {
+        passFocusOn(this, m_newButton);
+    }
 }
 
 void OperatorsTab::_save()
@@ -286,6 +292,11 @@ void OperatorsTab::_updateBusy()
     const bool writing = std::holds_alternative<CreateUserLoading>(m_createUser->state()) ||
                          std::holds_alternative<UpdateUserLoading>(m_updateUser->state()) ||
                          std::holds_alternative<DeleteUserLoading>(m_deleteUser->state());
+    // The controls are disabled while a write runs: the focus waits on the
+    // tab, then returns to the control that had it (when it still exists).
+    if (writing && !m_focusBack) {
+        m_focusBack = holdFocus(this);
+    }
     if (m_saveButton) {
         m_saveButton->setButtonEnabled(!writing);
     }
@@ -296,6 +307,10 @@ void OperatorsTab::_updateBusy()
         for (QToolButton *button : m_listContent->findChildren<QToolButton *>(QStringLiteral("deleteUserButton"))) {
             button->setEnabled(!writing);
         }
+    }
+    if (!writing) {
+        passFocusOn(this, m_focusBack);
+        m_focusBack = nullptr;
     }
 }
 

@@ -3,6 +3,7 @@
 #include "features/authentication/domain/entities/user_entity.h"
 #include "features/authentication/presentation/state/user_cubits.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -71,6 +72,7 @@ private:
     AppTextInput *m_password = nullptr;
     QComboBox *m_roleCombo = nullptr;
     AppValidationButton *m_saveButton = nullptr;
+    QPointer<QWidget> m_focusBack; // the control that had the focus when a write began
 };
 
 } // namespace tarvola
