@@ -14,6 +14,7 @@
 #include "features/weight/presentation/widgets/live_weight_display.h"
 #include "support/serial/scale_simulator.h"
 #include "support/serial/virtual_serial.h"
+#include "support/sign_in.h"
 #include "support/test_environment.h"
 
 #include <QApplication>
@@ -69,16 +70,7 @@ class PeseeScreenTest : public QObject {
     // Signs in through the login screen as a station's staff would.
     void signInThroughLoginScreen(const QString &username, const QString &password)
     {
-        auto *main = m_window->findChild<MainScreen *>();
-        QTRY_COMPARE_WITH_TIMEOUT(main->currentView()->objectName(), QStringLiteral("loginScreen"), 20000);
-        auto *user = find<QLineEdit>("usernameEdit");
-        auto *secret = find<QLineEdit>("passwordEdit");
-        user->clear();
-        secret->clear();
-        QTest::keyClicks(user, username);
-        QTest::keyClicks(secret, password);
-        QTest::keyClick(secret, Qt::Key_Return);
-        QTRY_COMPARE_WITH_TIMEOUT(main->currentView()->objectName(), QStringLiteral("workingLayout"), 20000);
+        testing::signInThroughLoginScreen(m_window.get(), username, password);
         QTest::mouseClick(find<QAbstractButton>("menuEntry1"), Qt::LeftButton);
         QTRY_VERIFY(m_screen = m_window->findChild<PeseeScreen *>());
     }
