@@ -222,6 +222,8 @@ private slots:
         QCOMPARE(find<QLabel>("refractedWeightValue")->text(), QStringLiteral("Après réfraction (5.0%): 950.000 kg"));
         // 1500 FCFA/kg × 950 kg after refraction.
         QCOMPARE(find<QLabel>("amountValue")->text(), QStringLiteral("Montant : 1425000.00 FCFA"));
+        // Stored as "Entree", shown as French is written.
+        QCOMPARE(find<QLabel>("movementValue")->text(), QStringLiteral("Entrée"));
         QTest::mouseClick(find<QPushButton>("finishButton"), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(m_screen->mode(), WeighingViewMode::list, 10000);
         QCOMPARE(noticeText(), QStringLiteral("Pesée terminée - Poids net: 1000.0 kg"));

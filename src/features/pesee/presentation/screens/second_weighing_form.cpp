@@ -79,7 +79,8 @@ SecondWeighingForm::SecondWeighingForm(const PeseeDependencies &dependencies, We
     auto *fixedRows = new QFormLayout;
     fixedRows->addRow(glossary::client(), valueLabel(orDash(m_weighing.farmerName), details, "farmerValue"));
     fixedRows->addRow(QStringLiteral("Produit"), valueLabel(orDash(m_weighing.productName), details, "productValue"));
-    fixedRows->addRow(QStringLiteral("Mouvement"), valueLabel(orDash(m_weighing.movement), details, "movementValue"));
+    fixedRows->addRow(QStringLiteral("Mouvement"),
+                      valueLabel(orDash(m_weighing.movement.transform(movementLabel)), details, "movementValue"));
     detailsLayout->addLayout(fixedRows);
     m_fieldRows = new QFormLayout;
     detailsLayout->addLayout(m_fieldRows);

@@ -32,6 +32,11 @@ WeighingStatus weighingStatusFromText(const QString &text)
     return WeighingStatus::inProgress;
 }
 
+QString movementLabel(const QString &stored)
+{
+    return stored == QLatin1String(kIncomingMovement) ? QStringLiteral("Entrée") : stored;
+}
+
 double calculateNetWeight(double weight1, double weight2)
 {
     return std::fabs(weight1 - weight2) + 0.0; // + 0.0 turns -0.0 into 0.0

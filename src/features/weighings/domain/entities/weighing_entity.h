@@ -16,6 +16,12 @@ QString weighingStatusText(WeighingStatus status);
 // as inProgress.
 WeighingStatus weighingStatusFromText(const QString &text);
 
+// The first weighing stores the movement "Entree" (the stored word, kept as
+// it is for the files and peers that read it); screens show "Entrée". Any
+// other stored text is shown as it is.
+inline constexpr const char *kIncomingMovement = "Entree";
+QString movementLabel(const QString &stored);
+
 // One delivery weighed twice. Names (farmer, product, user) are looked up
 // when the record is read and never stored. `customFields` holds the values
 // of the configurable form fields by field name: QString, or double for a

@@ -18,7 +18,7 @@ WeighingEntity CreateWeighingCubit::firstWeighingRecord(const FirstWeighingInput
     record.weighingDate1 = now;
     record.weight1 = input.weight1;
     record.refraction = input.refraction;
-    record.movement = QStringLiteral("Entree");
+    record.movement = QString::fromLatin1(kIncomingMovement);
     record.origin = input.origin;
     record.representative = input.representative;
     record.transporter = input.transporter;
