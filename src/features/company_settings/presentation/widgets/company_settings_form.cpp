@@ -136,7 +136,7 @@ void CompanySettingsForm::_onSave(const UpdateCompanySettingsCubit::State &state
 {
     const bool saving = std::holds_alternative<UpdateCompanySettingsLoading>(state);
     if (saving) {
-        // "Enregistrer" is disabled while the save runs: the focus waits on the form.
+        // "Valider" is disabled while the save runs: the focus waits on the form.
         m_focusBack = holdFocus(this);
     }
     m_savingIndicator->setVisible(saving);
