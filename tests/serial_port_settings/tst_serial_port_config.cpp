@@ -189,7 +189,7 @@ void TestSerialPortConfig::emptyStoreShowsNothingChosenAndSavesDefaults()
 
 // Used from the keyboard, the tab keeps the focus when its buttons hide or
 // wait (the control before it in the window, here the menu, must never get
-// it): "Modifier" leads to the first setting, "Enregistrer" and "Annuler"
+// it): "Modifier" leads to the first setting, "Valider" and "Annuler"
 // back to "Modifier".
 void TestSerialPortConfig::keyboardFocusStaysInTheTab()
 {
