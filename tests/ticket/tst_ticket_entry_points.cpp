@@ -84,6 +84,11 @@ private slots:
         const QString text = pdfText(printed);
         QVERIFY2(text.contains(QStringLiteral("N° 20240314-0001")), qPrintable(text));
         QVERIFY(text.contains(QStringLiteral("800.000 kg")));
+        // A printer that refuses the page is said so, not reported as printed.
+        WeighingTicketButtons::setNextPrintToFile(m_dir.filePath(QStringLiteral("absent/bon.pdf")));
+        QTest::keyClick(printTicket, Qt::Key_Return);
+        QTRY_VERIFY(AppNotice::of(dialog) && AppNotice::of(dialog)->text().contains(
+                                                 QStringLiteral("impression du bon 20240314-0001 impossible")));
         dialog->close();
         QTRY_VERIFY(!m_app.window()->findChild<QDialog *>(QStringLiteral("weighingTicketDialog")));
 

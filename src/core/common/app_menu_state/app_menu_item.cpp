@@ -1,6 +1,7 @@
 #include "core/common/app_menu_state/app_menu_item.h"
 
 #include "core/constants/glossary.h"
+
 namespace tarvola {
 
 const QList<AppMenuItem> &appMenuItems()

@@ -1,10 +1,9 @@
 #include "core/common/widgets/app_buttons.h"
 
 #include "core/common/widgets/app_theme.h"
-
 #include "core/common/widgets/drawn_icon.h"
-#include <QEvent>
 
+#include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
 

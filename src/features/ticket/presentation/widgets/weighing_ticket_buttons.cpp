@@ -121,7 +121,12 @@ void WeighingTicketButtons::_print(const WeighingTicket &ticket)
             return;
         }
     }
-    paintWeighingTicket(ticket, printer);
+    if (const auto problem = paintWeighingTicket(ticket, printer)) {
+        AppNotice::show(
+            this, errorText(QStringLiteral("impression du bon %1 impossible : %2").arg(ticket.weighingCode, *problem)),
+            AppNotice::Kind::Error);
+        return;
+    }
     AppNotice::show(this, QStringLiteral("Bon de pesée %1 envoyé à l'impression").arg(ticket.weighingCode),
                     AppNotice::Kind::Success);
 }

@@ -135,9 +135,12 @@ void setUpTicketPage(QPagedPaintDevice &device)
                                      QPageLayout::Millimeter));
 }
 
-void paintWeighingTicket(const WeighingTicket &ticket, QPagedPaintDevice &device)
+std::optional<QString> paintWeighingTicket(const WeighingTicket &ticket, QPagedPaintDevice &device)
 {
-    QPainter painter(&device);
+    QPainter painter;
+    if (!painter.begin(&device)) {
+        return QStringLiteral("le bon n'a pas pu être commencé");
+    }
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF page = device.pageLayout().paintRect(QPageLayout::Point);
     const double toDevice = device.logicalDpiY() / 72.0;
@@ -151,6 +154,10 @@ void paintWeighingTicket(const WeighingTicket &ticket, QPagedPaintDevice &device
     } else {
         TicketLayout(painter, page.width(), true).run(ticket);
     }
+    if (!painter.end()) {
+        return QStringLiteral("le bon n'a pas pu être terminé");
+    }
+    return std::nullopt;
 }
 
 std::optional<QString> saveWeighingTicketPdf(const WeighingTicket &ticket, const QString &path)
@@ -165,7 +172,10 @@ std::optional<QString> saveWeighingTicketPdf(const WeighingTicket &ticket, const
         writer.setTitle(ticket.title + QStringLiteral(" ") + ticket.weighingCode);
         writer.setCreator(QStringLiteral("Tarvola"));
         setUpTicketPage(writer);
-        paintWeighingTicket(ticket, writer);
+        if (const auto problem = paintWeighingTicket(ticket, writer)) {
+            file.cancelWriting(); // the earlier file of that name stays whole
+            return QStringLiteral("Impossible d'écrire « %1 » : %2").arg(QFileInfo(path).fileName(), *problem);
+        }
     }
     if (!file.commit()) {
         return QStringLiteral("Impossible d'écrire « %1 » : %2").arg(QFileInfo(path).fileName(), file.errorString());
