@@ -128,14 +128,18 @@ StatisticsScreen *createStatisticsScreen(QWidget *parent)
 
 StatisticsScreen::ListTab createWeighingsListTab()
 {
-    // The list's holder lives as long as the screen keeps these functions;
-    // it loads at once, with the signed-in operator's restriction.
+    // The list's holder lives as long as the screen keeps these functions.
+    // It reads the weighings only once the tab is first shown: the dashboard
+    // beside it has its own read, and most visits never open the list.
     auto cubit = std::make_shared<WeighingsListCubit>(sl.get<IWeighingRepository>());
     auto auth = sl.get<AuthCubit>();
     auto clock = sl.get<Clock>();
-    cubit->loadWeighings(auth->currentUserIdIfOperator());
+    const auto neverLoaded = [cubit] { return std::holds_alternative<WeighingsListInitial>(cubit->state()); };
     return StatisticsScreen::ListTab{
-        [cubit, clock](QWidget *parent) -> QWidget * {
+        [cubit, auth, clock, neverLoaded](QWidget *parent) -> QWidget * {
+            if (neverLoaded()) {
+                cubit->loadWeighings(auth->currentUserIdIfOperator());
+            }
             auto *tab = new WeighingsListTab(cubit, WeighingsExportService(clock), clock, parent);
             // A completed weighing's ticket, again: the row's context menu
             // or Ctrl+P on the current row.
@@ -144,7 +148,11 @@ StatisticsScreen::ListTab createWeighingsListTab()
                               [owner](const WeighingEntity &weighing) { openWeighingTicket(owner, weighing); });
             return tab;
         },
-        [cubit, auth] { cubit->refresh(auth->currentUserIdIfOperator()); },
+        [cubit, auth, neverLoaded] {
+            if (!neverLoaded()) {
+                cubit->refresh(auth->currentUserIdIfOperator());
+            }
+        },
     };
 }
 

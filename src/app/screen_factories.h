@@ -43,10 +43,10 @@ StatisticsScreen *createStatisticsScreen(QWidget *parent = nullptr);
 HomeScreen *createHomeScreen(HomeScreen::QuickActions actions, QWidget *parent = nullptr);
 
 // The statistics screen's "Liste des pesées" tab: its WeighingsListCubit is
-// made here, held by both functions, and loaded at once with the signed-in
-// operator's restriction. `build` makes the tab over it (the filter stays
-// with the holder when the tab is built again); `reload` loads again with
-// the restriction of whoever is signed in.
+// made here and held by both functions. `build` makes the tab over it (the
+// filter stays with the holder when the tab is built again) and, the first
+// time, loads it with the signed-in operator's restriction; `reload` loads
+// again with the restriction of whoever is signed in, once it was loaded.
 StatisticsScreen::ListTab createWeighingsListTab();
 
 } // namespace tarvola

@@ -368,11 +368,12 @@ private slots:
         WeighingsExportService service(std::make_shared<testing::FakeClock>(kNow), {}, [&](const QString &path) {
             opened << path;
             openedOn = QThread::currentThreadId();
+            return true;
         });
         QObject context;
         std::optional<Result<QString>> done;
         service.exportToWord(&context, WeighingsFilter{}, WeighingsSelection(fixture()),
-                             [&done](const Result<QString> &written) { done = written; });
+                             [&done](const Result<QString> &written, bool) { done = written; });
         QVERIFY(opened.isEmpty());
         QTRY_VERIFY(done.has_value());
         QVERIFY(done->has_value());

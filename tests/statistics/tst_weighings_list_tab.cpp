@@ -67,6 +67,7 @@ class WeighingsListTabTest : public QObject {
     std::shared_ptr<testing::FakeClock> m_clock;
     std::unique_ptr<WeighingsListTab> m_tab;
     QStringList m_opened;
+    bool m_desktopOpens = true; // whether the desktop has an application for the file
     QString m_documents;
     // While set, an export waits on it before writing (to watch it running).
     std::shared_ptr<QSemaphore> m_gate;
@@ -84,7 +85,10 @@ class WeighingsListTabTest : public QObject {
                 }
                 return documents;
             },
-            [this](const QString &path) { m_opened << path; });
+            [this](const QString &path) {
+                m_opened << path;
+                return m_desktopOpens;
+            });
         m_tab = std::make_unique<WeighingsListTab>(m_cubit, service, m_clock);
         m_tab->resize(1100, 700);
         m_tab->show();
@@ -116,6 +120,7 @@ private slots:
         m_cubit = std::make_shared<WeighingsListCubit>(m_repository.repository);
         m_clock = std::make_shared<testing::FakeClock>(kNow);
         m_opened.clear();
+        m_desktopOpens = true;
         m_gate.reset();
         m_documents = m_home.documentsPath() + QStringLiteral("/%1").arg(QTest::currentTestFunction());
         m_cubit->loadWeighings(42);
@@ -315,6 +320,16 @@ private slots:
         QVERIFY(html.contains(QStringLiteral("<td>W4</td>")));
         QVERIFY(!html.contains(QStringLiteral("<td>W2</td>")));
         QVERIFY(html.contains(QStringLiteral("Client: Awa")));
+
+        // A desktop without a word processor: the notice says where the file is.
+        m_desktopOpens = false;
+        m_clock->set(m_clock->now().addSecs(60));
+        m_gate->release();
+        QTest::mouseClick(word, Qt::LeftButton);
+        QTRY_VERIFY(!m_tab->isExporting());
+        QCOMPARE(AppNotice::of(m_tab.get())->text(),
+                 QStringLiteral("Document Word généré : ") +
+                     QDir::toNativeSeparators(m_documents + QStringLiteral("/pesees_2024-03-15_10-01.doc")));
     }
 
     void failedExportShowsTheRedNotice()

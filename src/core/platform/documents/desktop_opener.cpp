@@ -14,13 +14,13 @@ OpenFileHook &openFileHook()
 }
 } // namespace
 
-void openWithDefaultApplication(const QString &filePath)
+bool openWithDefaultApplication(const QString &filePath)
 {
     if (openFileHook()) {
         openFileHook()(filePath);
-        return;
+        return true;
     }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(filePath));
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(filePath));
 }
 
 void setOpenFileHookForTests(OpenFileHook hook)

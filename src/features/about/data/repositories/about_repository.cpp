@@ -1,6 +1,7 @@
 #include "features/about/data/repositories/about_repository.h"
 
 #include "core/constants/app_version.h"
+#include "core/database/schema.h"
 #include "core/utils/base_repo_mixin.h"
 
 #include <QDebug>
@@ -22,8 +23,8 @@ Result<AboutInfo> AboutRepository::getAboutInfo()
         info.version = QString::fromLatin1(kApplicationVersion);
         info.databasePath = QDir::toNativeSeparators(m_database->connection()->filePath());
         try {
-            info.schemaVersion = m_database->runInDatabaseThread(
-                [](SQLite::Database &db) { return db.execAndGet("PRAGMA user_version").getInt(); });
+            info.schemaVersion =
+                m_database->runInDatabaseThread([](SQLite::Database &db) { return db::schemaVersionOf(db); });
         } catch (const std::exception &error) {
             // The screen still tells the rest; the reason goes to the log.
             qWarning().noquote() << "Schema version unreadable:" << error.what();

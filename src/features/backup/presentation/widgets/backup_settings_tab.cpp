@@ -8,6 +8,7 @@
 #include "core/common/widgets/loading_widget.h"
 #include "core/common/widgets/working_area.h"
 #include "core/platform/documents_directory.h"
+#include "features/backup/domain/entities/backup_entities.h"
 #include "features/backup/presentation/widgets/backup_restore_flow.h"
 
 #include <QDateTime>
@@ -35,8 +36,10 @@ BackupSettingsTab::BackupSettingsTab(std::shared_ptr<GetLastBackupTimeCubit> las
     layout->addWidget(title);
     auto *explanation = new QLabel(
         QStringLiteral("Chaque jour, au premier démarrage, Tarvola fait une copie vérifiée de la base de données, "
-                       "puis la remet à jour à chaque déconnexion. Les 30 dernières copies quotidiennes et une copie "
-                       "par mois sur 12 mois sont conservées dans le dossier :"),
+                       "puis la remet à jour à chaque déconnexion. Les %1 dernières copies quotidiennes et une copie "
+                       "par mois sur %2 mois sont conservées dans le dossier :")
+            .arg(kKeptDailyBackups)
+            .arg(kKeptMonthlyBackups),
         this);
     explanation->setWordWrap(true);
     layout->addWidget(explanation);

@@ -5,6 +5,7 @@
 #include "core/common/widgets/app_notice.h"
 #include "core/common/widgets/app_theme.h"
 #include "core/common/widgets/data_label.h"
+#include "core/constants/glossary.h"
 #include "features/farmers/presentation/screens/farmers_list.h"
 #include "features/farmers/presentation/widgets/farmer_form_dialog.h"
 #include "features/home/presentation/widgets/recent_weighings_table.h"
@@ -195,7 +196,7 @@ QWidget *HomeScreen::_quickActions(QWidget *parent)
     auto *box = new ReportSection(ReportIcon::Lightning, AppTheme::warning, QStringLiteral("Actions rapides"), parent);
     box->setObjectName(QStringLiteral("quickActionsBox"));
     if (m_actions.newWeighing) {
-        auto *button = quickActionButton(ReportIcon::Scale, QStringLiteral("Nouvelle pesée"),
+        auto *button = quickActionButton(ReportIcon::Scale, glossary::newWeighing(),
                                          QStringLiteral("quickNewWeighingButton"), box);
         connect(button, &QPushButton::clicked, this, [this] { m_actions.newWeighing(); });
         box->body()->addWidget(button);

@@ -192,9 +192,9 @@ void PendingWeighingsList::_render(const GetPendingWeighingsCubit::State &state)
             auto *actions = new QWidget(m_table);
             auto *actionsLayout = new QHBoxLayout(actions);
             actionsLayout->setContentsMargins(2, 0, 2, 0);
-            auto *action = new QPushButton(QStringLiteral("2ème pesée"), actions);
+            auto *action = new QPushButton(glossary::secondWeighing(), actions);
             action->setObjectName(QStringLiteral("secondWeighingButton_%1").arg(weighing.weighingCode));
-            action->setAccessibleName(QStringLiteral("2ème pesée ") + weighing.weighingCode);
+            action->setAccessibleName(glossary::secondWeighing() + QLatin1Char(' ') + weighing.weighingCode);
             action->setProperty("variant", QStringLiteral("compact"));
             // Reached from the keyboard by Enter on its row, not by Tab.
             action->setFocusPolicy(Qt::NoFocus);

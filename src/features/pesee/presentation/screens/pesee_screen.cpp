@@ -43,7 +43,7 @@ PeseeScreen::PeseeScreen(PeseeDependencies dependencies, QWidget *parent)
     m_newWeighing->setObjectName(QStringLiteral("newWeighingButton"));
     // Done a hundred times a day: Ctrl+N from anywhere in the screen.
     m_newWeighing->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
-    m_newWeighing->setToolTip(QStringLiteral("Nouvelle pesée (Ctrl+N)"));
+    m_newWeighing->setToolTip(glossary::newWeighing() + QStringLiteral(" (Ctrl+N)"));
     topBar->addWidget(m_newWeighing);
     layout->addLayout(topBar);
 
@@ -55,10 +55,10 @@ PeseeScreen::PeseeScreen(PeseeDependencies dependencies, QWidget *parent)
     m_completedText->setObjectName(QStringLiteral("completedWeighingText"));
     m_completedText->setProperty("role", QStringLiteral("strong"));
     bandLayout->addWidget(m_completedText, 1);
-    auto *closeBand = new AppIconButton(AppIconKind::Cancel, AppTheme::primary, QStringLiteral("Fermer"),
-                                        QStringLiteral("closeCompletedBandButton"), m_completedBand);
-    connect(closeBand, &QToolButton::clicked, this, &PeseeScreen::_hideCompletedBand);
-    bandLayout->addWidget(closeBand);
+    m_closeBand = new AppIconButton(AppIconKind::Cancel, AppTheme::primary, QStringLiteral("Fermer"),
+                                    QStringLiteral("closeCompletedBandButton"), m_completedBand);
+    connect(m_closeBand, &QToolButton::clicked, this, &PeseeScreen::_hideCompletedBand);
+    bandLayout->addWidget(m_closeBand);
     m_completedBand->hide();
     layout->addWidget(m_completedBand);
 
@@ -143,9 +143,7 @@ void PeseeScreen::showCompletedWeighing(const WeighingEntity &weighing)
     // Tab goes print → save → close, within the band (the buttons are made
     // after the rest of the screen, so they would otherwise come last).
     QWidget::setTabOrder(buttons->printButton(), buttons->savePdfButton());
-    if (auto *close = m_completedBand->findChild<QWidget *>(QStringLiteral("closeCompletedBandButton"))) {
-        QWidget::setTabOrder(buttons->savePdfButton(), close);
-    }
+    QWidget::setTabOrder(buttons->savePdfButton(), m_closeBand);
     m_completedBand->show();
     // Enter prints the farmer's ticket at once. Given after the list took
     // the focus (the view change hands it on one turn of the event loop later).
@@ -169,10 +167,11 @@ void PeseeScreen::_setView(WeighingViewMode mode, QWidget *view)
         m_title->setText(glossary::weighings());
         break;
     case WeighingViewMode::newWeighing:
-        m_title->setText(QStringLiteral("Nouvelle pesée - 1ère pesée"));
+        m_title->setText(glossary::newWeighing() + QStringLiteral(" - ") + glossary::firstWeighing());
         break;
     case WeighingViewMode::secondWeighing:
-        m_title->setText(QStringLiteral("2ème pesée - ") + (m_selected ? m_selected->weighingCode : QString()));
+        m_title->setText(glossary::secondWeighing() + QStringLiteral(" - ") +
+                         (m_selected ? m_selected->weighingCode : QString()));
         break;
     }
     if (mode != WeighingViewMode::list) {

@@ -58,6 +58,7 @@ private:
     QVBoxLayout *m_content;
     QFrame *m_completedBand;
     QLabel *m_completedText;
+    QToolButton *m_closeBand; // "Fermer", last of the band in Tab order
     QPointer<QWidget> m_ticketButtons;
     QPointer<QWidget> m_view;
 };

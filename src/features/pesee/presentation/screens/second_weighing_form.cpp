@@ -88,7 +88,7 @@ SecondWeighingForm::SecondWeighingForm(const PeseeDependencies &dependencies, We
     auto *firstBox = new QWidget(details);
     firstBox->setProperty("role", QStringLiteral("panel"));
     auto *firstLayout = new QHBoxLayout(firstBox);
-    auto *firstTitle = new QLabel(QStringLiteral("1ère pesée"), firstBox);
+    auto *firstTitle = new QLabel(glossary::firstWeighing(), firstBox);
     firstTitle->setProperty("role", QStringLiteral("fieldLabel"));
     firstLayout->addWidget(firstTitle);
     firstLayout->addWidget(valueLabel(weightWithDecimals(m_weighing.weight1, 3), firstBox, "firstWeightValue"));
@@ -100,7 +100,7 @@ SecondWeighingForm::SecondWeighingForm(const PeseeDependencies &dependencies, We
     detailsLayout->addStretch();
 
     // Weight section.
-    m_weight = new WeightCaptureSection(dependencies.weightCubit, QStringLiteral("2ème pesée"), columns);
+    m_weight = new WeightCaptureSection(dependencies.weightCubit, glossary::secondWeighing(), columns);
     columnsLayout->addWidget(m_weight, 2);
     auto *result = new QWidget(m_weight);
     result->setProperty("role", QStringLiteral("band"));

@@ -52,7 +52,6 @@ void WeightCaptureSection::_capture()
         if (!result) {
             m_panel->setCaptureWaiting(false);
             AppNotice::show(this, result.error(), AppNotice::Kind::Error);
-            emit captureRefused(result.error());
             return;
         }
         m_captured = result->weightInKilograms();

@@ -36,7 +36,6 @@ public:
 signals:
     void capturedWeightChanged();
     // A capture found no reading to take; `reason` is the notice shown.
-    void captureRefused(const QString &reason);
 
 private:
     void _capture();

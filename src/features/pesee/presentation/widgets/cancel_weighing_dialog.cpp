@@ -48,10 +48,10 @@ CancelWeighingDialog::CancelWeighingDialog(const WeighingEntity &weighing, QWidg
     m_reason->setMaxLength(500);
     label->setBuddy(m_reason);
     layout->addWidget(m_reason);
-    m_hint = new QLabel(QStringLiteral("Au moins %1 caractères.").arg(kMinimumCancellationReasonLength), this);
-    m_hint->setObjectName(QStringLiteral("cancellationReasonHint"));
-    m_hint->setProperty("role", QStringLiteral("caption"));
-    layout->addWidget(m_hint);
+    auto *hint = new QLabel(QStringLiteral("Au moins %1 caractères.").arg(kMinimumCancellationReasonLength), this);
+    hint->setObjectName(QStringLiteral("cancellationReasonHint"));
+    hint->setProperty("role", QStringLiteral("caption"));
+    layout->addWidget(hint);
 
     auto *buttons = new QDialogButtonBox(this);
     auto *back = buttons->addButton(QStringLiteral("Retour"), QDialogButtonBox::RejectRole);

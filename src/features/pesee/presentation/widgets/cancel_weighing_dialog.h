@@ -32,7 +32,6 @@ private:
     void _updateState();
 
     QLineEdit *m_reason;
-    QLabel *m_hint;
     QPushButton *m_continue;
 };
 

@@ -44,6 +44,7 @@ Result<std::shared_ptr<SerialTestChannel>> SerialPortService::testConnection(con
         m_testPort = std::make_unique<serial::SerialPortHandle>(settings.portName);
         if (!m_testPort->open(SP_MODE_READ_WRITE)) {
             const QString text = serial::lastErrorText();
+            closeConnection(); // the live reading paused for the test resumes
             return failureOf<std::shared_ptr<SerialTestChannel>>(
                 SerialPortFailure(QStringLiteral("Impossible d'ouvrir le port: ") +
                                   (text.isEmpty() ? QStringLiteral("Erreur inconnue") : text)));

@@ -457,12 +457,9 @@ void SerialPortConfig::_refreshPorts()
 
 void SerialPortConfig::_fillPortList(QComboBox *combo, const std::optional<QString> &chosenPort)
 {
-    QStringList names = m_availablePorts;
-    if (chosenPort && !names.contains(*chosenPort)) {
-        names.prepend(*chosenPort);
-    }
+    // A chosen port that is not plugged in now is kept first (fillChoices).
     QList<std::pair<QString, QVariant>> choices;
-    for (const QString &name : std::as_const(names)) {
+    for (const QString &name : std::as_const(m_availablePorts)) {
         choices.append({name, name});
     }
     fillChoices(combo, choices, chosenPort ? QVariant(*chosenPort) : QVariant(), sameValue);

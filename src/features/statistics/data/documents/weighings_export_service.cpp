@@ -45,10 +45,8 @@ void WeighingsExportService::_export(WeighingsExportKind kind, QObject *context,
             return self.write(kind, filter, weighings);
         },
         [opener = m_opener, onDone = std::move(onDone)](const Result<QString> &written) {
-            if (written) {
-                opener(*written);
-            }
-            onDone(written);
+            const bool opened = written && opener(*written);
+            onDone(written, opened);
         });
 }
 

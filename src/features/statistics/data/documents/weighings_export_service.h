@@ -23,8 +23,10 @@ namespace tarvola {
 class WeighingsExportService {
 public:
     using DirectoryProvider = std::function<QString()>;
-    using FileOpener = std::function<void(const QString &filePath)>;
-    using OnDone = std::function<void(const Result<QString> &writtenFile)>;
+    // True when the file was handed to an application that opens it.
+    using FileOpener = std::function<bool(const QString &filePath)>;
+    // The written file's path or the failure, and whether it was opened.
+    using OnDone = std::function<void(const Result<QString> &writtenFile, bool opened)>;
 
     // `directory` gives the documents directory at each export (created when
     // missing); `opener` opens a written file (the desktop by default).

@@ -1,5 +1,6 @@
 #include "features/statistics/presentation/widgets/weighings_list_model.h"
 
+#include "core/constants/glossary.h"
 #include "features/statistics/data/services/weighings_export_values.h"
 
 namespace tarvola {
@@ -12,7 +13,7 @@ WeighingCardTexts WeighingCardTexts::of(const WeighingEntity &weighing)
     texts.farmer = exportNameText(weighing.farmerName);
     texts.product = exportNameText(weighing.productName);
     const bool completed = weighing.status == WeighingStatus::completed;
-    texts.weightLabel = completed ? QStringLiteral("Poids net") : QStringLiteral("1ère pesée");
+    texts.weightLabel = completed ? QStringLiteral("Poids net") : glossary::firstWeighing();
     const auto weight = completed ? weighing.netWeight : weighing.weight1;
     texts.weight = (weight ? exportNumber(*weight) : QStringLiteral("-")) + QStringLiteral(" kg");
     texts.status = weighingStatusLabel(weighing.status);

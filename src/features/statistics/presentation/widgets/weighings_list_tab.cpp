@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -397,16 +398,19 @@ void WeighingsListTab::_export(WeighingsExportKind kind)
     // returns to the button that was pressed.
     QPointer<QWidget> focusBack = holdFocus(this);
     _showExportArea(true);
-    auto onDone = [this, kind, focusBack](const Result<QString> &written) {
+    auto onDone = [this, kind, focusBack](const Result<QString> &written, bool opened) {
         m_exporting = false;
         const auto *current = std::get_if<WeighingsListSuccess>(&m_cubit->state());
         _showExportArea(current && !current->filtered.isEmpty());
         passFocusOn(this, focusBack);
         const bool pdf = kind == WeighingsExportKind::Pdf;
         if (written) {
-            AppNotice::show(
-                this, pdf ? QStringLiteral("PDF généré et ouvert") : QStringLiteral("Document Word généré et ouvert"),
-                AppNotice::Kind::Success, AppNotice::kDefaultDurationMs);
+            const QString kindText = pdf ? QStringLiteral("PDF") : QStringLiteral("Document Word");
+            // Without an application to open it, the notice says where it is.
+            AppNotice::show(this,
+                            opened ? kindText + QStringLiteral(" généré et ouvert")
+                                   : kindText + QStringLiteral(" généré : ") + QDir::toNativeSeparators(*written),
+                            AppNotice::Kind::Success, AppNotice::kDefaultDurationMs);
         } else {
             AppNotice::show(this,
                             (pdf ? QStringLiteral("Erreur export PDF: ") : QStringLiteral("Erreur export Word: ")) +

@@ -1,5 +1,6 @@
 #include "features/ticket/domain/entities/weighing_ticket.h"
 
+#include "core/constants/glossary.h"
 #include "features/parametrages/domain/entities/standard_weighing_fields.h"
 
 #include <QRegularExpression>
@@ -137,8 +138,8 @@ Result<WeighingTicket> buildWeighingTicket(const WeighingEntity &weighing,
         }
     }
 
-    ticket.weights << TicketLine{QStringLiteral("1ère pesée"), weightText(weighing.weight1) + QStringLiteral(" — ") +
-                                                                   dateTimeText(weighing.weighingDate1)}
+    ticket.weights << TicketLine{glossary::firstWeighing(), weightText(weighing.weight1) + QStringLiteral(" — ") +
+                                                                dateTimeText(weighing.weighingDate1)}
                    << TicketLine{QStringLiteral("2e pesée"), weightText(weighing.weight2) + QStringLiteral(" — ") +
                                                                  dateTimeText(weighing.weighingDate2)}
                    << TicketLine{QStringLiteral("Poids net"), weightText(weighing.netWeight), true};
