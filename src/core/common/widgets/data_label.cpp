@@ -18,4 +18,9 @@ QString plainToolTip(const QString &text)
     return QStringLiteral("<p style=\"white-space:pre\">") + text.toHtmlEscaped() + QStringLiteral("</p>");
 }
 
+QString textOrDash(const std::optional<QString> &text)
+{
+    return text && !text->isEmpty() ? *text : QStringLiteral("-");
+}
+
 } // namespace tarvola

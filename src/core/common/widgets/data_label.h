@@ -2,6 +2,8 @@
 
 #include <QLabel>
 
+#include <optional>
+
 namespace tarvola {
 
 // A label that shows data: a name, a code, a figure, any stored or typed
@@ -14,5 +16,9 @@ QLabel *dataLabel(const QString &text = QString(), QWidget *parent = nullptr);
 // text whenever it looks like markup, and there is no plain-text setting:
 // the text is escaped inside a rich-text paragraph instead.
 QString plainToolTip(const QString &text);
+
+// What a label shows for an optional stored text (a name, a movement): the
+// text, or "-" when it is absent or empty.
+QString textOrDash(const std::optional<QString> &text);
 
 } // namespace tarvola

@@ -27,11 +27,6 @@ namespace {
 
 constexpr qsizetype kPendingShown = 5;
 
-QString orDash(const std::optional<QString> &text)
-{
-    return text && !text->isEmpty() ? *text : QStringLiteral("-");
-}
-
 QWidget *summaryCard(ReportIcon icon, ReportAccent accent, const QString &value, const QString &title,
                      const QString &subtitle, const QString &name, QWidget *parent)
 {
@@ -257,7 +252,7 @@ QWidget *HomeScreen::_pendingBox(const QList<WeighingEntity> &pending, QWidget *
         code->setObjectName(QStringLiteral("pendingCode"));
         code->setProperty("role", QStringLiteral("strong"));
         left->addWidget(code);
-        const QString who = orDash(weighing.farmerName) + QStringLiteral(" • ") + orDash(weighing.productName);
+        const QString who = textOrDash(weighing.farmerName) + QStringLiteral(" • ") + textOrDash(weighing.productName);
         auto *names = new ElidedLabel(who, line);
         names->setObjectName(QStringLiteral("pendingNames"));
         names->setProperty("role", QStringLiteral("statCaption"));

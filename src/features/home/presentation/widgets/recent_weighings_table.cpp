@@ -1,6 +1,7 @@
 #include "features/home/presentation/widgets/recent_weighings_table.h"
 
 #include "core/common/widgets/app_theme.h"
+#include "core/common/widgets/data_label.h"
 #include "features/statistics/presentation/widgets/statistics_format.h"
 
 #include <QFont>
@@ -12,11 +13,6 @@ namespace tarvola {
 
 namespace {
 constexpr std::array<double, RecentWeighingsModel::ColumnCount> kColumnRatios{1.5, 1.0, 2.0, 2.0, 1.5};
-
-QString orDash(const std::optional<QString> &text)
-{
-    return text && !text->isEmpty() ? *text : QStringLiteral("-");
-}
 } // namespace
 
 RecentWeighingsModel::RecentWeighingsModel(QList<WeighingEntity> weighings, QObject *parent)
@@ -51,9 +47,9 @@ QVariant RecentWeighingsModel::data(const QModelIndex &index, int role) const
             return weighing.weighingDate2 ? weighing.weighingDate2->toString(QStringLiteral("dd/MM HH:mm"))
                                           : QStringLiteral("-");
         case FarmerColumn:
-            return orDash(weighing.farmerName);
+            return textOrDash(weighing.farmerName);
         case ProductColumn:
-            return orDash(weighing.productName);
+            return textOrDash(weighing.productName);
         case NetWeightColumn:
             return kilogramsText(weighing.netWeight);
         }

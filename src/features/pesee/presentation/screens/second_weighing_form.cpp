@@ -20,10 +20,6 @@
 namespace tarvola {
 
 namespace {
-QString orDash(const std::optional<QString> &text)
-{
-    return text && !text->isEmpty() ? *text : QStringLiteral("-");
-}
 
 std::optional<QString> standardValue(const WeighingEntity &weighing, const QString &fieldName)
 {
@@ -77,10 +73,11 @@ SecondWeighingForm::SecondWeighingForm(const PeseeDependencies &dependencies, We
     heading->setProperty("role", QStringLiteral("title"));
     detailsLayout->addWidget(heading);
     auto *fixedRows = new QFormLayout;
-    fixedRows->addRow(glossary::client(), valueLabel(orDash(m_weighing.farmerName), details, "farmerValue"));
-    fixedRows->addRow(QStringLiteral("Produit"), valueLabel(orDash(m_weighing.productName), details, "productValue"));
+    fixedRows->addRow(glossary::client(), valueLabel(textOrDash(m_weighing.farmerName), details, "farmerValue"));
+    fixedRows->addRow(QStringLiteral("Produit"),
+                      valueLabel(textOrDash(m_weighing.productName), details, "productValue"));
     fixedRows->addRow(QStringLiteral("Mouvement"),
-                      valueLabel(orDash(m_weighing.movement.transform(movementLabel)), details, "movementValue"));
+                      valueLabel(textOrDash(m_weighing.movement.transform(movementLabel)), details, "movementValue"));
     detailsLayout->addLayout(fixedRows);
     m_fieldRows = new QFormLayout;
     detailsLayout->addLayout(m_fieldRows);
@@ -224,8 +221,9 @@ void SecondWeighingForm::_layOutDetails()
         if (!field.isVisible || field.fieldType != FieldType::standard) {
             continue;
         }
-        m_fieldRows->addRow(dataLabel(field.label, this), valueLabel(orDash(standardValue(m_weighing, field.fieldName)),
-                                                                     this, QStringLiteral("value_") + field.fieldName));
+        m_fieldRows->addRow(dataLabel(field.label, this),
+                            valueLabel(textOrDash(standardValue(m_weighing, field.fieldName)), this,
+                                       QStringLiteral("value_") + field.fieldName));
     }
     for (const auto &field : m_fields) {
         if (!field.isVisible || field.fieldType == FieldType::standard) {

@@ -1,11 +1,12 @@
 #include "features/statistics/presentation/widgets/statistics_format.h"
 
+#include "features/statistics/data/services/weighings_export_values.h"
+
 namespace tarvola {
 
 QString oneDecimal(double value)
 {
-    // A sum of negative-free weights never prints "-0.0".
-    return QString::number(value == 0.0 ? 0.0 : value, 'f', 1);
+    return exportNumber(value); // the documents' figures, the same on screen
 }
 
 QString kilogramsText(double kilograms)

@@ -2,6 +2,7 @@
 
 #include "core/common/widgets/app_buttons.h"
 #include "core/common/widgets/app_theme.h"
+#include "core/common/widgets/centred_message.h"
 #include "core/common/widgets/data_label.h"
 #include "core/common/widgets/loading_widget.h"
 
@@ -165,26 +166,18 @@ void LoadOutcomeView::showLoading()
 
 void LoadOutcomeView::showFailure(const Failure &failure, std::function<void()> onRetry)
 {
-    auto *view = new QWidget(this);
-    view->setObjectName(m_name + QStringLiteral("Failure"));
-    auto *layout = new QVBoxLayout(view);
-    layout->addStretch();
-    layout->addWidget(iconLabel(ReportIcon::Error, AppTheme::error, 48, view), 0, Qt::AlignCenter);
-    QLabel *message = dataLabel(errorText(failure), view);
+    QLabel *message = dataLabel(errorText(failure));
     message->setObjectName(m_name + QStringLiteral("ErrorText"));
     message->setProperty("role", QStringLiteral("error"));
-    message->setWordWrap(true);
-    message->setAlignment(Qt::AlignCenter);
-    layout->addWidget(message);
-    auto *retry = new QPushButton(appIcon(AppIconKind::Refresh, AppTheme::primary), QStringLiteral("Réessayer"), view);
+    auto *retry = new QPushButton(appIcon(AppIconKind::Refresh, AppTheme::primary), QStringLiteral("Réessayer"));
     retry->setObjectName(m_name + QStringLiteral("RetryButton"));
     connect(retry, &QPushButton::clicked, this, [onRetry = std::move(onRetry)] {
         if (onRetry) {
             onRetry();
         }
     });
-    layout->addWidget(retry, 0, Qt::AlignCenter);
-    layout->addStretch();
+    QWidget *view = centredMessage(QIcon(reportPixmap(ReportIcon::Error, AppTheme::error, 48)), message, retry, this);
+    view->setObjectName(m_name + QStringLiteral("Failure"));
     _setView(view);
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/constants/glossary.h"
 #include "features/statistics/data/services/weighings_export_values.h"
+#include "features/statistics/presentation/widgets/statistics_format.h"
 
 namespace tarvola {
 
@@ -15,7 +16,7 @@ WeighingCardTexts WeighingCardTexts::of(const WeighingEntity &weighing)
     const bool completed = weighing.status == WeighingStatus::completed;
     texts.weightLabel = completed ? QStringLiteral("Poids net") : glossary::firstWeighing();
     const auto weight = completed ? weighing.netWeight : weighing.weight1;
-    texts.weight = (weight ? exportNumber(*weight) : QStringLiteral("-")) + QStringLiteral(" kg");
+    texts.weight = kilogramsText(weight);
     texts.status = weighingStatusLabel(weighing.status);
     return texts;
 }
