@@ -67,15 +67,29 @@ class BackupScreensTest : public QObject {
         return screen && screen->currentView() ? screen->currentView()->objectName() : QString();
     }
 
-    // The notice a person sees: shown, and on top of what is under it.
+    // The notice a person sees: shown, inside the window, and covered by no
+    // widget stacked above it or above one of its parents.
     static bool noticeIsSeen(QWidget *window, const QString &startsWith)
     {
         for (auto *notice : window->findChildren<AppNotice *>()) {
-            if (notice->isVisible() && notice->text().startsWith(startsWith)) {
-                const QPoint centre = notice->mapTo(window, notice->rect().center());
-                QWidget *top = window->childAt(centre);
-                return top == notice || notice->isAncestorOf(top);
+            if (!notice->isVisible() || !notice->text().startsWith(startsWith)) {
+                continue;
             }
+            const QRect area(notice->mapTo(window, QPoint(0, 0)), notice->size());
+            if (!window->rect().contains(area)) {
+                return false;
+            }
+            for (QWidget *widget = notice; widget != window; widget = widget->parentWidget()) {
+                const QObjectList siblings = widget->parentWidget()->children();
+                for (qsizetype index = siblings.indexOf(widget) + 1; index < siblings.size(); ++index) {
+                    auto *above = qobject_cast<QWidget *>(siblings.at(index));
+                    if (above && above->isVisible() && !above->isWindow() &&
+                        QRect(above->mapTo(window, QPoint(0, 0)), above->size()).intersects(area)) {
+                        return false;
+                    }
+                }
+            }
+            return true;
         }
         return false;
     }

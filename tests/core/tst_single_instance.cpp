@@ -165,9 +165,12 @@ private slots:
         } else if (kind == QLatin1String("other host")) {
             text = lockText(me, thisProgram(), QStringLiteral("ancien-nom"), uid);
         } else if (kind == QLatin1String("dead")) {
-            other.start(QStringLiteral("true"), {});
+            other.start(QStringLiteral("sleep"), {QStringLiteral("30")});
+            QVERIFY(other.waitForStarted(10000));
+            const qint64 gone = other.processId();
+            other.kill();
             QVERIFY(other.waitForFinished(10000));
-            text = lockText(other.processId(), QStringLiteral("tarvola"), host, uid);
+            text = lockText(gone, QStringLiteral("tarvola"), host, uid);
         } else if (kind == QLatin1String("reused")) {
             other.start(QStringLiteral("sleep"), {QStringLiteral("30")});
             QVERIFY(other.waitForStarted(10000));

@@ -19,7 +19,9 @@
 #include <SQLiteCpp/Statement.h>
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <chrono>
+#include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
 #include <thread>
@@ -49,16 +51,21 @@ bool sameFile(const QString &a, const QString &b)
     return QDir::cleanPath(first.absoluteFilePath()) == QDir::cleanPath(second.absoluteFilePath());
 }
 
-// An empty file readable by its owner only, for SQLite to fill: the copy is
-// never readable by others, not even while it is written.
+// An empty file readable by its owner only (0600 whatever the umask), for
+// SQLite to fill: the copy is never readable by others, not even while it is
+// written. Whatever had that name is replaced (O_EXCL after the removal: a
+// link planted there is never followed).
 void createPrivateFile(const QString &path)
 {
-    QFile::remove(path);
-    db::prepareOwnerOnlyFile(path);
-    if (!QFileInfo::exists(path)) {
-        fail(QStringLiteral("Impossible d'écrire dans le dossier « %1 »")
-                 .arg(QDir::toNativeSeparators(QFileInfo(path).absolutePath())));
+    const QByteArray native = QFile::encodeName(path);
+    ::unlink(native.constData());
+    const int descriptor = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (descriptor < 0) {
+        fail(QStringLiteral("Impossible d'écrire dans le dossier « %1 » : %2")
+                 .arg(QDir::toNativeSeparators(QFileInfo(path).absolutePath()), systemErrorText(errno, path)));
     }
+    ::fchmod(descriptor, 0600);
+    ::close(descriptor);
 }
 
 // The private copy a backup file is brought to the current schema and
