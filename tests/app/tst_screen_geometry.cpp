@@ -56,8 +56,7 @@ template <class T = QAbstractButton> T *shown(QWidget *root, const QString &name
 QWidget *openedWindow(QWidget *mainWindow)
 {
     for (QWidget *top : QApplication::topLevelWidgets()) {
-        if (top != mainWindow && top->isVisible() &&
-            (qobject_cast<QDialog *>(top) || top->windowType() == Qt::Popup)) {
+        if (top != mainWindow && top->isVisible() && (qobject_cast<QDialog *>(top) || top->windowType() == Qt::Popup)) {
             return top;
         }
     }
@@ -247,8 +246,9 @@ private slots:
             QVERIFY2(problem.isEmpty(), qPrintable(m_faults.join(QLatin1Char('\n')) + QLatin1Char('\n') + problem));
             QTest::keyClicks(input, text);
         }
-        QVERIFY2(testing::clickWhereShown(m_window->findChild<QAbstractButton *>(QStringLiteral("loginButton"))).isEmpty(),
-                 "the sign-in button is not shown");
+        QVERIFY2(
+            testing::clickWhereShown(m_window->findChild<QAbstractButton *>(QStringLiteral("loginButton"))).isEmpty(),
+            "the sign-in button is not shown");
         QTRY_COMPARE_WITH_TIMEOUT(m_main->currentView()->objectName(), QStringLiteral("workingLayout"), 20000);
 
         for (const AppMenuItem &item : getMenuItemsForRole(UserRole::Admin)) {
@@ -273,8 +273,8 @@ private slots:
                 checkAtEverySize(QStringLiteral("Nouvelle pesée"));
                 QVERIFY(testing::clickWhereShown(shown(m_window.get(), QStringLiteral("peseeBackButton"))).isEmpty());
                 QTRY_VERIFY(shown(m_window.get(), QStringLiteral("secondWeighingButton_")));
-                QVERIFY(testing::clickWhereShown(shown(m_window.get(), QStringLiteral("secondWeighingButton_")))
-                            .isEmpty());
+                QVERIFY(
+                    testing::clickWhereShown(shown(m_window.get(), QStringLiteral("secondWeighingButton_"))).isEmpty());
                 QTest::qWait(400);
                 checkAtEverySize(QStringLiteral("2e pesée"));
                 QVERIFY(testing::clickWhereShown(shown(m_window.get(), QStringLiteral("peseeBackButton"))).isEmpty());

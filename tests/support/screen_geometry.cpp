@@ -34,8 +34,7 @@ bool isInputOrButton(const QWidget *widget)
 
 bool isShownControl(const QWidget *widget)
 {
-    if (isInputOrButton(widget) || qobject_cast<const QTabBar *>(widget) ||
-        qobject_cast<const QHeaderView *>(widget)) {
+    if (isInputOrButton(widget) || qobject_cast<const QTabBar *>(widget) || qobject_cast<const QHeaderView *>(widget)) {
         return true;
     }
     const auto *label = qobject_cast<const QLabel *>(widget);
