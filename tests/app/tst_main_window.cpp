@@ -75,6 +75,9 @@ private slots:
                                          std::pair{QStringLiteral("passwordEdit"), QStringLiteral("motdepasse1")}}) {
             auto *field = window->findChild<QLineEdit *>(name);
             QVERIFY(field);
+            // The new screen lays itself out once shown; a person's eye is
+            // slower than that, and a card without height never shows.
+            QTRY_VERIFY(!testing::shownCentre(field).isNull());
             const QString problem = testing::clickWhereShown(field);
             QVERIFY2(problem.isEmpty(), qPrintable(problem));
             QTRY_COMPARE(QApplication::focusWidget(), field);

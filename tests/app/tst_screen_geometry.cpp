@@ -242,6 +242,7 @@ private slots:
                                          std::pair{QStringLiteral("passwordEdit"), kPassword}}) {
             auto *input = m_window->findChild<QLineEdit *>(edit);
             QVERIFY(input);
+            QTRY_VERIFY(!testing::shownCentre(input).isNull());
             const QString problem = testing::clickWhereShown(input);
             QVERIFY2(problem.isEmpty(), qPrintable(m_faults.join(QLatin1Char('\n')) + QLatin1Char('\n') + problem));
             QTest::keyClicks(input, text);
