@@ -17,6 +17,7 @@
 #include "features/backup/data/datasources/backup_local_data_source.h"
 #include "features/backup/presentation/state/backup_monitor.h"
 #include "features/backup/presentation/widgets/backup_settings_tab.h"
+#include "support/screen_geometry.h"
 #include "support/test_environment.h"
 
 #include <QApplication>
@@ -270,9 +271,16 @@ private slots:
                     restore->isVisible());
         QCOMPARE(restore->text(), QStringLiteral("Restaurer une sauvegarde…"));
         QVERIFY(window->findChild<QPushButton *>(QStringLiteral("createAccountButton"))->isVisible());
+        // Every control of the card keeps an area of its own on a small
+        // station screen, the offer included, and the offer is clicked
+        // where a person sees it.
+        QCoreApplication::processEvents();
+        const QStringList faults = testing::geometryFaults(window.get(), QStringLiteral("setup with restore offer"));
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
         FileDialogs::setNextFileName(QDir(folder).filePath(QStringLiteral("tarvola-2024-03-14.db")));
         ConfirmationDialog::setNextAnswer(true);
-        QTest::mouseClick(restore, Qt::LeftButton);
+        const QString clicked = testing::clickWhereShown(restore);
+        QVERIFY2(clicked.isEmpty(), qPrintable(clicked));
         QTRY_COMPARE_WITH_TIMEOUT(currentView(window.get()), QStringLiteral("loginScreen"), 20000);
         QTRY_VERIFY(noticeIsSeen(window.get(), QStringLiteral("Sauvegarde restaurée.")));
         QCOMPARE(db().getAllWeighings().size(), weighings);
