@@ -13,9 +13,12 @@
 #include "features/serial_port_settings/presentation/widgets/serial_port_config.h"
 #include "features/statistics/presentation/screens/statistics_screen.h"
 #include "features/statistics/presentation/widgets/dashboard_tab.h"
+#include "support/screen_geometry.h"
 #include "support/test_environment.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QLineEdit>
 #include <QTabWidget>
 #include <QTest>
 
@@ -42,6 +45,49 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(main->currentView()->objectName(), QStringLiteral("setupScreen"), 10000);
         sl.get<AuthCubit>()->createFirstAdmin(QStringLiteral("admin"), QStringLiteral("motdepasse1"));
         QTRY_COMPARE_WITH_TIMEOUT(main->currentView()->objectName(), QStringLiteral("workingLayout"), 20000);
+    }
+
+    // Signing in as a person does it, on the displays of a station: each
+    // field and the button are clicked where they are shown (through the
+    // window, so a control of 0 px or one hidden behind another cannot be
+    // reached), the click gives the field the keyboard, and the button signs
+    // in.
+    void signsInByClickingTheShownControls_data()
+    {
+        QTest::addColumn<QSize>("display");
+        QTest::newRow("1024x600") << QSize(1024, 600);
+        QTest::newRow("1280x800") << QSize(1280, 800);
+        QTest::newRow("1920x1080") << QSize(1920, 1080);
+    }
+
+    void signsInByClickingTheShownControls()
+    {
+        QFETCH(QSize, display);
+        auto auth = sl.get<AuthCubit>();
+        auth->logout();
+        auto window = createMainApp();
+        window->resize(display);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        auto *main = window->findChild<MainScreen *>();
+        QTRY_COMPARE_WITH_TIMEOUT(main->currentView()->objectName(), QStringLiteral("loginScreen"), 10000);
+        for (const auto &[name, text] : {std::pair{QStringLiteral("usernameEdit"), QStringLiteral("admin")},
+                                         std::pair{QStringLiteral("passwordEdit"), QStringLiteral("motdepasse1")}}) {
+            auto *field = window->findChild<QLineEdit *>(name);
+            QVERIFY(field);
+            // The new screen lays itself out once shown; a person's eye is
+            // slower than that, and a card without height never shows.
+            QTRY_VERIFY(!testing::shownCentre(field).isNull());
+            const QString problem = testing::clickWhereShown(field);
+            QVERIFY2(problem.isEmpty(), qPrintable(problem));
+            QTRY_COMPARE(QApplication::focusWidget(), field);
+            QTest::keyClicks(QApplication::focusWidget(), text);
+            QCOMPARE(field->text(), text);
+        }
+        const QString problem = testing::clickWhereShown(window->findChild<QAbstractButton *>("loginButton"));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QTRY_COMPARE_WITH_TIMEOUT(main->currentView()->objectName(), QStringLiteral("workingLayout"), 20000);
+        QCOMPARE(auth->signedInUser()->username, QStringLiteral("admin"));
     }
 
     void menuEntriesShowTheirScreens()

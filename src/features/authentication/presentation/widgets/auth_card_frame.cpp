@@ -18,6 +18,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace tarvola {
 
 namespace {
@@ -35,10 +37,17 @@ public:
     QSize minimumSizeHint() const override { return _needed(); }
 
 private:
+    // A layout without any visible wrapping text has no height-for-width
+    // (it answers -1): its preferred height is then its plain size hint.
     QSize _needed() const
     {
-        const int height = layout() ? layout()->totalHeightForWidth(width()) : QFrame::sizeHint().height();
-        return QSize(width(), height);
+        const QLayout *column = layout();
+        if (!column) {
+            return QSize(width(), QFrame::sizeHint().height());
+        }
+        const int height =
+            column->hasHeightForWidth() ? column->totalHeightForWidth(width()) : column->totalSizeHint().height();
+        return QSize(width(), std::max(height, column->totalMinimumSize().height()));
     }
 };
 
