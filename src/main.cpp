@@ -40,8 +40,14 @@ int main(int argc, char *argv[])
         return 0;
     }
     if (claim.outcome == tarvola::SingleInstance::Outcome::Unavailable) {
-        // The database beside it will fail too, and say so on the login screen.
+        // Said in French, with the reason (a read-only or full disk); the
+        // station starts all the same (an administrator may still save the
+        // data to a USB key), and the database says what it can do.
         qWarning().noquote() << "Instance unique non garantie:" << claim.error;
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("Tarvola"),
+                        tarvola::SingleInstance::unavailableMessage(claim));
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
     }
 
     tarvola::initDependancies();

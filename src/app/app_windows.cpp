@@ -6,9 +6,12 @@
 #include "core/common/screens/main_screen.h"
 #include "core/common/widgets/app_theme.h"
 #include "core/dependencies/service_locator.h"
+#include "core/utils/async.h"
 #include "features/about/presentation/screens/about_screen.h"
+#include "features/authentication/presentation/screens/setup_screen.h"
 #include "features/authentication/presentation/state/auth_cubit.h"
 #include "features/authentication/presentation/widgets/operators_tab.h"
+#include "features/backup/data/datasources/backup_local_data_source.h"
 #include "features/backup/presentation/state/backup_monitor.h"
 #include "features/backup/presentation/widgets/backup_alert_presenter.h"
 #include "features/backup/presentation/widgets/backup_restore_flow.h"
@@ -118,20 +121,22 @@ std::unique_ptr<QWidget> createMainApp()
     // statements must not delay it), and problems reach the administrator.
     auto backupMonitor = sl.get<BackupMonitor>();
     QWidget *windowPointer = window.get();
-    new BackupAlertPresenter(
-        backupMonitor, sl.get<AuthCubit>(),
-        [windowPointer] {
-            auto *flow = createBackupRestoreFlow(windowPointer);
-            QObject::connect(flow, &BackupRestoreFlow::busyChanged, flow, [flow](bool busy) {
-                if (!busy) {
-                    flow->deleteLater();
-                }
-            });
-            flow->start();
-            if (!flow->isBusy()) {
-                flow->deleteLater(); // no file chosen
+    // A restore started from a dialog or a screen that has no flow of its
+    // own: the flow lives until it is done.
+    const auto runRestoreFlow = [](QWidget *owner, std::function<void()> onRestored) {
+        auto *flow = createBackupRestoreFlow(owner, std::move(onRestored));
+        QObject::connect(flow, &BackupRestoreFlow::busyChanged, flow, [flow](bool busy) {
+            if (!busy) {
+                flow->deleteLater();
             }
-        },
+        });
+        flow->start();
+        if (!flow->isBusy()) {
+            flow->deleteLater(); // no file chosen
+        }
+    };
+    new BackupAlertPresenter(
+        backupMonitor, sl.get<AuthCubit>(), [windowPointer, runRestoreFlow] { runRestoreFlow(windowPointer, {}); },
         windowPointer);
 
     // Navigation asked by a screen goes through the menu state, so the menu
@@ -171,7 +176,7 @@ std::unique_ptr<QWidget> createMainApp()
         return content;
     };
 
-    layout->addWidget(new MainScreen(
+    auto *mainScreen = new MainScreen(
         auth, menu, contentFactory, [scaleStarter] { scaleStarter->startScaleListening(); },
         [] {
             // Closing the main window closes the customer display and ends
@@ -179,7 +184,24 @@ std::unique_ptr<QWidget> createMainApp()
             sl.get<ClientDisplayService>()->closeWindow();
             sl.get<WeightStreamService>()->dispose();
         },
-        window.get()));
+        window.get());
+    // No user: a new station, or one whose disk was replaced or whose
+    // database was deleted. When copies of its data exist, the setup screen
+    // offers to restore one (then the sign-in follows) beside creating a new
+    // administrator. The folder is looked at off the UI thread.
+    mainScreen->setSetupScreenHook([auth, runRestoreFlow](SetupScreen *setup) {
+        const auto backups = sl.get<IBackupLocalDataSource>();
+        runThenDeliver(
+            setup, [backups] { return backups->hasCopies(); },
+            [setup, auth, runRestoreFlow](bool hasCopies) {
+                if (hasCopies) {
+                    setup->offerRestore([auth, runRestoreFlow](QWidget *owner) {
+                        runRestoreFlow(owner, [auth] { auth->checkAuthStatus(); });
+                    });
+                }
+            });
+    });
+    layout->addWidget(mainScreen);
     return window;
 }
 

@@ -101,11 +101,13 @@ PeseeDependencies peseeDependenciesFromLocator()
     };
 }
 
-BackupRestoreFlow *createBackupRestoreFlow(QWidget *owner)
+BackupRestoreFlow *createBackupRestoreFlow(QWidget *owner, std::function<void()> onRestored)
 {
-    return new BackupRestoreFlow(
-        sl.get<InspectBackupCubit>(), sl.get<RestoreBackupCubit>(), sl.get<IBackupLocalDataSource>()->backupDirectory(),
-        [] { sl.get<AuthCubit>()->logout(); }, owner);
+    if (!onRestored) {
+        onRestored = [] { sl.get<AuthCubit>()->logout(); };
+    }
+    return new BackupRestoreFlow(sl.get<InspectBackupCubit>(), sl.get<RestoreBackupCubit>(),
+                                 sl.get<IBackupLocalDataSource>()->backupDirectory(), std::move(onRestored), owner);
 }
 
 BackupSettingsTab *createBackupSettingsTab(QWidget *parent)

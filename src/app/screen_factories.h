@@ -7,6 +7,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 namespace tarvola {
 
 class AboutScreen;
@@ -31,10 +33,11 @@ PeseeDependencies peseeDependenciesFromLocator();
 // The ticket dialog of a completed weighing over `over` (the home screen's
 // last completed, the weighings list); a notice for any other weighing.
 void openWeighingTicket(QWidget *over, const WeighingEntity &weighing);
-// "Sauvegardes" tab and the restore flow it shares with the backup alert:
-// a restore ends the session (the data behind it changed).
+// "Sauvegardes" tab and the restore flow it shares with the backup alert
+// and the setup screen: a restore ends the session (the data behind it
+// changed), or runs `onRestored` when given.
 BackupSettingsTab *createBackupSettingsTab(QWidget *parent = nullptr);
-BackupRestoreFlow *createBackupRestoreFlow(QWidget *owner);
+BackupRestoreFlow *createBackupRestoreFlow(QWidget *owner, std::function<void()> onRestored = {});
 AboutScreen *createAboutScreen(QWidget *parent = nullptr);
 // "Statistiques": the dashboard and the weighings list tab.
 StatisticsScreen *createStatisticsScreen(QWidget *parent = nullptr);

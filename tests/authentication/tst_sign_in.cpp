@@ -1,16 +1,20 @@
 // Users, the sign-in sequence and the session, on a real database file and
 // a real HTTP server on loopback (or an address where nothing listens).
 
+#include "core/errors/local_storage_exception.h"
 #include "features/authentication/data/datasources/auth_local_data_source.h"
 #include "features/authentication/data/datasources/auth_remote_data_source.h"
 #include "features/authentication/data/repositories/auth_repo.h"
 #include "features/authentication/domain/password_hash.h"
 #include "features/authentication/presentation/state/auth_cubit.h"
 #include "support/http/loopback_http_server.h"
+#include "support/mount_sandbox.h"
 #include "support/test_environment.h"
 
 #include <QSignalSpy>
 #include <QTest>
+
+#include <SQLiteCpp/Database.h>
 
 using namespace tarvola;
 using namespace std::chrono_literals;
@@ -35,6 +39,7 @@ private:
     std::shared_ptr<SessionPreferencesStore> m_preferences;
     std::unique_ptr<testing::LoopbackHttpServer> m_server;
     int m_dbCounter = 0;
+    QString m_mountedDisk;
 
     // A repository whose remote login goes to `url` (an unreachable address
     // when empty: the endpoint is down).
@@ -81,6 +86,9 @@ private slots:
         m_server.reset();
         m_local.reset();
         m_db.reset();
+        if (!m_mountedDisk.isEmpty()) {
+            testing::unmountDisk(std::exchange(m_mountedDisk, QString()));
+        }
     }
 
     void passwordHashIsPlainSha256OfTheTypedText()
@@ -188,6 +196,66 @@ private slots:
         const auto bob = authRepo->login(QStringLiteral("bob"), QStringLiteral("pw"));
         QCOMPARE(bob->role, UserRole::Operator);
         QCOMPARE(row(QStringLiteral("bob")).role, QStringLiteral("operator"));
+    }
+
+    // The time of the sign-in is only a record: when it cannot be written
+    // (a full disk, a database that refuses writes) a right password still
+    // signs in, a wrong one is still refused, and nothing is changed.
+    void signInDoesNotDependOnWritingItsTime_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("username");
+        QTest::newRow("writes refused, operator") << "writes refused"
+                                                  << "awa";
+        QTest::newRow("writes refused, admin stored as operator") << "writes refused"
+                                                                  << "admin";
+        QTest::newRow("full disk, operator") << "full disk"
+                                             << "awa";
+        QTest::newRow("full disk, admin stored as operator") << "full disk"
+                                                             << "admin";
+    }
+    void signInDoesNotDependOnWritingItsTime()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, username);
+        if (fault == QLatin1String("full disk")) {
+            REQUIRE_MOUNT_SANDBOX();
+            const QString disk = QDir(m_home.path()).filePath(QStringLiteral("disk%1").arg(m_dbCounter));
+            const QString mounted = testing::mountSmallDisk(disk, 2048);
+            QVERIFY2(mounted.isEmpty(), qPrintable(mounted));
+            m_mountedDisk = disk;
+            m_db = std::make_unique<testing::TestDatabase>(disk);
+            m_local = std::make_shared<AuthLocalDataSource>(m_db->database, m_db->clock);
+        }
+        addUser(QStringLiteral("awa"), QStringLiteral("pw"));
+        addUser(QStringLiteral("admin"), QStringLiteral("pw"), "operator");
+        addUser(QStringLiteral("chef"), QStringLiteral("pw"), "admin");
+        if (fault == QLatin1String("full disk")) {
+            const QString filled = testing::fillDisk(m_db->directory);
+            QVERIFY2(filled.isEmpty(), qPrintable(filled));
+        } else {
+            m_db->database->runInDatabaseThread([](SQLite::Database &raw) { raw.exec("PRAGMA query_only = 1"); });
+        }
+        // The fault is real: the time of a sign-in cannot be written.
+        bool refused = false;
+        try {
+            m_local->updateLastLogin(row(username).id);
+        } catch (const LocalStorageException &) {
+            refused = true;
+        }
+        QVERIFY(refused);
+        const QByteArray before = testing::digestOf(m_db->filePath());
+
+        auto authRepo = repo();
+        const auto signedIn = authRepo->login(username, QStringLiteral("pw"));
+        QVERIFY2(signedIn, qPrintable(signedIn ? QString() : signedIn.error().message));
+        QCOMPARE(signedIn->username, username);
+        QCOMPARE(signedIn->role, username == QLatin1String("admin") ? UserRole::Admin : UserRole::Operator);
+        const auto wrong = authRepo->login(username, QStringLiteral("pas le bon"));
+        QVERIFY(!wrong);
+        QCOMPARE(wrong.error().message, AuthRepo::wrongCredentialsMessage());
+        QCOMPARE(row(username).lastLogin, std::nullopt);
+        QCOMPARE(testing::digestOf(m_db->filePath()), before);
     }
 
     void remoteSignInCreatesTheLocalUser()
@@ -564,5 +632,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(SignInTests)
+TARVOLA_MOUNT_SANDBOX_TEST_MAIN(SignInTests, QCoreApplication)
 #include "tst_sign_in.moc"

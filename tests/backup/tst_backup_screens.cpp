@@ -3,6 +3,8 @@
 // when the automatic backup fails, and the "À propos" screen.
 #include "app/app_windows.h"
 #include "app/screen_factories.h"
+#include "core/common/app_menu_state/app_menu_item.h"
+#include "core/common/screens/main_screen.h"
 #include "core/common/widgets/app_notice.h"
 #include "core/common/widgets/dialogs.h"
 #include "core/constants/app_version.h"
@@ -15,6 +17,7 @@
 #include "features/backup/data/datasources/backup_local_data_source.h"
 #include "features/backup/presentation/state/backup_monitor.h"
 #include "features/backup/presentation/widgets/backup_settings_tab.h"
+#include "support/screen_geometry.h"
 #include "support/test_environment.h"
 
 #include <QApplication>
@@ -22,6 +25,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 
 #include <SQLiteCpp/Database.h>
@@ -56,6 +60,39 @@ class BackupScreensTest : public QObject {
     {
         auto *notice = AppNotice::of(widget);
         return notice ? notice->text() : QString();
+    }
+
+    static QString currentView(QWidget *window)
+    {
+        auto *screen = window->findChild<MainScreen *>();
+        return screen && screen->currentView() ? screen->currentView()->objectName() : QString();
+    }
+
+    // The notice a person sees: shown, inside the window, and covered by no
+    // widget stacked above it or above one of its parents.
+    static bool noticeIsSeen(QWidget *window, const QString &startsWith)
+    {
+        for (auto *notice : window->findChildren<AppNotice *>()) {
+            if (!notice->isVisible() || !notice->text().startsWith(startsWith)) {
+                continue;
+            }
+            const QRect area(notice->mapTo(window, QPoint(0, 0)), notice->size());
+            if (!window->rect().contains(area)) {
+                return false;
+            }
+            for (QWidget *widget = notice; widget != window; widget = widget->parentWidget()) {
+                const QObjectList siblings = widget->parentWidget()->children();
+                for (qsizetype index = siblings.indexOf(widget) + 1; index < siblings.size(); ++index) {
+                    auto *above = qobject_cast<QWidget *>(siblings.at(index));
+                    if (above && above->isVisible() && !above->isWindow() &&
+                        QRect(above->mapTo(window, QPoint(0, 0)), above->size()).intersects(area)) {
+                        return false;
+                    }
+                }
+            }
+            return true;
+        }
+        return false;
     }
 
 private slots:
@@ -164,6 +201,90 @@ private slots:
         auth()->logout();
         QTRY_VERIFY_WITH_TIMEOUT(
             monitor->state().lastReport && monitor->state().lastReport->status == DailyBackupStatus::Written, 20000);
+        window.reset();
+    }
+
+    // Restored from the settings, the session ends: the notice that says so
+    // is seen on the sign-in screen that follows.
+    void restoreNoticeIsSeenOnTheSignInScreen()
+    {
+        const QString copy = QDir(m_home.path()).filePath(QStringLiteral("cle/pour-restaurer.db"));
+        sl.get<IBackupLocalDataSource>()->backupTo(copy);
+        auto window = createMainApp();
+        window->resize(1024, 600);
+        window->show();
+        signIn(QStringLiteral("chef"), QStringLiteral("motdepasse1"));
+        QTRY_COMPARE(currentView(window.get()), QStringLiteral("workingLayout"));
+        QTest::mouseClick(
+            window->findChild<QAbstractButton *>(QStringLiteral("menuEntry%1").arg(AppMenuIndex::Settings)),
+            Qt::LeftButton);
+        QTabWidget *tabs = nullptr;
+        QTRY_VERIFY((tabs = window->findChild<QTabWidget *>(QStringLiteral("parametragesTabs"))));
+        for (int index = 0; index < tabs->count(); ++index) {
+            if (tabs->tabText(index) == QStringLiteral("Sauvegardes")) {
+                tabs->setCurrentIndex(index);
+            }
+        }
+        QPushButton *restore = nullptr;
+        QTRY_VERIFY((restore = window->findChild<QPushButton *>(QStringLiteral("restoreBackupButton"))) &&
+                    restore->isVisible());
+        FileDialogs::setNextFileName(copy);
+        ConfirmationDialog::setNextAnswer(true);
+        QTest::mouseClick(restore, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(currentView(window.get()), QStringLiteral("loginScreen"), 20000);
+        QTRY_VERIFY(noticeIsSeen(window.get(), QStringLiteral("Sauvegarde restaurée.")));
+        QTest::qWait(1000); // still there once the sign-in screen has settled
+        QVERIFY(noticeIsSeen(window.get(), QStringLiteral("Sauvegarde restaurée.")));
+        window.reset();
+    }
+
+    // No user (a disk replaced, the database deleted) but copies in the
+    // backups' folder: the setup screen offers to restore one beside
+    // creating an administrator; the restored station then asks to sign in.
+    void setupScreenOffersARestoreWhenCopiesExist()
+    {
+        const QString folder = sl.get<IBackupLocalDataSource>()->backupDirectory();
+        const QString copy = QDir(m_home.path()).filePath(QStringLiteral("cle/avant-la-panne.db"));
+        sl.get<IBackupLocalDataSource>()->backupTo(copy);
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(QFile::copy(copy, QDir(folder).filePath(QStringLiteral("tarvola-2024-03-14.db"))));
+        const int weighings = db().getAllWeighings().size();
+        db().runInDatabaseThread([](SQLite::Database &raw) { raw.exec("DELETE FROM users"); });
+
+        // Without copies, a plain setup screen.
+        const QString away = folder + QStringLiteral("-ailleurs");
+        QVERIFY(QDir().rename(folder, away));
+        auto window = createMainApp();
+        window->show();
+        QTRY_COMPARE_WITH_TIMEOUT(currentView(window.get()), QStringLiteral("setupScreen"), 20000);
+        QTest::qWait(300);
+        QVERIFY(!window->findChild<QPushButton *>(QStringLiteral("restoreFromSetupButton")));
+        window.reset();
+
+        QVERIFY(QDir().rename(away, folder));
+        window = createMainApp();
+        window->resize(1024, 600);
+        window->show();
+        QTRY_COMPARE_WITH_TIMEOUT(currentView(window.get()), QStringLiteral("setupScreen"), 20000);
+        QPushButton *restore = nullptr;
+        QTRY_VERIFY((restore = window->findChild<QPushButton *>(QStringLiteral("restoreFromSetupButton"))) &&
+                    restore->isVisible());
+        QCOMPARE(restore->text(), QStringLiteral("Restaurer une sauvegarde…"));
+        QVERIFY(window->findChild<QPushButton *>(QStringLiteral("createAccountButton"))->isVisible());
+        // Every control of the card keeps an area of its own on a small
+        // station screen, the offer included, and the offer is clicked
+        // where a person sees it.
+        QCoreApplication::processEvents();
+        const QStringList faults = testing::geometryFaults(window.get(), QStringLiteral("setup with restore offer"));
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+        FileDialogs::setNextFileName(QDir(folder).filePath(QStringLiteral("tarvola-2024-03-14.db")));
+        ConfirmationDialog::setNextAnswer(true);
+        const QString clicked = testing::clickWhereShown(restore);
+        QVERIFY2(clicked.isEmpty(), qPrintable(clicked));
+        QTRY_COMPARE_WITH_TIMEOUT(currentView(window.get()), QStringLiteral("loginScreen"), 20000);
+        QTRY_VERIFY(noticeIsSeen(window.get(), QStringLiteral("Sauvegarde restaurée.")));
+        QCOMPARE(db().getAllWeighings().size(), weighings);
+        signIn(QStringLiteral("chef"), QStringLiteral("motdepasse1"));
         window.reset();
     }
 

@@ -1,5 +1,6 @@
 // Storage, repositories and state holders of the farmers, products,
 // containers and company catalogues, over a real database file.
+#include "core/utils/weighable_range.h"
 #include "features/company_settings/data/datasources/company_settings_local_data_source.h"
 #include "features/company_settings/data/repositories/company_settings_repository.h"
 #include "features/farmers/data/datasources/farmer_local_data_source.h"
@@ -14,6 +15,8 @@
 
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <limits>
 
 using namespace tarvola;
 
@@ -225,6 +228,38 @@ private slots:
         QVERIFY(m_containers->deleteWeighingContainer(*stored.id).has_value());
         QVERIFY(m_containers->deleteWeighingContainer(*stored.id).has_value());
         QVERIFY(m_containers->getWeighingContainers()->isEmpty());
+    }
+
+    // A tare no scale could weigh never reaches the table, whichever screen
+    // or program sends it.
+    void containerTareBeyondAnyScaleIsRefused_data()
+    {
+        QTest::addColumn<double>("tare");
+        QTest::newRow("1e23 kg") << 1e23;
+        QTest::newRow("just beyond 1 000 t") << 1000000.5;
+        QTest::newRow("infinite") << std::numeric_limits<double>::infinity();
+        QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN();
+        QTest::newRow("hugely negative") << -1e23;
+    }
+    void containerTareBeyondAnyScaleIsRefused()
+    {
+        QFETCH(double, tare);
+        WeighingContainerEntity sack;
+        sack.name = QStringLiteral("Sac");
+        sack.tareWeight = tare;
+        const auto refused = m_containers->createWeighingContainer(sack);
+        QVERIFY(!refused);
+        QCOMPARE(refused.error().statusCode, 400);
+        QVERIFY2(refused.error().message.contains(maxWeighableText()), qPrintable(refused.error().message));
+        QVERIFY(m_containers->getWeighingContainers()->isEmpty());
+
+        sack.tareWeight = 1000000.0;
+        const auto created = m_containers->createWeighingContainer(sack);
+        QVERIFY(created);
+        WeighingContainerEntity changed = *created;
+        changed.tareWeight = tare;
+        QCOMPARE(m_containers->updateWeighingContainer(changed).error().statusCode, 400);
+        QCOMPARE(m_containers->getWeighingContainers()->first().tareWeight, 1000000.0);
     }
 
     void companySettingsKeepOneRowAndTheLogo()

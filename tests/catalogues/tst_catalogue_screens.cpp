@@ -1,5 +1,6 @@
 // The farmers, products and containers screens driven offscreen over a real
 // database file: list, create, edit, delete, their notices and failures.
+#include "core/utils/weighable_range.h"
 #include "features/clients/presentation/screens/clients_screen.h"
 #include "features/farmers/data/datasources/farmer_local_data_source.h"
 #include "features/farmers/data/repositories/farmer_repository.h"
@@ -448,6 +449,14 @@ private slots:
         QTest::newRow("words") << "lourd"
                                << ""
                                << "Veuillez entrer un nombre valide";
+        // No scale weighs beyond 1 000 t: 1e23 kg is a slip of the finger.
+        const QString beyondAnyScale = QStringLiteral("La tare ne peut pas dépasser %1").arg(maxWeighableText());
+        QTest::newRow("the heaviest load a scale weighs") << "1000000"
+                                                          << "1000000.00" << QString();
+        QTest::newRow("just beyond it") << "1000000,01"
+                                        << "" << beyondAnyScale;
+        QTest::newRow("1e23 typed as digits") << "100000000000000000000000"
+                                              << "" << beyondAnyScale;
     }
     void containerTareIsReadOrRefused()
     {

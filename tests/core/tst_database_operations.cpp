@@ -440,6 +440,67 @@ private slots:
         QCOMPARE(db().generateWeighingCode(), QStringLiteral("20240315-10000"));
     }
 
+    // The day's next code follows the highest number used that day, so a
+    // code deleted by hand, an older file restored or two stations' files
+    // merged never give a code that exists already.
+    void weighingCodeFollowsTheHighestNumberOfTheDay_data()
+    {
+        QTest::addColumn<QStringList>("codes");
+        QTest::addColumn<QStringList>("deleted");
+        QTest::addColumn<QString>("expected");
+        const auto day = [](const QStringList &numbers) {
+            QStringList codes;
+            for (const QString &number : numbers) {
+                codes << QStringLiteral("20240315-") + number;
+            }
+            return codes;
+        };
+        const QStringList five = day({"0001", "0002", "0003", "0004", "0005"});
+        QTest::newRow("a gap in the middle") << five << day({"0002"}) << "20240315-0006";
+        QTest::newRow("the last code deleted") << five << day({"0005"}) << "20240315-0005";
+        QTest::newRow("the first code deleted") << five << day({"0001"}) << "20240315-0006";
+        QTest::newRow("two stations' files merged")
+            << day({"0001", "0002", "0003", "0011", "0012"}) << QStringList() << "20240315-0013";
+        QTest::newRow("five digits") << day({"0001", "12345"}) << QStringList() << "20240315-12346";
+        QTest::newRow("suffixes that are not numbers are skipped")
+            << (day({"0002", "0009b", "X", "", "00 7"})
+                << QStringLiteral("20240315_0042") << QStringLiteral("202403150099"))
+            << QStringList() << "20240315-0003";
+        QTest::newRow("other days do not count")
+            << QStringList{"20240314-0040", "20240316-0002", "2024031-0050", "20240315-0001"} << QStringList()
+            << "20240315-0002";
+        QTest::newRow("every code of the day deleted")
+            << day({"0001", "0002"}) << day({"0001", "0002"}) << "20240315-0001";
+    }
+    void weighingCodeFollowsTheHighestNumberOfTheDay()
+    {
+        QFETCH(QStringList, codes);
+        QFETCH(QStringList, deleted);
+        QFETCH(QString, expected);
+        db().runInDatabaseThread([&](SQLite::Database &raw) {
+            SQLite::Statement insert(raw, "INSERT INTO weighings (weighing_code, status) VALUES (?, 'completed')");
+            for (const QString &code : codes) {
+                insert.bind(1, code.toStdString());
+                insert.exec();
+                insert.reset();
+            }
+            SQLite::Statement remove(raw, "DELETE FROM weighings WHERE weighing_code = ?");
+            for (const QString &code : deleted) {
+                remove.bind(1, code.toStdString());
+                QCOMPARE(remove.exec(), 1);
+                remove.reset();
+            }
+        });
+        QCOMPARE(db().generateWeighingCode(), expected);
+        // And the weighing is saved with it, then the next one after it.
+        const auto [id, code] = db().insertWeighingWithNewCode(WeighingsCompanion{});
+        QVERIFY(id > 0);
+        QCOMPARE(code, expected);
+        const QString number = expected.section(QLatin1Char('-'), 1);
+        QCOMPARE(db().generateWeighingCode(),
+                 QStringLiteral("20240315-%1").arg(number.toLongLong() + 1, 4, 10, QLatin1Char('0')));
+    }
+
     void concurrentCodesAreUnique()
     {
         // Two callers saving at the same moment never compute the same code.

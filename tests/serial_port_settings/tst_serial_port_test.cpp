@@ -240,6 +240,10 @@ void TestSerialPortTest::openAndLookupFailuresAreShown()
     QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("startStopTestButton")), Qt::LeftButton);
     QVERIFY2(dialog.statusText().startsWith(QStringLiteral("Erreur: ") + prefix), qPrintable(dialog.statusText()));
     QVERIFY(dialog.statusText().size() > QStringLiteral("Erreur: ").size() + prefix.size());
+    // The system's words (English) are never shown.
+    for (const char *english : {"No such", "not found", "Device", "Permission", "error"}) {
+        QVERIFY2(!dialog.statusText().contains(QLatin1String(english)), qPrintable(dialog.statusText()));
+    }
     QVERIFY(!service->hasOpenTestPort());
 }
 
@@ -254,7 +258,8 @@ void TestSerialPortTest::busyPortIsShown()
     qputenv("TARVOLA_TEST_BUSY_PORT", scale.portName().toLocal8Bit());
     QTest::mouseClick(startStop, Qt::LeftButton);
     qunsetenv("TARVOLA_TEST_BUSY_PORT");
-    QCOMPARE(dialog.statusText(), QStringLiteral("Erreur: Impossible d'ouvrir le port: Device or resource busy"));
+    QCOMPARE(dialog.statusText(),
+             QStringLiteral("Erreur: Impossible d'ouvrir le port: le port est déjà utilisé par un autre programme"));
     QCOMPARE(dialog.dataText(), dialog.statusText());
     QTest::mouseClick(startStop, Qt::LeftButton); // "Demarrer" again once the port is free
     QCOMPARE(dialog.statusText(), QStringLiteral("Connecté - En attente de données..."));

@@ -356,6 +356,10 @@ private slots:
         QVERIFY(!written);
         QVERIFY2(written.error().message.contains(QStringLiteral("impossible d'écrire")),
                  qPrintable(written.error().message));
+        // The system's reason, in French; its own English words are for the
+        // diagnostic output only.
+        QVERIFY2(written.error().message.endsWith(QStringLiteral(" : le fichier est trop grand pour ce disque")),
+                 qPrintable(written.error().message));
         QVERIFY(earlier.open(QIODevice::ReadOnly));
         QCOMPARE(earlier.readAll(), QByteArray("ancien document"));
         QCOMPARE(QDir(documents).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(target).fileName()});

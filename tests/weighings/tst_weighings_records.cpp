@@ -1,3 +1,4 @@
+#include "core/utils/weighable_range.h"
 #include "features/weighings/data/repositories/weighing_repository.h"
 #include "features/weighings/presentation/state/cancel_weighing_cubit.h"
 #include "features/weighings/presentation/state/complete_weighing_cubit.h"
@@ -6,6 +7,8 @@
 #include "support/test_environment.h"
 
 #include <QTest>
+
+#include <limits>
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -340,6 +343,47 @@ private slots:
         QVERIFY(!record.farmerName.has_value());
         QVERIFY(!record.productName.has_value());
         QVERIFY(!record.userName.has_value());
+    }
+
+    // A weight no scale could weigh is refused before anything is stored,
+    // at the first and at the second weighing.
+    void weightsBeyondAnyScaleAreRefused_data()
+    {
+        QTest::addColumn<double>("weight");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("1e23 kg") << 1e23 << false;
+        QTest::newRow("just beyond 1 000 t") << 1000000.01 << false;
+        QTest::newRow("infinite") << std::numeric_limits<double>::infinity() << false;
+        QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN() << false;
+        QTest::newRow("the heaviest load, 1 000 t") << 1000000.0 << true;
+        QTest::newRow("a negative reading") << -120.5 << true;
+    }
+    void weightsBeyondAnyScaleAreRefused()
+    {
+        QFETCH(double, weight);
+        QFETCH(bool, accepted);
+        CreateWeighingCubit create(std::make_shared<CreateWeighingUseCase>(m_repository),
+                                   std::make_shared<GenerateWeighingCodeUseCase>(m_repository), m_test->clock);
+        create.createFirstWeighing({.weight1 = weight});
+        QTRY_VERIFY(!std::holds_alternative<CreateWeighingLoading>(create.state()));
+        QCOMPARE(std::holds_alternative<CreateWeighingSuccess>(create.state()), accepted);
+        if (!accepted) {
+            const Failure &failure = std::get<CreateWeighingFailure>(create.state()).failure;
+            QCOMPARE(failure.statusCode, 400);
+            QVERIFY2(failure.message.contains(maxWeighableText()), qPrintable(failure.message));
+            QVERIFY(db().getAllWeighings().isEmpty());
+        }
+
+        const WeighingEntity waiting = pendingOfUserSeven();
+        const QStringList before = rawRow(*waiting.id);
+        CompleteWeighingCubit complete(std::make_shared<CompleteWeighingUseCase>(m_repository, m_test->clock));
+        complete.completeWeighing(waiting, weight, std::nullopt);
+        QTRY_VERIFY(!std::holds_alternative<CompleteWeighingLoading>(complete.state()));
+        QCOMPARE(std::holds_alternative<CompleteWeighingSuccess>(complete.state()), accepted);
+        if (!accepted) {
+            QCOMPARE(std::get<CompleteWeighingFailure>(complete.state()).failure.statusCode, 400);
+            QCOMPARE(rawRow(*waiting.id), before);
+        }
     }
 
     void completingWithoutIdFails()

@@ -257,6 +257,11 @@ void TestWeightCubit::captureWaitsForAStableReading_data()
     QTest::addColumn<QString>("refusal");
     QTest::newRow("unstable") << QByteArray("US,GS,+1578.55kg\r\n") << WeightCubit::unstableRefusal();
     QTest::newRow("no weight in the frame") << QByteArray("ST,GS,OVER\r\n") << WeightCubit::noWeightRefusal();
+    // A garbled frame can carry a number no scale weighs: never captured.
+    QTest::newRow("beyond any scale, in kg")
+        << QByteArray("ST,GS,+001000001kg\r\n") << WeightCubit::outOfRangeRefusal();
+    QTest::newRow("beyond any scale, in tonnes")
+        << QByteArray("ST,GS,+1000.01 t\r\n") << WeightCubit::outOfRangeRefusal();
 }
 
 void TestWeightCubit::captureWaitsForAStableReading()

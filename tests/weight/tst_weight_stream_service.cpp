@@ -390,6 +390,10 @@ void TestWeightStreamService::inputPortFailuresReachTheErrorChannel()
     QTRY_COMPARE_WITH_TIMEOUT(recorder.errors.size(), 1, kWait);
     QVERIFY2(recorder.errors[0].startsWith(prefix), qPrintable(recorder.errors[0]));
     QVERIFY(recorder.errors[0].size() > prefix.size());
+    // The system's words (English) are never shown.
+    for (const char *english : {"No such", "not found", "Device", "Permission", "error"}) {
+        QVERIFY2(!recorder.errors[0].contains(QLatin1String(english)), qPrintable(recorder.errors[0]));
+    }
     QVERIFY(!service.isRunning());
 
     // The failed worker holds no port and ends with stop.
@@ -429,7 +433,8 @@ void TestWeightStreamService::busyPortIsReportedAndALaterStartWorks()
     QVERIFY(service.start(inputSettings(scale.portName())));
     QTRY_COMPARE_WITH_TIMEOUT(recorder.statuses, QList<bool>{false}, kWait);
     qunsetenv("TARVOLA_TEST_BUSY_PORT");
-    QCOMPARE(recorder.errors, QStringList{QStringLiteral("Impossible d'ouvrir le port: Device or resource busy")});
+    QCOMPARE(recorder.errors, QStringList{QStringLiteral(
+                                  "Impossible d'ouvrir le port: le port est déjà utilisé par un autre programme")});
 
     QVERIFY(service.start(inputSettings(scale.portName()))); // freed meanwhile
     QVERIFY(recorder.waitListening());

@@ -256,21 +256,32 @@ QString codePrefix(const QDate &date)
         .arg(date.day(), 2, 10, QLatin1Char('0'));
 }
 
-// Counts the codes that begin with `prefix`. The prefix is made of digits,
-// which have no letter case, so the half-open range [prefix, prefix with its
-// last character incremented) selects exactly the rows of LIKE 'prefix%',
-// and it can use the unique index on weighing_code.
+// The day's next code: the highest number used today after "prefix-", plus
+// one. Not the count of today's codes: a code deleted by hand, or a restore
+// of an older file, leaves a gap, and the count would then give a code that
+// exists. Codes of the day with a suffix that is not a number (written by
+// another program) are skipped. The prefix is made of digits, which have no
+// letter case, so the half-open range ["prefix-", "prefix.") selects exactly
+// the codes "prefix-..." and can use the unique index on weighing_code.
 QString nextCode(SQLite::Database &database, const QString &prefix)
 {
-    QString upper = prefix;
-    upper.back() = QChar(upper.back().unicode() + 1);
-    SQLite::Statement count(
-        database, "SELECT COUNT(*) FROM \"weighings\" WHERE \"weighing_code\" >= ? AND \"weighing_code\" < ?");
-    count.bind(1, prefix.toStdString());
-    count.bind(2, upper.toStdString());
-    count.executeStep();
-    const qint64 existing = count.getColumn(0).getInt64();
-    return prefix + QLatin1Char('-') + QStringLiteral("%1").arg(existing + 1, 4, 10, QLatin1Char('0'));
+    const QString lower = prefix + QLatin1Char('-');
+    const QString upper = prefix + QLatin1Char('.'); // '.' follows '-'
+    SQLite::Statement highest(database, "SELECT MAX(CAST(substr(\"weighing_code\", ?) AS INTEGER)) FROM \"weighings\" "
+                                        "WHERE \"weighing_code\" >= ? AND \"weighing_code\" < ? "
+                                        "AND length(\"weighing_code\") BETWEEN ? AND ? "
+                                        "AND substr(\"weighing_code\", ?) NOT GLOB '*[^0-9]*'");
+    const int suffixStart = int(lower.size()) + 1;
+    highest.bind(1, suffixStart);
+    highest.bind(2, lower.toStdString());
+    highest.bind(3, upper.toStdString());
+    // At least one digit, and few enough to stay far from the integer limit.
+    highest.bind(4, suffixStart);
+    highest.bind(5, suffixStart + 17);
+    highest.bind(6, suffixStart);
+    highest.executeStep();
+    const qint64 used = highest.getColumn(0).isNull() ? 0 : highest.getColumn(0).getInt64();
+    return lower + QStringLiteral("%1").arg(used + 1, 4, 10, QLatin1Char('0'));
 }
 
 } // namespace

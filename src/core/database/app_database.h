@@ -80,8 +80,9 @@ public:
     QList<db::Weighing> getAllWeighings();
     QList<db::Weighing> getWeighingsByUser(qint64 userId);
     QList<db::Weighing> getWeighingsInProgress();
-    // Today's next code: yyyyMMdd, "-", then the count of codes already
-    // stored with that prefix plus one, at least four digits.
+    // Today's next code: yyyyMMdd, "-", then the highest number already used
+    // after that prefix plus one, at least four digits (a gap left by a
+    // deleted code is never filled, so the code never exists already).
     QString generateWeighingCode();
     qint64 insertWeighing(const db::WeighingsCompanion &row);
     // Generates the code and inserts the row with it in one job on the

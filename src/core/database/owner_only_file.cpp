@@ -1,7 +1,9 @@
 #include "core/database/owner_only_file.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <cstring>
@@ -53,6 +55,42 @@ void prepareOwnerOnlyFile(const QString &path)
             restrictToOwner(companion);
         }
     }
+}
+
+int ensurePrivateDirectory(const QString &path)
+{
+    const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    // The missing components, deepest last.
+    QStringList missing;
+    for (QString current = absolute; !QFileInfo::exists(current);) {
+        missing.prepend(current);
+        const QString parent = QFileInfo(current).absolutePath();
+        if (parent == current) {
+            break;
+        }
+        current = parent;
+    }
+    for (const QString &component : missing) {
+        const QByteArray native = QFile::encodeName(component);
+        if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST) {
+            return errno;
+        }
+        // The umask may have taken bits away, never added; make it exact.
+        ::chmod(native.constData(), 0700);
+    }
+    struct stat status {};
+    const QByteArray native = QFile::encodeName(absolute);
+    if (::stat(native.constData(), &status) != 0) {
+        return errno;
+    }
+    if (!S_ISDIR(status.st_mode)) {
+        return ENOTDIR;
+    }
+    if (status.st_uid == ::geteuid() && (status.st_mode & kGroupAndOther) != 0 &&
+        ::chmod(native.constData(), status.st_mode & 07700) != 0) {
+        return errno;
+    }
+    return 0;
 }
 
 } // namespace tarvola::db

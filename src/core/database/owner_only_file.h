@@ -27,4 +27,12 @@ void prepareOwnerOnlyFile(const QString &path);
 // its owner), with a diagnostic line in that last case.
 bool restrictToOwner(const QString &path);
 
+// A folder of the program's own (the backups' folder): created with every
+// missing parent readable by its owner only (mode 0700, whatever the umask:
+// under umask 000 a plain mkdir gives 0777), and the group and other bits
+// removed from `path` itself when it exists and this process owns it.
+// Returns 0 when done, else the error number (errno) of the step that
+// failed.
+int ensurePrivateDirectory(const QString &path);
+
 } // namespace tarvola::db

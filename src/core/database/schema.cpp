@@ -11,7 +11,10 @@
 #include "core/database/tables/weighings_table.h"
 
 #include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
+
+#include <QHash>
 
 #include <QString>
 
@@ -59,6 +62,67 @@ void upgradeSchema(SQLite::Database &database, int fromVersion)
         database.exec(weighingFormFieldCreateSql());
         database.exec("ALTER TABLE weighings ADD COLUMN custom_fields TEXT");
     }
+}
+
+namespace {
+
+QString declaredTypeOf(ColumnKind kind)
+{
+    switch (kind) {
+    case ColumnKind::Text:
+        return QStringLiteral("TEXT");
+    case ColumnKind::Real:
+        return QStringLiteral("REAL");
+    case ColumnKind::Integer:
+    case ColumnKind::Boolean:
+    case ColumnKind::DateTime:
+        return QStringLiteral("INTEGER");
+    }
+    return {};
+}
+
+} // namespace
+
+QStringList describedSchemaDifferences(SQLite::Database &database)
+{
+    const std::initializer_list<const TableInfo *> tables{
+        &tableInfo(static_cast<const CompanyRow *>(nullptr)),
+        &tableInfo(static_cast<const User *>(nullptr)),
+        &tableInfo(static_cast<const Farmer *>(nullptr)),
+        &tableInfo(static_cast<const Product *>(nullptr)),
+        &tableInfo(static_cast<const Weighing *>(nullptr)),
+        &tableInfo(static_cast<const WeighingContainer *>(nullptr)),
+        &tableInfo(static_cast<const CompanySetting *>(nullptr)),
+        &tableInfo(static_cast<const SerialPortSetting *>(nullptr)),
+        &tableInfo(static_cast<const WeighingFormField *>(nullptr)),
+    };
+    QStringList differences;
+    SQLite::Statement columns(database, "SELECT name, upper(type) FROM pragma_table_info(?)");
+    for (const TableInfo *table : tables) {
+        QHash<QString, QString> stored;
+        columns.bind(1, table->name);
+        while (columns.executeStep()) {
+            stored.insert(QString::fromStdString(columns.getColumn(0).getString()),
+                          QString::fromStdString(columns.getColumn(1).getString()));
+        }
+        columns.reset();
+        if (stored.isEmpty()) {
+            differences << QStringLiteral("table « %1 » absente").arg(QLatin1String(table->name));
+            continue;
+        }
+        for (const ColumnInfo &column : table->columns) {
+            const QString name = QStringLiteral("%1.%2").arg(QLatin1String(table->name), QLatin1String(column.name));
+            const auto found = stored.constFind(QLatin1String(column.name));
+            if (found == stored.constEnd()) {
+                differences << QStringLiteral("colonne « %1 » absente").arg(name);
+            } else if (*found != declaredTypeOf(column.kind)) {
+                differences << QStringLiteral("colonne « %1 » de type %2 au lieu de %3")
+                                   .arg(name, found->isEmpty() ? QStringLiteral("indéfini") : *found,
+                                        declaredTypeOf(column.kind));
+            }
+        }
+    }
+    return differences;
 }
 
 NewerSchemaError::NewerSchemaError(int fileVersion)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QStringList>
+
 #include <stdexcept>
 
 namespace SQLite {
@@ -36,6 +38,14 @@ void createSchema(SQLite::Database &database);
 // Brings a file written at `fromVersion` (1..5) to the current schema, one
 // step per version, each statement in turn.
 void upgradeSchema(SQLite::Database &database, int fromVersion);
+
+// What differs between the tables of `database` and the tables this program
+// describes (its row records): a table missing, a column missing, a column
+// of another type. Columns the program no longer reads (users.is_admin,
+// left by an upgrade) are allowed. Empty when the file holds every table and
+// column the program reads and writes. Each difference is a French phrase:
+// "table « users » absente", "colonne « users.password_hash » absente".
+QStringList describedSchemaDifferences(SQLite::Database &database);
 
 // Opens the schema for use. A file at the current version is only read (no
 // lock beyond reading is taken, so opening never waits for a writer that

@@ -1,5 +1,7 @@
 #include "support/serial/virtual_serial.h"
 
+#include "support/mount_sandbox.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -23,7 +25,6 @@ namespace tarvola::testing {
 
 namespace {
 
-const char *kSandboxVariable = "TARVOLA_SERIAL_SANDBOX";
 QString g_unavailable = QStringLiteral("le bac à sable série n'a pas été préparé");
 
 bool programExists(const char *name)
@@ -35,54 +36,23 @@ bool programExists(const char *name)
 
 void enterSerialSandbox(int argc, char **argv, const char *shimPath)
 {
-    const char *state = std::getenv(kSandboxVariable);
-    if (state != nullptr && std::strcmp(state, "inside") == 0) {
-        // Second run, inside the namespace: give this process its own
-        // /sys/class/tty.
-        if (::mount("tmpfs", "/sys/class/tty", "tmpfs", 0, "mode=0755") != 0) {
-            g_unavailable =
-                QStringLiteral("montage de /sys/class/tty impossible: ") + QString::fromLocal8Bit(std::strerror(errno));
-            return;
-        }
-        ::mkdir("/sys/class/tty/pts", 0755);
-        g_unavailable.clear();
+    if (!programExists("socat")) {
+        g_unavailable = QStringLiteral("socat absent (paquet socat)");
         return;
     }
-    if (::geteuid() != 0) {
-        g_unavailable = QStringLiteral("les ports série virtuels demandent root (espace de noms de montage privé)");
+    enterMountSandbox(argc, argv, shimPath);
+    if (!mountSandboxUnavailableReason().isEmpty()) {
+        g_unavailable = mountSandboxUnavailableReason();
         return;
     }
-    if (!programExists("unshare") || !programExists("socat")) {
-        g_unavailable = QStringLiteral("unshare ou socat absent (paquets util-linux, socat)");
+    // Inside the namespace: give this process its own /sys/class/tty.
+    if (::mount("tmpfs", "/sys/class/tty", "tmpfs", 0, "mode=0755") != 0) {
+        g_unavailable =
+            QStringLiteral("montage de /sys/class/tty impossible: ") + QString::fromLocal8Bit(std::strerror(errno));
         return;
     }
-    if (state != nullptr) {
-        g_unavailable = QStringLiteral("entree dans l'espace de noms impossible");
-        return;
-    }
-    ::setenv(kSandboxVariable, "inside", 1);
-    const char *preload = std::getenv("LD_PRELOAD");
-    std::string newPreload = shimPath;
-    if (preload != nullptr && *preload) {
-        newPreload = std::string(preload) + ":" + shimPath;
-    }
-    ::setenv("LD_PRELOAD", newPreload.c_str(), 1);
-    // Sanitizer runtimes must come first in the preload order; the shim is
-    // plain C and needs none of that check.
-    ::setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 0);
-    std::vector<char *> args;
-    args.push_back(const_cast<char *>("unshare"));
-    args.push_back(const_cast<char *>("-m"));
-    args.push_back(const_cast<char *>("--propagation"));
-    args.push_back(const_cast<char *>("private"));
-    for (int i = 0; i < argc; ++i) {
-        args.push_back(argv[i]);
-    }
-    args.push_back(nullptr);
-    ::execvp("unshare", args.data());
-    // exec failed: run outside the sandbox, serial tests skip.
-    ::setenv(kSandboxVariable, "failed", 1);
-    g_unavailable = QStringLiteral("unshare n'a pas pu être lancé : ") + QString::fromLocal8Bit(std::strerror(errno));
+    ::mkdir("/sys/class/tty/pts", 0755);
+    g_unavailable.clear();
 }
 
 QString serialSandboxUnavailableReason()

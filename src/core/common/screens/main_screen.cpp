@@ -105,9 +105,14 @@ void MainScreen::_showView(View view, const UserEntity *user)
         centre->addWidget(ring, 0, Qt::AlignCenter);
         break;
     }
-    case View::Setup:
-        next = new SetupScreen(m_auth, this);
+    case View::Setup: {
+        auto *setup = new SetupScreen(m_auth, this);
+        if (m_setupScreenHook) {
+            m_setupScreenHook(setup);
+        }
+        next = setup;
         break;
+    }
     case View::Login:
         next = new LoginScreen(m_auth, this);
         break;

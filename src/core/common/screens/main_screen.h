@@ -14,6 +14,7 @@ class AppMenuCubit;
 class AuthCubit;
 class LeftSide;
 class RightSide;
+class SetupScreen;
 struct UserEntity;
 
 // The main window's root: the authentication gate and the working layout.
@@ -49,6 +50,10 @@ public:
     ~MainScreen() override;
 
     bool authResolved() const { return m_authResolved; }
+    // Runs with the setup screen each time one is shown (the composition
+    // root offers a restore there when copies of the data exist). Set it
+    // right after construction: the first state arrives later.
+    void setSetupScreenHook(std::function<void(SetupScreen *)> hook) { m_setupScreenHook = std::move(hook); }
     // The widget on view: "loadingView", "setupScreen", "loginScreen" or
     // "workingLayout" (by objectName).
     QWidget *currentView() const { return m_current; }
@@ -64,6 +69,7 @@ private:
     ContentFactory m_contentFactory;
     std::function<void()> m_onSignedIn;
     std::function<void()> m_onCleanup;
+    std::function<void(SetupScreen *)> m_setupScreenHook;
     bool m_authResolved = false;
     bool m_cleanedUp = false;
     View m_view = View::None;

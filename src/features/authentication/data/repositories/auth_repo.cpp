@@ -120,7 +120,7 @@ std::optional<UserEntity> AuthRepo::_remoteLogin(const QString &username, const 
         }
         const std::optional<UserEntity> reread = m_local->getUserByUsername(username);
         const UserEntity result = reread ? *reread : updated;
-        m_local->updateLastLogin(result.id.value_or(0));
+        _recordSignIn(result.id.value_or(0));
         return result;
     } catch (const RemoteLoginError &error) {
         qDebug().noquote() << "Connexion distante refusée ou impossible:" << error.message();
@@ -140,16 +140,33 @@ Result<UserEntity> AuthRepo::_localCheck(const std::optional<UserEntity> &local,
     if (local->passwordHash.value_or(QString()) != hash) {
         return std::unexpected(AuthFailure(wrongCredentialsMessage(), 401));
     }
-    return guarded([&]() -> UserEntity {
-        if (local->username == QStringLiteral("admin") && local->role == UserRole::Operator) {
-            UserEntity promoted = *local;
-            promoted.role = UserRole::Admin;
+    if (local->username == QStringLiteral("admin") && local->role == UserRole::Operator) {
+        UserEntity promoted = *local;
+        promoted.role = UserRole::Admin;
+        try {
             m_local->updateUser(promoted);
-            return promoted;
+        } catch (const std::exception &error) {
+            // Signed in with the role all the same; stored at a later sign-in.
+            qWarning().noquote() << "Connexion: le rôle administrateur de « admin » n'a pas pu être enregistré:"
+                                 << QString::fromUtf8(error.what());
         }
-        m_local->updateLastLogin(local->id.value_or(0));
-        return *local;
-    });
+        return promoted;
+    }
+    _recordSignIn(local->id.value_or(0));
+    return *local;
+}
+
+void AuthRepo::_recordSignIn(qint64 id)
+{
+    // The time of the last sign-in is a record, not a condition: a disk that
+    // is full or read-only must not lock out a user whose password is right
+    // (an administrator must still reach "Sauvegarder maintenant").
+    try {
+        m_local->updateLastLogin(id);
+    } catch (const std::exception &error) {
+        qWarning().noquote() << "Connexion: l'heure de connexion n'a pas pu être enregistrée:"
+                             << QString::fromUtf8(error.what());
+    }
 }
 
 Result<bool> AuthRepo::hasUsers()

@@ -26,6 +26,9 @@ public:
     //    server's would leave no enabled administrator); any error there
     //    falls through;
     // 4. the local hash check ("admin" stored as operator is promoted).
+    // A right password signs in even when the time of the sign-in (or the
+    // promotion) cannot be written, a full disk for instance: that failure
+    // is only written to the diagnostic output.
     Result<UserEntity> login(const QString &username, const QString &password) override;
     Result<bool> hasUsers() override;
     Result<Unit> createLocalUser(const UserEntity &user) override;
@@ -39,6 +42,7 @@ private:
     std::optional<UserEntity> _remoteLogin(const QString &username, const QString &password,
                                            const std::optional<UserEntity> &local, const QString &hash);
     Result<UserEntity> _localCheck(const std::optional<UserEntity> &local, const QString &hash);
+    void _recordSignIn(qint64 id);
 
     std::shared_ptr<IAuthLocalDataSource> m_local;
     std::shared_ptr<AuthRemoteDataSource> m_remote;

@@ -114,6 +114,37 @@ SetupScreen::SetupScreen(std::shared_ptr<AuthCubit> authCubit, QWidget *parent)
     setFocusProxy(m_username->lineEdit());
 }
 
+void SetupScreen::offerRestore(std::function<void(QWidget *)> start)
+{
+    if (std::exchange(m_restoreOffered, true)) {
+        return;
+    }
+    auto *offer = new QFrame;
+    offer->setObjectName(QStringLiteral("restoreOffer"));
+    offer->setProperty("role", QStringLiteral("band"));
+    auto *offerLayout = new QVBoxLayout(offer);
+    auto *text = new QLabel(QStringLiteral("Des sauvegardes de Tarvola se trouvent sur cet ordinateur. Si le disque a "
+                                           "été remplacé ou la base de données effacée, restaurez la dernière plutôt "
+                                           "que de repartir d'une station vide."));
+    text->setObjectName(QStringLiteral("restoreOfferText"));
+    text->setWordWrap(true);
+    text->setProperty("role", QStringLiteral("bandText"));
+    offerLayout->addWidget(text);
+    auto *restore = new QPushButton(QStringLiteral("Restaurer une sauvegarde…"));
+    restore->setObjectName(QStringLiteral("restoreFromSetupButton"));
+    offerLayout->addWidget(restore);
+    m_frame->content()->addWidget(offer);
+    connect(restore, &QPushButton::clicked, this, [this, start = std::move(start)] {
+        if (start) {
+            start(this);
+        }
+    });
+    // Tab follows the card from top to bottom: the offer stands above the
+    // main button.
+    setTabOrder(m_confirmation->lineEdit(), restore);
+    setTabOrder(restore, m_frame->submitButton());
+}
+
 void SetupScreen::submit()
 {
     if (!m_frame->submitButton()->isEnabled()) {

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 namespace tarvola {
@@ -20,12 +21,19 @@ public:
 
     void submit();
 
+    // Adds, under the note, why a restore may be the better start and the
+    // button "Restaurer une sauvegarde…", which runs `start` with this
+    // screen: a disk replaced or a database deleted should not silently
+    // start an empty station when copies of its data exist. Once.
+    void offerRestore(std::function<void(QWidget *)> start);
+
 private:
     std::shared_ptr<AuthCubit> m_auth;
     AuthCardFrame *m_frame;
     AppTextInput *m_username;
     AppTextInput *m_password;
     AppTextInput *m_confirmation;
+    bool m_restoreOffered = false;
 };
 
 } // namespace tarvola

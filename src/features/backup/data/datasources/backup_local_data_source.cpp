@@ -1,23 +1,31 @@
 #include "features/backup/data/datasources/backup_local_data_source.h"
 
+#include "core/database/app_database.h"
 #include "core/database/owner_only_file.h"
 #include "core/database/schema.h"
 #include "core/database/storage_error_text.h"
 #include "core/errors/local_storage_exception.h"
+#include "core/platform/system_error_text.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QStorageInfo>
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Exception.h>
 #include <SQLiteCpp/Statement.h>
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <chrono>
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace tarvola {
 
@@ -43,16 +51,46 @@ bool sameFile(const QString &a, const QString &b)
     return QDir::cleanPath(first.absoluteFilePath()) == QDir::cleanPath(second.absoluteFilePath());
 }
 
-// An empty file readable by its owner only, for SQLite to fill: the copy is
-// never readable by others, not even while it is written.
+// An empty file readable by its owner only (0600 whatever the umask), for
+// SQLite to fill: the copy is never readable by others, not even while it is
+// written. Whatever had that name is replaced (O_EXCL after the removal: a
+// link planted there is never followed).
 void createPrivateFile(const QString &path)
 {
-    QFile::remove(path);
-    db::prepareOwnerOnlyFile(path);
-    if (!QFileInfo::exists(path)) {
-        fail(QStringLiteral("Impossible d'écrire dans le dossier « %1 »")
-                 .arg(QDir::toNativeSeparators(QFileInfo(path).absolutePath())));
+    const QByteArray native = QFile::encodeName(path);
+    ::unlink(native.constData());
+    const int descriptor = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (descriptor < 0) {
+        fail(QStringLiteral("Impossible d'écrire dans le dossier « %1 » : %2")
+                 .arg(QDir::toNativeSeparators(QFileInfo(path).absolutePath()), systemErrorText(errno, path)));
     }
+    ::fchmod(descriptor, 0600);
+    ::close(descriptor);
+}
+
+// The private copy a backup file is brought to the current schema and
+// checked in, before it may replace the current data; and what SQLite may
+// leave beside it.
+const QString kStagingName = QStringLiteral(".restauration-en-cours.db");
+constexpr const char *kSqliteCompanions[] = {"", "-journal", "-wal", "-shm"};
+
+void removeStaging(const QString &staged)
+{
+    for (const char *suffix : kSqliteCompanions) {
+        QFile::remove(staged + QLatin1String(suffix));
+    }
+}
+
+// The user's words for the first differences between a file's tables and
+// the program's.
+QString describeDifferences(const QStringList &differences)
+{
+    constexpr qsizetype kShown = 3;
+    QString text = differences.mid(0, kShown).join(QStringLiteral(" ; "));
+    if (differences.size() > kShown) {
+        text += QStringLiteral(" ; et %1 autre(s)").arg(differences.size() - kShown);
+    }
+    return text;
 }
 
 // The lines of an integrity or quick check other than the single "ok".
@@ -172,8 +210,12 @@ void BackupLocalDataSource::_backupToLocked(const QString &destination, bool req
             fail(QStringLiteral("Choisissez un autre fichier que la base de données en service."), 400);
         }
         const QString directory = QFileInfo(destination).absolutePath();
-        if (!QDir().mkpath(directory)) {
-            fail(QStringLiteral("Impossible de créer le dossier « %1 »").arg(QDir::toNativeSeparators(directory)));
+        // A folder made here is private; one the user chose stays as it is.
+        if (!QFileInfo(directory).isDir()) {
+            if (const int error = db::ensurePrivateDirectory(directory)) {
+                fail(QStringLiteral("Impossible de créer le dossier « %1 » : %2")
+                         .arg(QDir::toNativeSeparators(directory), systemErrorText(error, directory)));
+            }
         }
         // Written beside the destination under another name and renamed once
         // complete and verified: a failed or interrupted copy never replaces
@@ -198,7 +240,7 @@ void BackupLocalDataSource::_backupToLocked(const QString &destination, bool req
             std::filesystem::rename(partial.toStdString(), destination.toStdString(), error);
             if (error) {
                 fail(QStringLiteral("Impossible de renommer la copie en « %1 » : %2")
-                         .arg(displayName(destination), QString::fromStdString(error.message())));
+                         .arg(displayName(destination), systemErrorText(error.value(), destination)));
             }
         } catch (...) {
             QFile::remove(partial);
@@ -230,20 +272,16 @@ QStringList BackupLocalDataSource::_quickCheckProblems()
     }
 }
 
-void BackupLocalDataSource::rotateBackups()
+void BackupLocalDataSource::rotateBackups(const QDate &newestGood)
 {
     const QDir directory(backupDirectory());
     QList<QDate> dates;
-    for (const QString &name : directory.entryList(QDir::Files)) {
+    for (const QString &name : directory.entryList(QDir::Files | QDir::System)) {
         if (const auto date = dailyBackupDate(name)) {
             dates.push_back(*date);
-        } else if (name.endsWith(QLatin1String(".partiel")) && dailyBackupDate(name.chopped(8))) {
-            // Left by a copy interrupted by a crash or a power cut: no copy
-            // runs now (the lock is held), so it is nobody's.
-            QFile::remove(directory.filePath(name));
         }
     }
-    for (const QDate &date : backupDatesToDelete(dates)) {
+    for (const QDate &date : backupDatesToDelete(dates, newestGood)) {
         const QString name = dailyBackupFileName(date);
         if (!QFile::remove(directory.filePath(name))) {
             qWarning().noquote() << "Old backup could not be deleted:" << directory.filePath(name);
@@ -251,12 +289,115 @@ void BackupLocalDataSource::rotateBackups()
     }
 }
 
+void BackupLocalDataSource::_clearLeftoversOnce()
+{
+    if (std::exchange(m_leftoversCleared, true)) {
+        return;
+    }
+    // Left by a copy or a restore cut short (the program killed, a power
+    // cut): with the one-instance lock held and m_mutex taken, no copy runs,
+    // so they are nobody's. Each may be as large as the database.
+    const QDir directory(backupDirectory());
+    for (const QFileInfo &file : directory.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+        const QString name = file.fileName();
+        const bool unfinishedCopy = name.endsWith(QLatin1String(".partiel"));
+        bool staging = false;
+        for (const char *suffix : kSqliteCompanions) {
+            staging = staging || name == kStagingName + QLatin1String(suffix);
+        }
+        if ((unfinishedCopy || staging) && QFile::remove(file.absoluteFilePath())) {
+            qInfo().noquote() << "Leftover of an interrupted copy or restore removed:" << file.absoluteFilePath()
+                              << file.size() << "bytes";
+        }
+    }
+}
+
+QString BackupLocalDataSource::_preparedBackupDirectory()
+{
+    const QString directory = backupDirectory();
+    if (const int error = db::ensurePrivateDirectory(directory)) {
+        fail(QStringLiteral("Impossible de préparer le dossier des sauvegardes « %1 » : %2")
+                 .arg(QDir::toNativeSeparators(directory), systemErrorText(error, directory)));
+    }
+    return directory;
+}
+
+QString BackupLocalDataSource::_whyNotTodaysCopy(const QString &path, const QDate &today)
+{
+    // Only a copy this program could have made today counts: anybody may
+    // have put a file of that name there (a folder left open to others, a
+    // copy of another day renamed), and counting it would skip the day's
+    // copy. lstat: a link is never followed.
+    struct stat status {};
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0) {
+        return QStringLiteral("absente");
+    }
+    if (!S_ISREG(status.st_mode)) {
+        return QStringLiteral("ce n'est pas un fichier ordinaire");
+    }
+    if (status.st_uid != ::geteuid()) {
+        return QStringLiteral("elle appartient à un autre utilisateur");
+    }
+    if ((status.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
+        return QStringLiteral("elle est ouverte aux autres utilisateurs");
+    }
+    if (QDateTime::fromSecsSinceEpoch(status.st_mtime) < QDateTime(today, QTime(0, 0))) {
+        return QStringLiteral("elle date d'avant aujourd'hui");
+    }
+    try {
+        SQLite::Database copy(path.toStdString(), SQLite::OPEN_READONLY);
+        const QStringList problems = checkProblems(copy, "PRAGMA quick_check");
+        if (!problems.isEmpty()) {
+            return QStringLiteral("elle ne passe pas le contrôle rapide");
+        }
+    } catch (const std::exception &error) {
+        return QStringLiteral("elle est illisible (%1)").arg(QString::fromUtf8(error.what()));
+    }
+    return {};
+}
+
+std::optional<QDate> BackupLocalDataSource::_newestCopyDateAfter(const QDate &today) const
+{
+    std::optional<QDate> newest;
+    for (const QString &name : QDir(backupDirectory()).entryList(QDir::Files | QDir::System)) {
+        const auto date = dailyBackupDate(name);
+        if (date && *date > today && (!newest || *date > *newest)) {
+            newest = date;
+        }
+    }
+    return newest;
+}
+
+std::optional<qint64> BackupLocalDataSource::_lowDiskSpace() const
+{
+    const QStorageInfo storage(QFileInfo(m_database->connection()->filePath()).absolutePath());
+    if (!storage.isValid() || !storage.isReady()) {
+        return std::nullopt;
+    }
+    const qint64 available = storage.bytesAvailable();
+    if (available < 0 || available >= kLowDiskSpaceBytes) {
+        return std::nullopt;
+    }
+    return available;
+}
+
+bool BackupLocalDataSource::hasCopies() const
+{
+    static const QRegularExpression ours(QStringLiteral("^tarvola-.+\\.db$"));
+    for (const QString &name : QDir(backupDirectory()).entryList(QDir::Files)) {
+        if (ours.match(name).hasMatch()) {
+            return true;
+        }
+    }
+    return false;
+}
+
 std::optional<QDateTime> BackupLocalDataSource::lastBackupTime() const
 {
     const QDir directory(backupDirectory());
     std::optional<QDateTime> newest;
     for (const QFileInfo &file : directory.entryInfoList(QDir::Files)) {
-        if (!dailyBackupDate(file.fileName())) {
+        if (!dailyBackupDate(file.fileName()) || file.isSymLink() || file.ownerId() != ::geteuid()) {
             continue;
         }
         const QDateTime modified = file.lastModified();
@@ -270,13 +411,20 @@ std::optional<QDateTime> BackupLocalDataSource::lastBackupTime() const
 DailyBackupReport BackupLocalDataSource::_writeToday(bool quickCheckFirst, bool keepExisting)
 {
     std::lock_guard lock(m_mutex);
+    _clearLeftoversOnce();
     DailyBackupReport report;
-    const QString path = QDir(backupDirectory()).filePath(dailyBackupFileName(m_clock->now().date()));
-    report.path = path;
+    const QDate today = m_clock->now().date();
     try {
-        if (keepExisting && QFileInfo::exists(path)) {
+        const QString path = QDir(_preparedBackupDirectory()).filePath(dailyBackupFileName(today));
+        report.path = path;
+        const QString notCounted = keepExisting ? _whyNotTodaysCopy(path, today) : QString();
+        if (keepExisting && notCounted.isEmpty()) {
             report.status = DailyBackupStatus::AlreadyDone;
         } else {
+            if (keepExisting && QFileInfo(path).exists()) {
+                qWarning().noquote() << "The file" << path
+                                     << "is not counted as today's copy (" + notCounted + "): a fresh copy replaces it";
+            }
             const QStringList problems = quickCheckFirst ? _quickCheckProblems() : QStringList();
             if (!problems.isEmpty()) {
                 // A damaged database is not copied over anything and no
@@ -287,7 +435,7 @@ DailyBackupReport BackupLocalDataSource::_writeToday(bool quickCheckFirst, bool 
                                                 "le fichier est endommagé.");
             } else {
                 _backupToLocked(path, true);
-                rotateBackups();
+                rotateBackups(today);
                 report.status = DailyBackupStatus::Written;
             }
         }
@@ -300,6 +448,10 @@ DailyBackupReport BackupLocalDataSource::_writeToday(bool quickCheckFirst, bool 
         report.path.clear();
     }
     report.lastGoodBackup = lastBackupTime();
+    if (const auto newest = _newestCopyDateAfter(today)) {
+        report.clockDoubt = DailyBackupReport::ClockDoubt{today, *newest};
+    }
+    report.lowDiskSpaceBytes = _lowDiskSpace();
     return report;
 }
 
@@ -314,113 +466,172 @@ DailyBackupReport BackupLocalDataSource::refreshTodayBackup()
     return _writeToday(false, false);
 }
 
+BackupFileInfo BackupLocalDataSource::_readOffered(const QString &path)
+{
+    const QString name = displayName(path);
+    if (sameFile(path, m_database->connection()->filePath())) {
+        fail(QStringLiteral("Ce fichier est la base de données en service : choisissez une sauvegarde."), 400);
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        fail(QStringLiteral("Impossible de lire le fichier « %1 » : %2")
+                 .arg(name, systemErrorText(file.errorString(), path)),
+             400);
+    }
+    static const QByteArray header("SQLite format 3\0", 16);
+    if (file.read(header.size()) != header) {
+        fail(QStringLiteral("« %1 » n'est pas une sauvegarde Tarvola : ce n'est pas une base de données SQLite.")
+                 .arg(name),
+             400);
+    }
+    file.close();
+
+    SQLite::Database backup(path.toStdString(), SQLite::OPEN_READONLY);
+    QStringList problems;
+    try {
+        problems = checkProblems(backup, "PRAGMA integrity_check");
+    } catch (const SQLite::Exception &error) {
+        problems << storageErrorText(error); // too damaged even to be checked
+    }
+    if (!problems.isEmpty()) {
+        fail(QStringLiteral("La sauvegarde « %1 » est endommagée : elle ne passe pas le contrôle d'intégrité.")
+                 .arg(name),
+             400);
+    }
+    int version = 0;
+    try {
+        version = db::refuseNewerSchema(backup);
+    } catch (const db::NewerSchemaError &newer) {
+        fail(QStringLiteral("La sauvegarde « %1 » vient d'une version plus récente de Tarvola (schéma %2 ; ce "
+                            "programme lit jusqu'au schéma %3). Mettez Tarvola à jour avant de la restaurer.")
+                 .arg(name)
+                 .arg(newer.fileVersion())
+                 .arg(db::kSchemaVersion),
+             400);
+    }
+    // Version 0 is a file no version of this program has written.
+    if (version < 1 || !backup.tableExists("weighings")) {
+        fail(QStringLiteral("« %1 » n'est pas une sauvegarde Tarvola : elle ne contient pas de pesées.").arg(name),
+             400);
+    }
+    BackupFileInfo info;
+    info.path = path;
+    info.savedAt = QFileInfo(path).lastModified();
+    info.schemaVersion = version;
+    info.weighingCount = backup.execAndGet("SELECT COUNT(*) FROM \"weighings\"").getInt64();
+    SQLite::Statement last(backup, "SELECT MAX(MAX(COALESCE(\"weighing_date1\", 0), "
+                                   "COALESCE(\"weighing_date2\", 0))) FROM \"weighings\"");
+    if (last.executeStep() && !last.getColumn(0).isNull() && last.getColumn(0).getInt64() > 0) {
+        info.lastWeighingAt = db::fromEpochSeconds(last.getColumn(0).getInt64());
+    }
+    return info;
+}
+
+QString BackupLocalDataSource::_stageChecked(const BackupFileInfo &offered)
+{
+    const QString name = displayName(offered.path);
+    const QString staged = QDir(_preparedBackupDirectory()).filePath(kStagingName);
+    createPrivateFile(staged);
+    try {
+        {
+            SQLite::Database stage(staged.toStdString(), SQLite::OPEN_READWRITE);
+            SQLite::Database source(offered.path.toStdString(), SQLite::OPEN_READONLY);
+            copyWhole(stage.getHandle(), source.getHandle());
+        }
+        // Opened again so that SQLite reads the copied header: a file saved
+        // in WAL mode would carry that mode into the live file for good.
+        SQLite::Database stage(staged.toStdString(), SQLite::OPEN_READWRITE);
+        stage.exec("PRAGMA journal_mode = DELETE");
+        try {
+            db::prepareSchema(stage);
+        } catch (const std::exception &error) {
+            fail(QStringLiteral("« %1 » ne correspond pas aux tables de sa version (%2) : %3")
+                     .arg(name)
+                     .arg(offered.schemaVersion)
+                     .arg(storageErrorText(error)),
+                 400);
+        }
+        const QStringList problems = checkProblems(stage, "PRAGMA integrity_check");
+        if (!problems.isEmpty()) {
+            qWarning().noquote() << "Staged restore copy failed its integrity check:" << problems.join(u'\n');
+            fail(QStringLiteral("la copie préparée ne passe pas le contrôle d'intégrité"));
+        }
+        // Checked before anything of the current data is touched: a file
+        // without the tables and columns the program reads, or without an
+        // enabled administrator, would lock everybody out once restored.
+        const QStringList differences = db::describedSchemaDifferences(stage);
+        if (!differences.isEmpty()) {
+            qWarning().noquote() << "Backup file" << offered.path << "differs from the schema:" << differences;
+            fail(QStringLiteral("« %1 » n'est pas une sauvegarde complète de Tarvola (version %2 de ses tables) : %3. "
+                                "Choisissez une autre sauvegarde.")
+                     .arg(name)
+                     .arg(offered.schemaVersion)
+                     .arg(describeDifferences(differences)),
+                 400);
+        }
+        if (db::activeAdministratorCount(stage) == 0) {
+            fail(
+                QStringLiteral("« %1 » ne contient aucun compte administrateur actif : après la restauration, plus "
+                               "personne ne pourrait gérer la station ni ses comptes. Choisissez une autre sauvegarde.")
+                    .arg(name),
+                400);
+        }
+    } catch (...) {
+        removeStaging(staged);
+        throw;
+    }
+    return staged;
+}
+
 BackupFileInfo BackupLocalDataSource::inspectBackup(const QString &path)
 {
+    std::lock_guard lock(m_mutex);
+    _clearLeftoversOnce();
     return explained(QStringLiteral("La sauvegarde « %1 » n'a pas pu être lue").arg(displayName(path)), [&] {
-        const QString name = displayName(path);
-        if (sameFile(path, m_database->connection()->filePath())) {
-            fail(QStringLiteral("Ce fichier est la base de données en service : choisissez une sauvegarde."), 400);
-        }
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            fail(QStringLiteral("Impossible de lire le fichier « %1 » : %2").arg(name, file.errorString()), 400);
-        }
-        static const QByteArray header("SQLite format 3\0", 16);
-        if (file.read(header.size()) != header) {
-            fail(QStringLiteral("« %1 » n'est pas une sauvegarde Tarvola : ce n'est pas une base de données SQLite.")
-                     .arg(name),
-                 400);
-        }
-        file.close();
-
-        SQLite::Database backup(path.toStdString(), SQLite::OPEN_READONLY);
-        QStringList problems;
-        try {
-            problems = checkProblems(backup, "PRAGMA integrity_check");
-        } catch (const SQLite::Exception &error) {
-            problems << storageErrorText(error); // too damaged even to be checked
-        }
-        if (!problems.isEmpty()) {
-            fail(QStringLiteral("La sauvegarde « %1 » est endommagée : elle ne passe pas le contrôle d'intégrité.")
-                     .arg(name),
-                 400);
-        }
-        int version = 0;
-        try {
-            version = db::refuseNewerSchema(backup);
-        } catch (const db::NewerSchemaError &newer) {
-            fail(QStringLiteral("La sauvegarde « %1 » vient d'une version plus récente de Tarvola (schéma %2 ; ce "
-                                "programme lit jusqu'au schéma %3). Mettez Tarvola à jour avant de la restaurer.")
-                     .arg(name)
-                     .arg(newer.fileVersion())
-                     .arg(db::kSchemaVersion),
-                 400);
-        }
-        // Version 0 is a file no version of this program has written.
-        if (version < 1 || !backup.tableExists("weighings")) {
-            fail(QStringLiteral("« %1 » n'est pas une sauvegarde Tarvola : elle ne contient pas de pesées.").arg(name),
-                 400);
-        }
-        BackupFileInfo info;
-        info.path = path;
-        info.savedAt = QFileInfo(path).lastModified();
-        info.schemaVersion = version;
-        info.weighingCount = backup.execAndGet("SELECT COUNT(*) FROM \"weighings\"").getInt64();
-        SQLite::Statement last(backup, "SELECT MAX(MAX(COALESCE(\"weighing_date1\", 0), "
-                                       "COALESCE(\"weighing_date2\", 0))) FROM \"weighings\"");
-        if (last.executeStep() && !last.getColumn(0).isNull() && last.getColumn(0).getInt64() > 0) {
-            info.lastWeighingAt = db::fromEpochSeconds(last.getColumn(0).getInt64());
-        }
+        const BackupFileInfo info = _readOffered(path);
+        removeStaging(_stageChecked(info));
         return info;
     });
 }
 
 RestoreReport BackupLocalDataSource::restoreBackup(const QString &path)
 {
-    // Checked again: the file may have changed since it was offered.
-    inspectBackup(path);
     std::lock_guard lock(m_mutex);
+    _clearLeftoversOnce();
+    // Checked again, the file may have changed since it was offered; and
+    // brought to the current schema in a private copy, so a file that fails
+    // leaves the current data as it is.
+    const QString staged = explained(QStringLiteral("La sauvegarde « %1 » n'a pas pu être lue").arg(displayName(path)),
+                                     [&] { return _stageChecked(_readOffered(path)); });
     RestoreReport report;
-    const QDir directory(backupDirectory());
-    // 1. The current data first, as it is (damaged or not: it may be all
-    //    there is), beside the daily copies, which the rotation leaves alone.
-    report.previousDataCopy =
-        directory.filePath(QStringLiteral("tarvola-avant-restauration-") +
-                           m_clock->now().toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss")) + QStringLiteral(".db"));
     try {
-        _backupToLocked(report.previousDataCopy, false);
-    } catch (const LocalStorageException &error) {
-        fail(QStringLiteral("La base actuelle n'a pas pu être mise de côté, rien n'a été restauré. ") +
-             error.message());
-    }
-    // 2. The backup staged in a private copy and brought to the current
-    //    schema there, so an upgrade that fails leaves the live data as it is.
-    const QString staged = directory.filePath(QStringLiteral(".restauration-en-cours.db"));
-    explained(QStringLiteral("La restauration a échoué, la base actuelle n'a pas changé"), [&] {
-        createPrivateFile(staged);
+        // The current data first, as it is (damaged or not: it may be all
+        // there is), beside the daily copies, which the rotation leaves
+        // alone.
+        report.previousDataCopy =
+            QDir(backupDirectory())
+                .filePath(QStringLiteral("tarvola-avant-restauration-") +
+                          m_clock->now().toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss")) + QStringLiteral(".db"));
         try {
-            SQLite::Database stage(staged.toStdString(), SQLite::OPEN_READWRITE);
-            {
-                SQLite::Database source(path.toStdString(), SQLite::OPEN_READONLY);
-                copyWhole(stage.getHandle(), source.getHandle());
-            }
-            db::prepareSchema(stage);
-            const QStringList problems = checkProblems(stage, "PRAGMA integrity_check");
-            if (!problems.isEmpty()) {
-                qWarning().noquote() << "Staged restore copy failed its integrity check:" << problems.join(u'\n');
-                fail(QStringLiteral("la copie préparée ne passe pas le contrôle d'intégrité"));
-            }
-            // 3. Into the live database in one step on its own thread: SQLite
-            //    writes it as one transaction, so it is all or nothing, and
-            //    the connection stays open on the restored data.
+            _backupToLocked(report.previousDataCopy, false);
+        } catch (const LocalStorageException &error) {
+            fail(QStringLiteral("La base actuelle n'a pas pu être mise de côté, rien n'a été restauré. ") +
+                 error.message());
+        }
+        // Into the live database in one step on its own thread: SQLite
+        // writes it as one transaction, so it is all or nothing (a restore
+        // killed there is rolled back from the journal at the next opening),
+        // and the connection stays open on the restored data.
+        explained(QStringLiteral("La restauration a échoué, la base actuelle n'a pas changé"), [&] {
+            SQLite::Database stage(staged.toStdString(), SQLite::OPEN_READONLY);
             m_database->runInDatabaseThread(
                 [&](SQLite::Database &live) { copyWhole(live.getHandle(), stage.getHandle()); });
-        } catch (...) {
-            QFile::remove(staged);
-            throw;
-        }
-        QFile::remove(staged);
-    });
+        });
+    } catch (...) {
+        removeStaging(staged);
+        throw;
+    }
+    removeStaging(staged);
     qInfo().noquote() << "Backup restored from" << path << "- previous data kept in" << report.previousDataCopy;
     return report;
 }

@@ -28,7 +28,12 @@ public:
     // of that name only once the copy passed the integrity check.
     virtual void backupTo(const QString &destination) = 0;
     // At the first start of a day: the quick check of the database, then
-    // today's copy and the rotation of the older ones. Never raises.
+    // today's copy and the rotation of the older ones. A file of today's
+    // name counts as today's copy only when this program could have made it
+    // today (a regular file of this user, owner-only, modified since the
+    // start of the day, passing the quick check); any other is replaced by
+    // a fresh copy. The report also tells of a clock that looks wrong and of
+    // a nearly full disk. Never raises.
     virtual DailyBackupReport runDailyBackup() = 0;
     // Today's copy written again with the current data (at sign-out), then
     // the rotation; a copy that fails its check leaves the older one. Never
@@ -36,13 +41,19 @@ public:
     virtual DailyBackupReport refreshTodayBackup() = 0;
     // The time of the newest daily copy, none when there is none.
     virtual std::optional<QDateTime> lastBackupTime() const = 0;
+    // Whether the folder of the daily copies holds copies of this program
+    // (daily ones, or data set aside by a restore).
+    virtual bool hasCopies() const = 0;
     // Reads a file offered for a restore: a SQLite file of this program, of
-    // a version it can open, that passes the integrity check.
+    // a version it can open, that passes the integrity check and, once
+    // brought to the current schema in a private copy, holds every table
+    // and column the program reads and an enabled administrator.
     virtual BackupFileInfo inspectBackup(const QString &path) = 0;
-    // Replaces the current data with the file's, checked again first; the
-    // current data is copied beside the daily copies before anything is
-    // replaced. An older file is brought to the current schema on a staged
-    // copy, never on the live file.
+    // Replaces the current data with the file's, checked again first as
+    // inspectBackup does, on a staged copy (an older file is brought to the
+    // current schema there, never on the live file, and a file saved in WAL
+    // mode is turned back to a rollback journal); the current data is copied
+    // beside the daily copies before anything is replaced.
     virtual RestoreReport restoreBackup(const QString &path) = 0;
 };
 
@@ -60,15 +71,17 @@ public:
     DailyBackupReport runDailyBackup() override;
     DailyBackupReport refreshTodayBackup() override;
     std::optional<QDateTime> lastBackupTime() const override;
+    bool hasCopies() const override;
     BackupFileInfo inspectBackup(const QString &path) override;
     RestoreReport restoreBackup(const QString &path) override;
 
     // "ok" problems of the live database's PRAGMA quick_check: empty when
     // it passed. Runs on the database thread.
     QStringList quickCheck();
-    // Deletes the daily copies that the rotation no longer keeps, and the
-    // unfinished copies an interruption left. Call with no copy running.
-    void rotateBackups();
+    // Deletes the daily copies that the rotation no longer keeps, given the
+    // date of the copy just written (backupDatesToDelete). Call with no
+    // copy running.
+    void rotateBackups(const QDate &newestGood);
 
     // Pages copied per turn on the database thread: other statements run
     // between two turns, so a copy never holds the database for long.
@@ -83,6 +96,24 @@ private:
     // counts as one; any other error is raised.
     QStringList _quickCheckProblems();
     DailyBackupReport _writeToday(bool quickCheckFirst, bool keepExisting);
+    // The backups' folder, created owner-only (or made so); raises with the
+    // reason when it cannot be.
+    QString _preparedBackupDirectory();
+    // Once per process, with m_mutex held: removes what a copy or a restore
+    // cut short left in the backups' folder (".partiel" copies, the staged
+    // restore file).
+    void _clearLeftoversOnce();
+    // Empty when `path` counts as today's copy, else why not.
+    QString _whyNotTodaysCopy(const QString &path, const QDate &today);
+    std::optional<QDate> _newestCopyDateAfter(const QDate &today) const;
+    std::optional<qint64> _lowDiskSpace() const;
+    // The checks of a file offered for a restore that read it as it is.
+    BackupFileInfo _readOffered(const QString &path);
+    // The offered file copied into the private staging file and brought to
+    // the current schema there, then checked (tables and columns, an
+    // enabled administrator); returns the staging file's path. Raises with
+    // the reason, and removes the staging file, when the file is refused.
+    QString _stageChecked(const BackupFileInfo &offered);
 
     std::shared_ptr<AppDatabase> m_database;
     std::shared_ptr<const Clock> m_clock;
@@ -90,6 +121,7 @@ private:
     // One copy or restore at a time: they share temporary names and the
     // live connection.
     std::mutex m_mutex;
+    bool m_leftoversCleared = false; // with m_mutex
 };
 
 } // namespace tarvola

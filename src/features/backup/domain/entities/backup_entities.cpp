@@ -26,10 +26,15 @@ std::optional<QDate> dailyBackupDate(const QString &fileName)
     return date;
 }
 
-QList<QDate> backupDatesToDelete(QList<QDate> dates)
+QList<QDate> backupDatesToDelete(QList<QDate> dates, std::optional<QDate> newestGood)
 {
     std::sort(dates.begin(), dates.end(), std::greater<>());
     dates.erase(std::unique(dates.begin(), dates.end()), dates.end());
+    if (newestGood) {
+        // Dated after the copy just made: kept, out of the ranking.
+        dates.erase(std::remove_if(dates.begin(), dates.end(), [&](const QDate &date) { return date > *newestGood; }),
+                    dates.end());
+    }
     QSet<QDate> kept;
     for (qsizetype i = 0; i < dates.size() && i < kKeptDailyBackups; ++i) {
         kept.insert(dates.at(i));

@@ -11,9 +11,28 @@ BackupMonitor::BackupMonitor(std::shared_ptr<RunDailyBackupUseCase> runDaily,
     m_authCubit->listen(this, [this](const AuthState &state) { _onAuthState(state); });
 }
 
+QString BackupMonitor::attentionKey(const DailyBackupReport &report)
+{
+    QString key;
+    if (report.isProblem()) {
+        key += QString::number(int(report.status)) + report.message;
+    }
+    if (report.clockDoubt) {
+        key += QStringLiteral("|clock ") + report.clockDoubt->newestCopy.toString(Qt::ISODate);
+    }
+    if (report.lowDiskSpaceBytes) {
+        key += QStringLiteral("|disk");
+    }
+    return key;
+}
+
 void BackupMonitor::_onAuthState(const AuthState &state)
 {
-    if (std::holds_alternative<AuthInitial>(state) || std::holds_alternative<AuthLoading>(state)) {
+    // No user yet: an empty station has nothing to save, and its copy would
+    // push a real one out of the rotation (a disk replaced, copies waiting
+    // in the folder to be restored). The first sign-in runs it.
+    if (std::holds_alternative<AuthInitial>(state) || std::holds_alternative<AuthLoading>(state) ||
+        std::holds_alternative<AuthNeedsSetup>(state)) {
         return;
     }
     const bool signedIn = std::holds_alternative<AuthAuthenticated>(state);
@@ -63,15 +82,19 @@ void BackupMonitor::_start(Job job)
         BackupMonitorState next = state();
         next.running = false;
         next.lastReport = report;
-        if (report.isProblem()) {
-            // The same failure again (a retry at the next sign-in) is not
-            // told twice.
-            if (report.message != m_lastToldMessage) {
+        if (report.needsAttention()) {
+            // The same thing again (a retry at the next sign-in, the disk
+            // still nearly full) is not told twice.
+            if (attentionKey(report) != m_lastToldKey) {
                 next.unseenProblem = report;
             }
-        } else if (report.status == DailyBackupStatus::Written) {
+        } else if (report.status == DailyBackupStatus::Written ||
+                   (next.unseenProblem && !next.unseenProblem->isProblem())) {
+            // Nothing left to tell: a copy was written, or what was to be
+            // told was a warning that no longer holds (a copy that already
+            // existed says nothing of an earlier failure).
             next.unseenProblem.reset();
-            m_lastToldMessage.clear();
+            m_lastToldKey.clear();
         }
         publish(next);
         const Job queued = std::exchange(m_queued, Job::None);
@@ -89,7 +112,7 @@ std::optional<DailyBackupReport> BackupMonitor::takeProblemToShow()
     }
     BackupMonitorState next = state();
     const std::optional<DailyBackupReport> problem = std::exchange(next.unseenProblem, std::nullopt);
-    m_lastToldMessage = problem->message;
+    m_lastToldKey = attentionKey(*problem);
     publish(next);
     return problem;
 }

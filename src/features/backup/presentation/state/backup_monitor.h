@@ -12,15 +12,18 @@ struct BackupMonitorState {
     bool running = false;
     // The outcome of the last automatic backup, none before the first.
     std::optional<DailyBackupReport> lastReport;
-    // A problem of an automatic backup that no administrator has seen yet;
-    // cleared when a later backup succeeds (nothing left to tell).
+    // A problem of an automatic backup, or a warning that came with it (a
+    // clock that looks wrong, a nearly full disk), that no administrator
+    // has seen yet; cleared when a later backup succeeds with nothing to
+    // tell.
     std::optional<DailyBackupReport> unseenProblem;
     bool operator==(const BackupMonitorState &) const = default;
 };
 
 // The automatic backups of the main window, driven by the session:
 //  - the daily backup once the first sign-in screen is decided (so it never
-//    delays it) and again at each sign-in (it does nothing once today's copy
+//    delays it; not on the setup screen of a station without users) and
+//    again at each sign-in (it does nothing once today's copy
 //    exists, so a station left running for days still gets one a day);
 //  - today's copy refreshed at each sign-out, so the day's weighings are in
 //    it at the end of the day.
@@ -38,9 +41,14 @@ public:
 
     // The problem to tell the signed-in administrator about: returned once,
     // then none until a later backup has another problem (the same failure
-    // repeated is not told again until a backup succeeds). None when nobody
-    // or a non-administrator is signed in.
+    // or warning repeated is not told again until a backup succeeds with
+    // nothing to tell). None when nobody or a non-administrator is signed
+    // in.
     std::optional<DailyBackupReport> takeProblemToShow();
+
+    // What makes two reports tell the same thing (the free space left is
+    // not part of it: it changes at every weighing).
+    static QString attentionKey(const DailyBackupReport &report);
 
 private:
     enum class Job { None, Daily, Refresh };
@@ -53,7 +61,7 @@ private:
     Job m_queued = Job::None;
     bool m_sessionDecided = false;
     bool m_signedIn = false;
-    QString m_lastToldMessage; // until a backup succeeds again
+    QString m_lastToldKey; // until a backup succeeds again with nothing to tell
 };
 
 } // namespace tarvola

@@ -14,11 +14,14 @@ class QMessageBox;
 
 namespace tarvola {
 
-// Tells the administrator, once, that an automatic backup had a problem:
-// as soon as both an administrator is signed in and a problem is known, a
-// dialog "Sauvegarde" gives the reason and the date of the last good copy;
-// when the database itself is damaged it offers "Restaurer une sauvegarde…"
-// (`startRestore`). Operators are never shown it.
+// Tells the administrator, once, that an automatic backup had a problem, or
+// that it found the clock looking wrong or the disk nearly full: as soon as
+// both an administrator is signed in and something is known, a dialog
+// ("Sauvegarde" for a problem of the backup, "À vérifier" otherwise) gives
+// the reason and the date of the last good copy, the dates that make the
+// clock look wrong, the space left; when the database itself is damaged it
+// offers "Restaurer une sauvegarde…" (`startRestore`). Operators are never
+// shown it.
 class BackupAlertPresenter : public QObject {
     Q_OBJECT
 public:

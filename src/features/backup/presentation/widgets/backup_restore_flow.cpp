@@ -96,15 +96,18 @@ void BackupRestoreFlow::_onRestored(const RestoreBackupCubit::State &state)
         }
     } else if (const auto *success = std::get_if<RestoreBackupCubit::Success>(&state)) {
         _setBusy(false);
-        if (m_owner) {
-            AppNotice::show(m_owner,
-                            QStringLiteral("Sauvegarde restaurée. Les données précédentes sont conservées dans « %1 ». "
-                                           "Reconnectez-vous.")
-                                .arg(QFileInfo(success->value.previousDataCopy).fileName()),
-                            AppNotice::Kind::Success, 8000);
-        }
+        // Over the whole window, not the owner's area: what comes next (the
+        // sign-in screen) replaces the owner, and the notice must stay seen.
+        const QPointer<QWidget> window = m_owner ? m_owner->window() : nullptr;
+        const QString text =
+            QStringLiteral("Sauvegarde restaurée. Les données précédentes sont conservées dans « %1 ». "
+                           "Connectez-vous.")
+                .arg(QFileInfo(success->value.previousDataCopy).fileName());
         if (m_onRestored) {
             m_onRestored();
+        }
+        if (window) {
+            AppNotice::show(window, text, AppNotice::Kind::Success, kRestoredNoticeMs);
         }
     }
 }

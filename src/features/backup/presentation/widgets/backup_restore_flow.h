@@ -15,8 +15,10 @@ namespace tarvola {
 // folder of the daily copies), its checks run in the background (a bad file
 // is refused with the reason, nothing else happens), a confirmation naming
 // its date and its number of weighings, then the restore, after which
-// `onRestored` runs (the session ends: the data behind it changed). Every
-// outcome is a notice on `owner`'s window. One run at a time.
+// `onRestored` runs (the session ends, or the setup screen gives way to the
+// sign-in: the data behind them changed). Every outcome is a notice; the
+// notice of a restore covers the whole window, so it is still seen on the
+// sign-in screen that follows. One run at a time.
 class BackupRestoreFlow : public QObject {
     Q_OBJECT
 public:
@@ -32,6 +34,9 @@ public:
 
     // The confirmation's question for `info`.
     static QString confirmationText(const BackupFileInfo &info);
+    // How long the notice of a restore stays: it is read on the sign-in
+    // screen that follows.
+    static constexpr int kRestoredNoticeMs = 15000;
 
 signals:
     void busyChanged(bool busy);

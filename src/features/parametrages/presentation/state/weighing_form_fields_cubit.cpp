@@ -1,5 +1,6 @@
 #include "features/parametrages/presentation/state/weighing_form_fields_cubit.h"
 
+#include "core/platform/system_error_text.h"
 #include "features/parametrages/data/form_configuration_codec.h"
 #include "features/parametrages/domain/entities/default_weighing_form_fields.h"
 
@@ -93,11 +94,11 @@ void WeighingFormFieldsCubit::exportConfiguration(const PathChooser &chooseSaveP
             // failed export never leaves a half-written file in its place.
             QSaveFile file(path);
             if (!file.open(QIODevice::WriteOnly)) {
-                return file.errorString();
+                return systemErrorText(file.errorString(), path);
             }
             const QByteArray bytes = form_configuration::encode(fields);
             if (file.write(bytes) != bytes.size() || !file.commit()) {
-                return file.errorString();
+                return systemErrorText(file.errorString(), path);
             }
             return {};
         },
@@ -119,13 +120,13 @@ void WeighingFormFieldsCubit::importConfiguration(const PathChooser &chooseOpenP
         [repository, path]() -> std::expected<Unit, QString> {
             QFile file(path);
             if (!file.open(QIODevice::ReadOnly)) {
-                return std::unexpected(file.errorString());
+                return std::unexpected(systemErrorText(file.errorString(), path));
             }
             // One byte past the limit is enough to refuse an oversized file
             // without reading all of it.
             const QByteArray bytes = file.read(form_configuration::kMaxFileBytes + 1);
             if (file.error() != QFileDevice::NoError) {
-                return std::unexpected(file.errorString());
+                return std::unexpected(systemErrorText(file.errorString(), path));
             }
             const auto decoded = form_configuration::decode(bytes);
             if (!decoded.ok()) {

@@ -2,6 +2,7 @@
 
 #include "core/platform/documents/desktop_opener.h"
 #include "core/platform/documents_directory.h"
+#include "core/platform/system_error_text.h"
 #include "core/utils/async.h"
 #include "features/statistics/data/documents/weighings_export_pdf.h"
 #include "features/statistics/data/services/weighings_export_word.h"
@@ -65,8 +66,9 @@ Result<QString> WeighingsExportService::write(WeighingsExportKind kind, const We
     const QString path = QDir(directory).filePath(exportFileName(kind, now));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
-        return failureOf<QString>(InternalFailure(
-            QStringLiteral("impossible d'écrire %1 : %2").arg(QDir::toNativeSeparators(path), file.errorString())));
+        return failureOf<QString>(
+            InternalFailure(QStringLiteral("impossible d'écrire %1 : %2")
+                                .arg(QDir::toNativeSeparators(path), systemErrorText(file.errorString(), path))));
     }
     const std::optional<QString> error = kind == WeighingsExportKind::Pdf
                                              ? writeWeighingsPdf(file, filter, weighings, now)
@@ -79,12 +81,12 @@ Result<QString> WeighingsExportService::write(WeighingsExportKind kind, const We
         // A refused write (disk full, file too large) says so; anything else
         // is the document's own failure.
         const bool writeRefused = file.error() != QFileDevice::NoError;
-        const QString reason = writeRefused ? file.errorString() : *error;
+        const QString reason = writeRefused ? systemErrorText(file.errorString(), path) : *error;
         file.cancelWriting();
         return writeRefused ? writeFailure(reason) : failureOf<QString>(InternalFailure(reason));
     }
     if (!file.commit()) {
-        return writeFailure(file.errorString());
+        return writeFailure(systemErrorText(file.errorString(), path));
     }
     return path;
 }

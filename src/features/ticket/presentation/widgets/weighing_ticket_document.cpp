@@ -1,6 +1,7 @@
 #include "features/ticket/presentation/widgets/weighing_ticket_document.h"
 
 #include "core/common/widgets/app_theme.h"
+#include "core/platform/system_error_text.h"
 
 #include <QFileInfo>
 #include <QPageLayout>
@@ -164,7 +165,8 @@ std::optional<QString> saveWeighingTicketPdf(const WeighingTicket &ticket, const
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
-        return QStringLiteral("Impossible d'écrire « %1 » : %2").arg(QFileInfo(path).fileName(), file.errorString());
+        return QStringLiteral("Impossible d'écrire « %1 » : %2")
+            .arg(QFileInfo(path).fileName(), systemErrorText(file.errorString(), path));
     }
     {
         QPdfWriter writer(&file);
@@ -178,7 +180,8 @@ std::optional<QString> saveWeighingTicketPdf(const WeighingTicket &ticket, const
         }
     }
     if (!file.commit()) {
-        return QStringLiteral("Impossible d'écrire « %1 » : %2").arg(QFileInfo(path).fileName(), file.errorString());
+        return QStringLiteral("Impossible d'écrire « %1 » : %2")
+            .arg(QFileInfo(path).fileName(), systemErrorText(file.errorString(), path));
     }
     return std::nullopt;
 }

@@ -1,13 +1,26 @@
 #include "features/weighing_containers/data/datasources/weighing_container_local_data_source.h"
 
+#include "core/errors/local_storage_exception.h"
+#include "core/utils/weighable_range.h"
+
 #include <stdexcept>
 
 namespace tarvola {
 
 namespace {
 
+QString tareOutOfRangeMessage()
+{
+    return QStringLiteral("La tare ne peut pas dépasser %1 : aucune balance ne pèse au-delà.").arg(maxWeighableText());
+}
+
+// Refuses, before anything is written, a tare no scale could weigh (one of
+// 1e23 kg typed by a slip of the finger).
 db::WeighingContainersCompanion toCompanion(const WeighingContainerEntity &container)
 {
+    if (!isWeighableKilograms(container.tareWeight)) {
+        throw LocalStorageException(tareOutOfRangeMessage(), 400);
+    }
     db::WeighingContainersCompanion row;
     row.name = container.name;
     row.description = container.description;

@@ -3,6 +3,7 @@
 #include "core/common/widgets/app_buttons.h"
 #include "core/common/widgets/app_text_input.h"
 #include "core/utils/decimal_text.h"
+#include "core/utils/weighable_range.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -30,7 +31,13 @@ WeighingContainerFormDialog::WeighingContainerFormDialog(std::optional<WeighingC
     m_tareInput = new AppTextInput(QStringLiteral("Tare (kg)"), 400, this);
     m_tareInput->setObjectName(QStringLiteral("tareInput"));
     m_tareInput->lineEdit()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    m_tareInput->setValidationRule(&nonNegativeDecimalError);
+    m_tareInput->setValidationRule([](const QString &text) {
+        QString error = nonNegativeDecimalError(text);
+        if (error.isEmpty() && !isWeighableKilograms(parseDecimalText(text).value_or(0.0))) {
+            error = QStringLiteral("La tare ne peut pas dépasser %1").arg(maxWeighableText());
+        }
+        return error;
+    });
 
     auto *activeRow = new QHBoxLayout;
     auto *activeLabel = new QLabel(QStringLiteral("Actif"), this);

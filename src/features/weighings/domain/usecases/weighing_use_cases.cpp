@@ -1,6 +1,23 @@
 #include "features/weighings/domain/usecases/weighing_use_cases.h"
 
+#include "core/utils/weighable_range.h"
+
 namespace tarvola {
+
+Failure weighingOutOfRangeFailure(double kilograms)
+{
+    return InternalFailure(QStringLiteral("Pesée refusée : le poids %1 kg dépasse %2, la portée de toute balance.")
+                               .arg(QString::number(kilograms, 'g', 12), maxWeighableText()),
+                           400);
+}
+
+Result<CreatedWeighing> CreateWeighingUseCase::call(const WeighingEntity &weighing)
+{
+    if (weighing.weight1 && !isWeighableKilograms(*weighing.weight1)) {
+        return std::unexpected(weighingOutOfRangeFailure(*weighing.weight1));
+    }
+    return m_repository->createWeighing(weighing);
+}
 
 WeighingEntity CompleteWeighingUseCase::completed(const CompleteWeighingParams &params, const QDateTime &now)
 {
@@ -26,6 +43,9 @@ WeighingEntity CompleteWeighingUseCase::completed(const CompleteWeighingParams &
 
 Result<Unit> CompleteWeighingUseCase::call(const CompleteWeighingParams &params)
 {
+    if (!isWeighableKilograms(params.weight2)) {
+        return std::unexpected(weighingOutOfRangeFailure(params.weight2));
+    }
     return m_repository->updateWeighing(completed(params, m_clock->now()));
 }
 

@@ -9,6 +9,10 @@
 
 namespace tarvola {
 
+// The refusal of a weight beyond any scale's range (isWeighableKilograms):
+// an InternalFailure, code 400, that gives the weight.
+Failure weighingOutOfRangeFailure(double kilograms);
+
 class GenerateWeighingCodeUseCase : public IUseCaseNoParamsForFutureResult<QString> {
 public:
     explicit GenerateWeighingCodeUseCase(std::shared_ptr<IWeighingRepository> repository)
@@ -29,10 +33,9 @@ public:
         : m_repository(std::move(repository))
     {
     }
-    Result<CreatedWeighing> call(const WeighingEntity &weighing) override
-    {
-        return m_repository->createWeighing(weighing);
-    }
+    // A first weight no scale could weigh is refused before anything is
+    // stored (weighingOutOfRangeFailure).
+    Result<CreatedWeighing> call(const WeighingEntity &weighing) override;
 
 private:
     std::shared_ptr<IWeighingRepository> m_repository;

@@ -1,8 +1,11 @@
 #include "features/weight/data/serial/serial_line.h"
 
+#include "core/platform/system_error_text.h"
+
 #include <QStringList>
 
 #include <algorithm>
+#include <cerrno>
 
 #include <vector>
 
@@ -10,13 +13,31 @@ namespace tarvola::serial {
 
 QString lastErrorText()
 {
-    char *message = sp_last_error_message();
-    if (message == nullptr) {
+    const int code = sp_last_error_code();
+    if (code == 0) {
         return {};
     }
-    QString text = QString::fromLocal8Bit(message).trimmed();
-    sp_free_error_message(message);
-    return text;
+    // The system's words are English: they go to the diagnostic output
+    // (systemErrorText), the user reads what they mean for a port.
+    switch (code) {
+    case EBUSY:
+        systemErrorText(code, QStringLiteral("port série"));
+        return QStringLiteral("le port est déjà utilisé par un autre programme");
+    case EACCES:
+    case EPERM:
+        systemErrorText(code, QStringLiteral("port série"));
+        return QStringLiteral("accès au port refusé (l'utilisateur doit faire partie du groupe « dialout »)");
+    case ENOENT:
+    case ENODEV:
+    case ENXIO:
+        systemErrorText(code, QStringLiteral("port série"));
+        return QStringLiteral("le port n'existe pas ou a été débranché");
+    case EIO:
+        systemErrorText(code, QStringLiteral("port série"));
+        return QStringLiteral("erreur de lecture ou d'écriture sur le port (câble ou adaptateur débranché ?)");
+    default:
+        return systemErrorText(code, QStringLiteral("port série"));
+    }
 }
 
 sp_parity parityCode(const QString &parity)

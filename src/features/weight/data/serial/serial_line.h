@@ -26,8 +26,9 @@ private:
     QString m_text;
 };
 
-// The library's last error text (the system's text for the last failed call),
-// or an empty text when it has none.
+// What the last failed call of the library means, in French (the system's
+// own text goes to the diagnostic output), or an empty text when it has
+// none.
 QString lastErrorText();
 
 // Parity code of a stored parity text: the text is lower-cased, then "odd"

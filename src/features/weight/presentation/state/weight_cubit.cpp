@@ -1,5 +1,7 @@
 #include "features/weight/presentation/state/weight_cubit.h"
 
+#include "core/utils/weighable_range.h"
+
 namespace tarvola {
 
 WeightCubit::WeightCubit(std::shared_ptr<WeightStreamService> weightStreamService,
@@ -45,6 +47,13 @@ QString WeightCubit::unstableRefusal()
 QString WeightCubit::noWeightRefusal()
 {
     return QStringLiteral("Capture impossible : la balance n'envoie pas de poids lisible.");
+}
+
+QString WeightCubit::outOfRangeRefusal()
+{
+    return QStringLiteral("Capture impossible : le poids lu dépasse %1, la portée de toute balance. Vérifiez "
+                          "l'indicateur.")
+        .arg(maxWeighableText());
 }
 
 void WeightCubit::startListening(const SerialPortSettingsEntity &settings)
@@ -134,6 +143,9 @@ std::optional<QString> WeightCubit::_refusal() const
     }
     if (!m_current->weight) {
         return noWeightRefusal();
+    }
+    if (!isWeighableKilograms(m_current->weightInKilograms().value_or(0.0))) {
+        return outOfRangeRefusal();
     }
     return std::nullopt;
 }

@@ -76,6 +76,8 @@ public:
     static QString noRecentReadingRefusal();
     static QString unstableRefusal();
     static QString noWeightRefusal();
+    // A reading beyond any scale's range (a garbled frame) is never captured.
+    static QString outOfRangeRefusal();
 
 private:
     struct WaitingCapture {
