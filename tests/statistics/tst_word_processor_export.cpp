@@ -57,8 +57,8 @@ QList<WeighingEntity> records(int count)
         const bool completed = status == WeighingStatus::completed;
         list << weighing({QStringLiteral("20240315-%1").arg(i + 1, 4, 10, QLatin1Char('0')), status, first,
                           completed ? std::optional(first.addSecs(1800)) : std::nullopt, farmers.at(i % farmers.size()),
-                          products.at(i % products.size()), 1500.0 + i, completed ? std::optional(1200.0 + i)
-                                                                                    : std::nullopt});
+                          products.at(i % products.size()), 1500.0 + i,
+                          completed ? std::optional(1200.0 + i) : std::nullopt});
     }
     return list;
 }
@@ -79,10 +79,10 @@ Converted convertedByWriter(const QString &document, const QString &workDir)
     environment.insert(QStringLiteral("HOME"), workDir + QStringLiteral("/home"));
     convert.setProcessEnvironment(environment);
     convert.setProcessChannelMode(QProcess::MergedChannels);
-    convert.start(soffice, {QStringLiteral("-env:UserInstallation=file://") + workDir + QStringLiteral("/profile"),
-                            QStringLiteral("--headless"), QStringLiteral("--norestore"),
-                            QStringLiteral("--convert-to"), QStringLiteral("pdf"), QStringLiteral("--outdir"),
-                            workDir + QStringLiteral("/pdf"), document});
+    convert.start(soffice,
+                  {QStringLiteral("-env:UserInstallation=file://") + workDir + QStringLiteral("/profile"),
+                   QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--convert-to"),
+                   QStringLiteral("pdf"), QStringLiteral("--outdir"), workDir + QStringLiteral("/pdf"), document});
     if (!convert.waitForFinished(240000) || convert.exitCode() != 0) {
         result.error = QStringLiteral("soffice: ") + QString::fromLocal8Bit(convert.readAll());
         return result;
@@ -96,8 +96,8 @@ Converted convertedByWriter(const QString &document, const QString &workDir)
     QProcess info;
     info.start(QStringLiteral("pdfinfo"), {pdf});
     info.waitForFinished(60000);
-    const auto pages = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)"))
-                           .match(QString::fromUtf8(info.readAllStandardOutput()));
+    const auto pages =
+        QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(QString::fromUtf8(info.readAllStandardOutput()));
     result.pages = pages.hasMatch() ? pages.captured(1).toInt() : 0;
     if (result.text.isEmpty() || result.pages == 0) {
         result.error = QStringLiteral("no text or no page in ") + pdf;
@@ -157,9 +157,8 @@ private slots:
                 broken << record.weighingCode;
             }
         }
-        QVERIFY2(broken.isEmpty(), qPrintable(QStringLiteral("rows not read whole: ") +
-                                              broken.join(QLatin1Char(' ')) + QLatin1Char('\n') +
-                                              converted.text.left(3000)));
+        QVERIFY2(broken.isEmpty(), qPrintable(QStringLiteral("rows not read whole: ") + broken.join(QLatin1Char(' ')) +
+                                              QLatin1Char('\n') + converted.text.left(3000)));
         QVERIFY2(converted.text.contains(QStringLiteral("Liste des pesées")), qPrintable(converted.text.left(2000)));
         QVERIFY2(converted.pages <= maxPages,
                  qPrintable(QStringLiteral("%1 pages for %2 rows").arg(converted.pages).arg(rows)));
