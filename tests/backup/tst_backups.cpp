@@ -91,12 +91,6 @@ void addAdministrator(AppDatabase &database)
     database.insertUser(chief);
 }
 
-mode_t modeOf(const QString &path)
-{
-    struct stat status {};
-    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_mode : 0;
-}
-
 // Runs SQL on a file as another program would.
 void editFile(const QString &path, const char *sql)
 {
@@ -567,7 +561,7 @@ private slots:
         if (!counted) {
             // A fresh copy of the current data, of this program's own.
             QVERIFY(!QFileInfo(path).isSymLink());
-            QCOMPARE(modeOf(path), mode_t(S_IFREG | 0600));
+            QCOMPARE(testing::modeOf(path), unsigned(S_IFREG | 0600));
             QCOMPARE(QFileInfo(path).ownerId(), uint(::geteuid()));
             QCOMPARE(integrity(path), QStringLiteral("ok"));
             QCOMPARE(scalar(path, "SELECT COUNT(*) FROM weighings"), 3002);
@@ -588,16 +582,16 @@ private slots:
         m_backups->backupTo(manual);
         ::umask(previous);
         QCOMPARE(report.status, DailyBackupStatus::Written);
-        QCOMPARE(modeOf(m_backupDir), mode_t(S_IFDIR | 0700));
-        QCOMPARE(modeOf(QFileInfo(m_backupDir).absolutePath()), mode_t(S_IFDIR | 0700)); // "Tarvola"
-        QCOMPARE(modeOf(report.path), mode_t(S_IFREG | 0600));
-        QCOMPARE(modeOf(manual), mode_t(S_IFREG | 0600));
-        QCOMPARE(modeOf(QFileInfo(manual).absolutePath()), mode_t(S_IFDIR | 0700));
+        QCOMPARE(testing::modeOf(m_backupDir), unsigned(S_IFDIR | 0700));
+        QCOMPARE(testing::modeOf(QFileInfo(m_backupDir).absolutePath()), unsigned(S_IFDIR | 0700)); // "Tarvola"
+        QCOMPARE(testing::modeOf(report.path), unsigned(S_IFREG | 0600));
+        QCOMPARE(testing::modeOf(manual), unsigned(S_IFREG | 0600));
+        QCOMPARE(testing::modeOf(QFileInfo(manual).absolutePath()), unsigned(S_IFDIR | 0700));
 
         // A folder left open by an earlier start is closed again.
         QVERIFY(::chmod(QFile::encodeName(m_backupDir).constData(), 0777) == 0);
         m_backups->refreshTodayBackup();
-        QCOMPARE(modeOf(m_backupDir), mode_t(S_IFDIR | 0700));
+        QCOMPARE(testing::modeOf(m_backupDir), unsigned(S_IFDIR | 0700));
     }
 
     // A clock set back (to 2001) or once ahead (2030): the copy just made is

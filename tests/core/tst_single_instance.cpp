@@ -19,26 +19,6 @@ using namespace tarvola;
 
 namespace {
 
-// The diagnostic lines written while `action` runs.
-template <class Action> QStringList diagnosticsOf(Action &&action)
-{
-    static QStringList *lines = nullptr;
-    QStringList captured;
-    lines = &captured;
-    const QtMessageHandler previous = qInstallMessageHandler(
-        [](QtMsgType, const QMessageLogContext &, const QString &message) { lines->append(message); });
-    action();
-    qInstallMessageHandler(previous);
-    lines = nullptr;
-    return captured;
-}
-
-mode_t modeOf(const QString &path)
-{
-    struct stat status {};
-    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_mode & 07777 : 0;
-}
-
 QByteArray lockText(qint64 pid, const QString &program, const QString &host, qint64 userId)
 {
     return QByteArray::number(pid) + '\n' + program.toUtf8() + '\n' + host.toUtf8() + '\n' +
@@ -199,7 +179,7 @@ private slots:
         }
 
         SingleInstance::Claim claim;
-        const QStringList lines = diagnosticsOf([&] { claim = SingleInstance::claim(lockFile()); });
+        const QStringList lines = testing::diagnosticsOf([&] { claim = SingleInstance::claim(lockFile()); });
         if (other.state() != QProcess::NotRunning) {
             other.kill();
             other.waitForFinished();
@@ -209,7 +189,7 @@ private slots:
                  qPrintable(lines.join(u'\n')));
         // Now this start's own lock, owner-only, and held.
         QVERIFY(!QFileInfo(lockFile()).isSymLink());
-        QCOMPARE(modeOf(lockFile()), mode_t(0600));
+        QCOMPARE(testing::modeOf(lockFile()), unsigned(S_IFREG | 0600));
         QFile mine(lockFile());
         QVERIFY(mine.open(QIODevice::ReadOnly));
         QCOMPARE(mine.readAll(), lockText(me, thisProgram(), host, uid));
@@ -244,7 +224,7 @@ private slots:
         auto claim = SingleInstance::claim(lockFile());
         ::umask(previous);
         QCOMPARE(claim.outcome, SingleInstance::Outcome::Claimed);
-        QCOMPARE(modeOf(lockFile()), mode_t(0600));
+        QCOMPARE(testing::modeOf(lockFile()), unsigned(S_IFREG | 0600));
     }
 
     // Documents read-only or full: the start says why in French, never that

@@ -2,6 +2,7 @@
 // with the system's own text kept for the diagnostic output.
 
 #include "core/platform/system_error_text.h"
+#include "support/test_environment.h"
 
 #include <QTest>
 
@@ -9,24 +10,6 @@
 #include <cstring>
 
 using namespace tarvola;
-
-namespace {
-
-// The diagnostic lines written while `action` runs.
-template <class Action> QStringList diagnosticsOf(Action &&action)
-{
-    static QStringList *lines = nullptr;
-    QStringList captured;
-    lines = &captured;
-    const QtMessageHandler previous = qInstallMessageHandler(
-        [](QtMsgType, const QMessageLogContext &, const QString &message) { lines->append(message); });
-    action();
-    qInstallMessageHandler(previous);
-    lines = nullptr;
-    return captured;
-}
-
-} // namespace
 
 class SystemErrorsTest : public QObject {
     Q_OBJECT
@@ -52,7 +35,8 @@ private slots:
         QFETCH(QString, french);
         const QString english = QString::fromLocal8Bit(std::strerror(number));
         QString shown;
-        const QStringList lines = diagnosticsOf([&] { shown = systemErrorText(number, QStringLiteral("essai")); });
+        const QStringList lines =
+            testing::diagnosticsOf([&] { shown = systemErrorText(number, QStringLiteral("essai")); });
         QCOMPARE(shown, french);
         // The system's own words, for whoever reads the diagnostic output.
         QCOMPARE(lines.size(), 1);
@@ -68,8 +52,8 @@ private slots:
     void textsThatAreNoKnownErrorAreNeverShown()
     {
         QString shown;
-        const QStringList lines =
-            diagnosticsOf([&] { shown = systemErrorText(QStringLiteral("Unknown error in the frobnicator")); });
+        const QStringList lines = testing::diagnosticsOf(
+            [&] { shown = systemErrorText(QStringLiteral("Unknown error in the frobnicator")); });
         QCOMPARE(shown, QStringLiteral("erreur inattendue du système"));
         QVERIFY2(lines.join(u'\n').contains(QStringLiteral("Unknown error in the frobnicator")),
                  qPrintable(lines.join(u'\n')));

@@ -4,6 +4,7 @@
 #include <QDir>
 
 #include <cstdlib>
+#include <sys/stat.h>
 
 namespace tarvola::testing {
 
@@ -41,6 +42,25 @@ QByteArray digestOf(const QString &path)
         return {};
     }
     return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
+
+QStringList diagnosticsOf(const std::function<void()> &action)
+{
+    static QStringList *lines = nullptr;
+    QStringList captured;
+    QStringList *outer = std::exchange(lines, &captured);
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext &, const QString &message) { lines->append(message); });
+    action();
+    qInstallMessageHandler(previous);
+    lines = outer;
+    return captured;
+}
+
+unsigned modeOf(const QString &path)
+{
+    struct stat status {};
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 ? unsigned(status.st_mode) : 0;
 }
 
 } // namespace tarvola::testing

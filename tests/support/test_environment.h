@@ -4,9 +4,11 @@
 #include "core/platform/clock.h"
 
 #include <QDateTime>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -59,5 +61,13 @@ struct TestDatabase {
     std::shared_ptr<FakeClock> clock;
     std::shared_ptr<AppDatabase> database;
 };
+
+// The diagnostic lines (qDebug, qInfo, qWarning…) written while `action`
+// runs, in order, instead of the usual output.
+QStringList diagnosticsOf(const std::function<void()> &action);
+
+// The full st_mode of `path` itself (a link is not followed): type and
+// permission bits; 0 when it does not exist.
+unsigned modeOf(const QString &path);
 
 } // namespace tarvola::testing
