@@ -1,5 +1,5 @@
 #include "app/app_windows.h"
-#include "core/dependencies/init_dependencies.h"
+#include "app/init_dependencies.h"
 #include "core/dependencies/service_locator.h"
 #include "core/platform/single_instance.h"
 #include "core/utils/window_arguments.h"

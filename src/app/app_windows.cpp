@@ -30,10 +30,8 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QJsonDocument>
 #include <QLibraryInfo>
 #include <QLocale>
-#include <QSaveFile>
 #include <QScreen>
 #include <QTranslator>
 #include <QVBoxLayout>
@@ -73,7 +71,7 @@ QWidget *createMenuContent(int menuIndex, QWidget *parent, const MenuNavigation 
     case AppMenuIndex::Statistics:
         return createStatisticsScreen(parent);
     case AppMenuIndex::Weighing:
-        return new PeseeScreen(peseeDependenciesFromLocator(), parent);
+        return createPeseeScreen(parent);
     case AppMenuIndex::Clients:
         return createClientsScreen(parent);
     case AppMenuIndex::Settings:
@@ -236,19 +234,6 @@ std::unique_ptr<QWidget> createClientDisplayWindow(const QJsonObject &windowArgu
     // Without its main window the display has nothing to show.
     QObject::connect(channel, &ClientDisplayWindowChannel::hostGone, qApp, &QCoreApplication::quit,
                      Qt::QueuedConnection);
-    // Support seam: where TARVOLA_CLIENT_DISPLAY_STATE_FILE names a file, the
-    // shown state is written there after each update, so what the customer
-    // sees can be checked without looking at the screen.
-    const QString stateFile = qEnvironmentVariable("TARVOLA_CLIENT_DISPLAY_STATE_FILE");
-    if (!stateFile.isEmpty()) {
-        QObject::connect(target, &ClientDisplayScreen::displayStateChanged, target, [target, stateFile] {
-            QSaveFile file(stateFile);
-            if (file.open(QIODevice::WriteOnly)) {
-                file.write(QJsonDocument(target->stateSnapshot()).toJson(QJsonDocument::Compact));
-                file.commit();
-            }
-        });
-    }
     channel->connectToHost(windowId);
     return screen;
 }

@@ -13,6 +13,7 @@
 #include "features/company_settings/presentation/widgets/company_settings_form.h"
 #include "features/home/presentation/state/home_cubit.h"
 #include "features/parametrages/presentation/widgets/config_pesee_form.h"
+#include "features/pesee/presentation/screens/pesee_screen.h"
 #include "features/products/presentation/widgets/product_infos_config.h"
 #include "features/serial_port_settings/presentation/state/serial_port_settings_cubits.h"
 #include "features/serial_port_settings/presentation/state/test_serial_port_cubit.h"
@@ -84,21 +85,22 @@ void openWeighingTicket(QWidget *over, const WeighingEntity &weighing)
         over, [] { return sl.get<GetWeighingTicketCubit>(); }, *weighing.id, weighing.weighingCode);
 }
 
-PeseeDependencies peseeDependenciesFromLocator()
+PeseeScreen *createPeseeScreen(QWidget *parent)
 {
-    return PeseeDependencies{
-        sl.get<AuthCubit>(),
-        sl.get<WeightCubit>(),
-        sl.get<SearchFarmersUseCase>(),
-        [] { return sl.get<GetPendingWeighingsCubit>(); },
-        [] { return sl.get<CreateWeighingCubit>(); },
-        [] { return sl.get<CompleteWeighingCubit>(); },
-        [] { return sl.get<WeighingFormFieldsCubit>(); },
-        [] { return sl.get<GetProductsCubit>(); },
-        [] { return sl.get<GetWeighingContainersCubit>(); },
-        [] { return sl.get<CancelWeighingCubit>(); },
-        [] { return sl.get<GetWeighingTicketCubit>(); },
-    };
+    return new PeseeScreen(PeseeDependencies{
+                               sl.get<AuthCubit>(),
+                               sl.get<WeightCubit>(),
+                               sl.get<SearchFarmersUseCase>(),
+                               [] { return sl.get<GetPendingWeighingsCubit>(); },
+                               [] { return sl.get<CreateWeighingCubit>(); },
+                               [] { return sl.get<CompleteWeighingCubit>(); },
+                               [] { return sl.get<WeighingFormFieldsCubit>(); },
+                               [] { return sl.get<GetProductsCubit>(); },
+                               [] { return sl.get<GetWeighingContainersCubit>(); },
+                               [] { return sl.get<CancelWeighingCubit>(); },
+                               [] { return sl.get<GetWeighingTicketCubit>(); },
+                           },
+                           parent);
 }
 
 BackupRestoreFlow *createBackupRestoreFlow(QWidget *owner, std::function<void()> onRestored)

@@ -2,8 +2,8 @@
 
 #include "features/home/presentation/screens/home_screen.h"
 #include "features/parametrages/presentation/screens/parametrages_screen.h"
-#include "features/pesee/presentation/screens/pesee_dependencies.h"
 #include "features/statistics/presentation/screens/statistics_screen.h"
+#include "features/weighings/domain/entities/weighing_entity.h"
 
 #include <QWidget>
 
@@ -16,6 +16,7 @@ class BackupRestoreFlow;
 class BackupSettingsTab;
 class ClientsScreen;
 class OperatorsTab;
+class PeseeScreen;
 
 // Composition root: each function builds one screen (or tab) with its state
 // holders resolved from the service locator, new ones for that screen and
@@ -29,7 +30,9 @@ ParametragesScreen *createParametragesScreen(ParametragesScreen::TabFactory seri
 QWidget *createSerialPortConfigTab(QWidget *parent = nullptr);
 OperatorsTab *createOperatorsTab(QWidget *parent = nullptr);
 ClientsScreen *createClientsScreen(QWidget *parent = nullptr);
-PeseeDependencies peseeDependenciesFromLocator();
+// "Effectuer pesée": the pending list and both forms, each view's holders
+// made when it opens.
+PeseeScreen *createPeseeScreen(QWidget *parent = nullptr);
 // The ticket dialog of a completed weighing over `over` (the home screen's
 // last completed, the weighings list); a notice for any other weighing.
 void openWeighingTicket(QWidget *over, const WeighingEntity &weighing);

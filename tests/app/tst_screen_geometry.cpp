@@ -6,10 +6,10 @@
 // application's real wiring and a real database file.
 
 #include "app/app_windows.h"
+#include "app/init_dependencies.h"
 #include "core/common/app_menu_state/app_menu_item.h"
 #include "core/common/screens/main_screen.h"
 #include "core/database/app_database.h"
-#include "core/dependencies/init_dependencies.h"
 #include "core/dependencies/service_locator.h"
 #include "features/authentication/presentation/state/auth_cubit.h"
 #include "support/screen_geometry.h"

@@ -1,7 +1,7 @@
 #include "app/app_windows.h"
+#include "app/init_dependencies.h"
 #include "core/common/app_menu_state/app_menu_item.h"
 #include "core/common/screens/main_screen.h"
-#include "core/dependencies/init_dependencies.h"
 #include "core/dependencies/service_locator.h"
 #include "features/authentication/presentation/state/auth_cubit.h"
 #include "features/parametrages/presentation/screens/parametrages_screen.h"

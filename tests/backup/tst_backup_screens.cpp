@@ -2,6 +2,7 @@
 // now, restore with its checks and confirmation), the administrator's alert
 // when the automatic backup fails, and the "À propos" screen.
 #include "app/app_windows.h"
+#include "app/init_dependencies.h"
 #include "app/screen_factories.h"
 #include "core/common/app_menu_state/app_menu_item.h"
 #include "core/common/screens/main_screen.h"
@@ -9,7 +10,6 @@
 #include "core/common/widgets/dialogs.h"
 #include "core/constants/app_version.h"
 #include "core/database/app_database.h"
-#include "core/dependencies/init_dependencies.h"
 #include "core/dependencies/service_locator.h"
 #include "features/about/presentation/screens/about_screen.h"
 #include "features/authentication/domain/usecases/create_local_user_usecase.h"

@@ -71,6 +71,7 @@ private:
 
 void TestClientDisplay::initTestCase()
 {
+    // The display probe writes what it shows there; the probe inherits it.
     m_stateFile = m_dir.filePath(QStringLiteral("display-state.json"));
     qputenv("TARVOLA_CLIENT_DISPLAY_STATE_FILE", m_stateFile.toUtf8());
 }
@@ -285,7 +286,7 @@ void TestClientDisplay::screenShowsStabilityAndGreysAnOldWeight()
 void TestClientDisplay::displayProcessShowsReadingsAndCloses()
 {
     QFile::remove(m_stateFile);
-    auto service = std::make_unique<ClientDisplayService>(QStringLiteral(TARVOLA_EXECUTABLE));
+    auto service = std::make_unique<ClientDisplayService>(QStringLiteral(DISPLAY_PROBE_PATH));
     QVERIFY(service->openWindow(QStringLiteral("Cooperative du Sud")));
     QVERIFY(service->isWindowOpen());
     const QString id = service->windowId();
@@ -314,6 +315,7 @@ void TestClientDisplay::displayProcessShowsReadingsAndCloses()
     QTRY_VERIFY_WITH_TIMEOUT(!processAlive(pid), kWait);
 }
 
+// The application's own executable as the display process.
 void TestClientDisplay::windowClosedByHandIsForgottenAtTheNextReading()
 {
     ClientDisplayService service(QStringLiteral(TARVOLA_EXECUTABLE));
@@ -356,7 +358,7 @@ void TestClientDisplay::screenModeForwardsReadingsAndRepeaterModeDoesNot()
     QVERIFY2(scale.isReady(), qPrintable(scale.error()));
     QFile::remove(m_stateFile);
     auto service = std::make_shared<WeightStreamService>();
-    auto display = std::make_shared<ClientDisplayService>(QStringLiteral(TARVOLA_EXECUTABLE));
+    auto display = std::make_shared<ClientDisplayService>(QStringLiteral(DISPLAY_PROBE_PATH));
     WeightCubit cubit(service, display);
     QVERIFY(display->openWindow(QStringLiteral("Coop")));
 
@@ -398,7 +400,7 @@ void TestClientDisplay::lostLineReachesBothWindows()
     QVERIFY2(scale->isReady(), qPrintable(scale->error()));
     QFile::remove(m_stateFile);
     auto service = std::make_shared<WeightStreamService>();
-    auto display = std::make_shared<ClientDisplayService>(QStringLiteral(TARVOLA_EXECUTABLE));
+    auto display = std::make_shared<ClientDisplayService>(QStringLiteral(DISPLAY_PROBE_PATH));
     auto cubit = std::make_shared<WeightCubit>(service, display);
     LiveWeightDisplay panel(cubit, QStringLiteral("2ème pesée"), std::nullopt, true, [] {});
     QVERIFY(display->openWindow(QStringLiteral("Coop")));

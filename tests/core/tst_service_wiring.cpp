@@ -1,5 +1,5 @@
+#include "app/init_dependencies.h"
 #include "core/database/app_database.h"
-#include "core/dependencies/init_dependencies.h"
 #include "core/dependencies/service_locator.h"
 #include "core/platform/preferences_store.h"
 #include "core/utils/window_arguments.h"

@@ -1,10 +1,10 @@
 // The settings screen, the company form and the weighing-form fields tab,
 // driven offscreen over a real database file with the registrations of this
 // area in the service locator.
+#include "app/init_dependencies.h"
 #include "app/screen_factories.h"
 #include "core/common/widgets/app_buttons.h"
 #include "core/common/widgets/dialogs.h"
-#include "core/dependencies/init_dependencies.h"
 #include "core/dependencies/service_locator.h"
 #include "features/backup/presentation/widgets/backup_settings_tab.h"
 #include "features/clients/presentation/screens/clients_screen.h"

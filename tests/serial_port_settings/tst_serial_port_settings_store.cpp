@@ -1,5 +1,6 @@
-#include "core/dependencies/init_dependencies.h"
+#include "app/init_dependencies.h"
 #include "core/dependencies/service_locator.h"
+#include "features/client_display/data/services/client_display_service.h"
 #include "features/serial_port_settings/data/datasources/serial_port_settings_local_data_source.h"
 #include "features/serial_port_settings/data/repositories/serial_port_settings_repository.h"
 #include "features/serial_port_settings/presentation/state/serial_port_settings_cubits.h"

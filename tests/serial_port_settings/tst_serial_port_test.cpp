@@ -1,4 +1,4 @@
-#include "core/dependencies/init_dependencies.h"
+#include "app/init_dependencies.h"
 #include "core/dependencies/service_locator.h"
 #include "fake_serial_ports.h"
 #include "features/serial_port_settings/presentation/widgets/serial_port_test_dialog.h"

@@ -1,7 +1,7 @@
+#include "app/init_dependencies.h"
 #include "app/screen_factories.h"
 #include "core/common/widgets/app_notice.h"
 #include "core/database/app_database.h"
-#include "core/dependencies/init_dependencies.h"
 #include "core/dependencies/service_locator.h"
 #include "core/platform/documents/desktop_opener.h"
 #include "features/authentication/domain/password_hash.h"

@@ -5,9 +5,9 @@
 // "now" sees Friday 15 March 2024 at 10:00; the first administrator "admin"
 // (password "motdepasse1") and operators (password "motdepasse2") exist.
 #include "app/app_windows.h"
+#include "app/init_dependencies.h"
 #include "core/common/screens/main_screen.h"
 #include "core/database/app_database.h"
-#include "core/dependencies/init_dependencies.h"
 #include "core/dependencies/service_locator.h"
 #include "features/authentication/domain/usecases/create_local_user_usecase.h"
 #include "features/authentication/presentation/state/auth_cubit.h"

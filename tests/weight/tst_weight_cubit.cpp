@@ -1,3 +1,4 @@
+#include "features/client_display/data/services/client_display_service.h"
 #include "features/serial_port_settings/data/datasources/serial_port_settings_local_data_source.h"
 #include "features/serial_port_settings/data/repositories/serial_port_settings_repository.h"
 #include "features/weight/data/serial/weight_frame_assembler.h"

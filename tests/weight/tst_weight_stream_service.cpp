@@ -1,4 +1,4 @@
-#include "features/weight/data/serial/serial_line.h"
+#include "core/platform/serial/serial_line.h"
 #include "features/weight/data/serial/weight_frame_assembler.h"
 #include "features/weight/data/services/weight_stream_service.h"
 #include "support/serial/scale_simulator.h"

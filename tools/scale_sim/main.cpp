@@ -1,5 +1,5 @@
 // tarvola-scale-sim: writes scale indicator frames to a serial port.
-#include "features/weight/data/serial/serial_line.h"
+#include "core/platform/serial/serial_line.h"
 #include "scale_frames.h"
 
 #include <QCommandLineParser>

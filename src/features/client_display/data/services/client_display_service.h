@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/weight/domain/entities/weight_data.h"
+#include "features/weight/domain/services/i_client_display.h"
 
 #include <QJsonObject>
 #include <QObject>
@@ -18,7 +19,7 @@ namespace tarvola {
 // written without waiting for their answers), except closeWindow(), which
 // waits briefly for the process to end. Failures are written to the
 // diagnostic output only; the main window carries on.
-class ClientDisplayService : public QObject {
+class ClientDisplayService : public QObject, public IClientDisplay {
     Q_OBJECT
 public:
     // `program` is the executable to start; empty means this application's.
@@ -27,12 +28,12 @@ public:
 
     // Shows the open window again, or starts a new one with the company name
     // ("" when absent). Returns false when the process cannot be started.
-    bool openWindow(const std::optional<QString> &companyName);
+    bool openWindow(const std::optional<QString> &companyName) override;
     // Sends the reading. A window found closed (by the user) is logged and
     // forgotten: nothing more is sent until the next openWindow().
-    void updateWeight(const WeightData &reading);
+    void updateWeight(const WeightData &reading) override;
     // Tells the window that the scale connection was lost.
-    void updateConnectionStatus();
+    void updateConnectionStatus() override;
     // Asks the window to close, waits for its process, forgets it.
     void closeWindow();
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/errors/result.h"
+#include "core/platform/serial/serial_line.h"
 #include "features/serial_port_settings/domain/entities/serial_port_settings_entity.h"
-#include "features/weight/data/serial/serial_line.h"
 
 #include <QObject>
 #include <QStringList>

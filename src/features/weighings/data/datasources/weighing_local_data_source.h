@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/database/app_database.h"
+#include "features/weighings/domain/entities/created_weighing.h"
 #include "features/weighings/domain/entities/weighing_entity.h"
 
 #include <QList>
@@ -8,13 +9,6 @@
 #include <memory>
 
 namespace tarvola {
-
-// A weighing just stored, with the code it was stored under.
-struct CreatedWeighing {
-    qint64 id = 0;
-    QString weighingCode;
-    bool operator==(const CreatedWeighing &) const = default;
-};
 
 // Local data source of weighings. Synchronous (call off the UI thread);
 // every error is raised as LocalStorageException (500 with the error's text

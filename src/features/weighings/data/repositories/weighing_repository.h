@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/weighings/data/datasources/weighing_local_data_source.h"
 #include "features/weighings/domain/repositories/i_weighing_repository.h"
 
 #include <memory>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/errors/result.h"
-#include "features/weighings/data/datasources/weighing_local_data_source.h"
+#include "features/weighings/domain/entities/created_weighing.h"
 #include "features/weighings/domain/entities/weighing_entity.h"
 
 namespace tarvola {

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/platform/serial/serial_line.h"
 #include "features/serial_port_settings/domain/entities/serial_port_settings_entity.h"
-#include "features/weight/data/serial/serial_line.h"
 #include "features/weight/data/services/weight_stream_messages.h"
 #include "features/weight/domain/entities/weight_data.h"
 

@@ -1,5 +1,5 @@
 #include "core/errors/failure.h"
-#include "features/weight/data/serial/serial_line.h"
+#include "core/platform/serial/serial_line.h"
 #include "features/weight/data/serial/weight_frame_assembler.h"
 #include "features/weight/data/services/weight_stream_messages.h"
 

@@ -6,7 +6,7 @@ namespace tarvola {
 
 ScaleListeningStarter::ScaleListeningStarter(std::shared_ptr<GetSerialPortSettingsUseCase> getSettings,
                                              CompanyNameReader companyName, std::shared_ptr<WeightCubit> weightCubit,
-                                             std::shared_ptr<ClientDisplayService> clientDisplay, QObject *parent)
+                                             std::shared_ptr<IClientDisplay> clientDisplay, QObject *parent)
     : QObject(parent), m_getSettings(std::move(getSettings)), m_companyName(std::move(companyName)),
       m_weightCubit(std::move(weightCubit)), m_clientDisplay(std::move(clientDisplay))
 {

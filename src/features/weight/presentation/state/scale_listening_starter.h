@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/client_display/data/services/client_display_service.h"
 #include "features/serial_port_settings/domain/usecases/get_serial_port_settings_usecase.h"
+#include "features/weight/domain/services/i_client_display.h"
 #include "features/weight/presentation/state/weight_cubit.h"
 
 #include <QObject>
@@ -26,7 +26,7 @@ public:
     using CompanyNameReader = std::function<std::optional<QString>()>;
 
     ScaleListeningStarter(std::shared_ptr<GetSerialPortSettingsUseCase> getSettings, CompanyNameReader companyName,
-                          std::shared_ptr<WeightCubit> weightCubit, std::shared_ptr<ClientDisplayService> clientDisplay,
+                          std::shared_ptr<WeightCubit> weightCubit, std::shared_ptr<IClientDisplay> clientDisplay,
                           QObject *parent = nullptr);
 
     // Runs the routine once; call it each time the signed-in state is
@@ -43,7 +43,7 @@ private:
     std::shared_ptr<GetSerialPortSettingsUseCase> m_getSettings;
     CompanyNameReader m_companyName;
     std::shared_ptr<WeightCubit> m_weightCubit;
-    std::shared_ptr<ClientDisplayService> m_clientDisplay;
+    std::shared_ptr<IClientDisplay> m_clientDisplay;
 };
 
 } // namespace tarvola

@@ -5,13 +5,13 @@
 namespace tarvola {
 
 WeightCubit::WeightCubit(std::shared_ptr<WeightStreamService> weightStreamService,
-                         std::shared_ptr<ClientDisplayService> clientDisplayService, QObject *parent)
+                         std::shared_ptr<IClientDisplay> clientDisplayService, QObject *parent)
     : WeightCubit(std::move(weightStreamService), std::move(clientDisplayService), Timing{}, parent)
 {
 }
 
 WeightCubit::WeightCubit(std::shared_ptr<WeightStreamService> weightStreamService,
-                         std::shared_ptr<ClientDisplayService> clientDisplayService, Timing timing, QObject *parent)
+                         std::shared_ptr<IClientDisplay> clientDisplayService, Timing timing, QObject *parent)
     : Cubit<WeightState>(WeightInitial{}, StateEquality::ByIdentity, parent), m_service(std::move(weightStreamService)),
       m_clientDisplay(std::move(clientDisplayService)), m_timing(timing)
 {

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/utils/cubit.h"
-#include "features/client_display/data/services/client_display_service.h"
 #include "features/serial_port_settings/domain/entities/serial_port_settings_entity.h"
 #include "features/weight/data/services/weight_stream_service.h"
+#include "features/weight/domain/services/i_client_display.h"
 #include "features/weight/presentation/state/weight_state.h"
 
 #include <QElapsedTimer>
@@ -42,9 +42,9 @@ public:
     };
 
     WeightCubit(std::shared_ptr<WeightStreamService> weightStreamService,
-                std::shared_ptr<ClientDisplayService> clientDisplayService, QObject *parent = nullptr);
+                std::shared_ptr<IClientDisplay> clientDisplayService, QObject *parent = nullptr);
     WeightCubit(std::shared_ptr<WeightStreamService> weightStreamService,
-                std::shared_ptr<ClientDisplayService> clientDisplayService, Timing timing, QObject *parent = nullptr);
+                std::shared_ptr<IClientDisplay> clientDisplayService, Timing timing, QObject *parent = nullptr);
     ~WeightCubit() override;
 
     // Drops the subscriptions and the reading of an earlier start (a capture
@@ -95,7 +95,7 @@ private:
     void _publishConstant(const WeightState &constant);
 
     std::shared_ptr<WeightStreamService> m_service;
-    std::shared_ptr<ClientDisplayService> m_clientDisplay;
+    std::shared_ptr<IClientDisplay> m_clientDisplay;
     Timing m_timing;
     QMetaObject::Connection m_weightSubscription;
     QMetaObject::Connection m_connectionSubscription;

@@ -3,9 +3,9 @@
 // that lifetime promises (one shared instance, or a new one at each call).
 // The table below is the one place that says what the registrations must be;
 // a registration added or moved without it fails here.
+#include "app/init_dependencies.h"
 #include "core/common/app_menu_state/app_menu_cubit.h"
 #include "core/database/app_database.h"
-#include "core/dependencies/init_dependencies.h"
 #include "core/dependencies/service_locator.h"
 #include "core/network/api_client.h"
 #include "core/platform/clock.h"

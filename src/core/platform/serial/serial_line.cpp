@@ -1,4 +1,4 @@
-#include "features/weight/data/serial/serial_line.h"
+#include "core/platform/serial/serial_line.h"
 
 #include "core/platform/system_error_text.h"
 

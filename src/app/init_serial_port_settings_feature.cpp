@@ -1,5 +1,5 @@
+#include "app/init_dependencies.h"
 #include "core/database/app_database.h"
-#include "core/dependencies/init_dependencies.h"
 #include "core/dependencies/service_locator.h"
 #include "core/platform/clock.h"
 #include "features/serial_port_settings/data/datasources/serial_port_settings_local_data_source.h"

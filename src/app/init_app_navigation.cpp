@@ -1,4 +1,4 @@
-#include "core/dependencies/init_dependencies.h"
+#include "app/init_dependencies.h"
 
 #include "core/common/app_menu_state/app_menu_cubit.h"
 #include "core/dependencies/service_locator.h"

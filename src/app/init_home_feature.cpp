@@ -1,4 +1,4 @@
-#include "core/dependencies/init_dependencies.h"
+#include "app/init_dependencies.h"
 
 #include "core/dependencies/service_locator.h"
 #include "features/home/presentation/state/home_cubit.h"

@@ -1,4 +1,4 @@
-#include "core/dependencies/init_dependencies.h"
+#include "app/init_dependencies.h"
 #include "core/dependencies/service_locator.h"
 #include "features/client_display/data/services/client_display_service.h"
 #include "features/weight/data/services/weight_stream_service.h"
