@@ -61,47 +61,48 @@ QStringList wordHead()
         "<head>",
         "<meta charset=\"UTF-8\">",
         "<style>",
-        "body { font-family: Arial, sans-serif; margin: 40px; }",
-        "h1 { color: #2e7d32; margin-bottom: 5px; }",
-        "h2 { color: #333; font-size: 16px; margin-top: 0; }",
-        ".filters { color: #666; font-size: 12px; margin-bottom: 20px; }",
-        ".summary { background: #e8f5e9; padding: 15px; border-radius: 8px; margin-bottom: 20px; }",
-        ".summary-item { display: inline-block; margin-right: 30px; text-align: center; }",
+        "body { font-family: Arial, sans-serif; margin: 0; }",
+        ".heading { width: 100%; border-bottom: 2px solid #2e7d32; margin-bottom: 8px; }",
+        ".brand { color: #2e7d32; font-size: 20px; font-weight: bold; }",
+        ".list-title { color: #333; font-size: 16px; font-weight: bold; text-align: right; }",
+        ".filters { color: #666; font-size: 12px; margin-bottom: 12px; }",
+        ".summary { width: 100%; background: #e8f5e9; margin-bottom: 12px; }",
+        ".summary-item { text-align: center; padding: 6px; }",
         ".summary-value { font-size: 18px; font-weight: bold; color: #2e7d32; }",
         ".summary-label { font-size: 11px; color: #666; }",
-        "table { width: 100%; border-collapse: collapse; margin-top: 20px; }",
-        "th { background: #2e7d32; color: white; padding: 10px; text-align: left; font-size: 12px; }",
-        "td { border-bottom: 1px solid #ddd; padding: 8px; font-size: 11px; }",
-        "tr:nth-child(even) { background: #f9f9f9; }",
+        ".list { width: 100%; border-collapse: collapse; }",
+        "th { background: #2e7d32; color: white; padding: 4px; text-align: left; font-size: 12px; }",
+        "td { border-bottom: 1px solid #ddd; padding: 4px; font-size: 11px; }",
         ".status-completed { color: #2e7d32; }",
         ".status-pending { color: #f57c00; }",
         ".status-cancelled { color: #d32f2f; }",
-        ".footer { margin-top: 30px; font-size: 10px; color: #999; text-align: right; }",
+        ".footer { margin-top: 16px; font-size: 10px; color: #999; text-align: right; }",
         "</style>",
         "</head>",
         "<body>",
-        "<h1>Tarvola</h1>",
-        "<h2>Liste des pesées</h2>",
+        "<table class=\"heading\" width=\"100%\" cellspacing=\"0\" cellpadding=\"4\"><tr><td "
+        "class=\"brand\">Tarvola</td><td class=\"list-title\" align=\"right\">Liste des pesées</td></tr></table>",
     };
 }
 
 QStringList wordBody()
 {
     return {
-        "<div class=\"summary\">",
-        "<div class=\"summary-item\"><div class=\"summary-value\">3</div><div class=\"summary-label\">Total "
-        "pesées</div></div>",
-        "<div class=\"summary-item\"><div class=\"summary-value\">1</div><div "
-        "class=\"summary-label\">Terminées</div></div>",
-        "<div class=\"summary-item\"><div class=\"summary-value\">1</div><div class=\"summary-label\">En "
-        "attente</div></div>",
-        "<div class=\"summary-item\"><div class=\"summary-value\">1</div><div "
-        "class=\"summary-label\">Annulées</div></div>",
-        "<div class=\"summary-item\"><div class=\"summary-value\">1200.0 kg</div><div class=\"summary-label\">Poids "
-        "total</div></div>",
-        "</div>",
-        "<table>",
-        "<tr><th>Code</th><th>Date</th><th>Client</th><th>Produit</th><th>Poids net</th><th>Statut</th></tr>",
+        "<table class=\"summary\" width=\"100%\" cellspacing=\"0\" cellpadding=\"6\"><tr>",
+        "<td class=\"summary-item\" align=\"center\"><div class=\"summary-value\">3</div><div "
+        "class=\"summary-label\">Total pesées</div></td>",
+        "<td class=\"summary-item\" align=\"center\"><div class=\"summary-value\">1</div><div "
+        "class=\"summary-label\">Terminées</div></td>",
+        "<td class=\"summary-item\" align=\"center\"><div class=\"summary-value\">1</div><div "
+        "class=\"summary-label\">En attente</div></td>",
+        "<td class=\"summary-item\" align=\"center\"><div class=\"summary-value\">1</div><div "
+        "class=\"summary-label\">Annulées</div></td>",
+        "<td class=\"summary-item\" align=\"center\"><div class=\"summary-value\">1200.0 kg</div><div "
+        "class=\"summary-label\">Poids total</div></td>",
+        "</tr></table>",
+        "<table class=\"list\" width=\"100%\" cellspacing=\"0\" cellpadding=\"4\">",
+        "<thead><tr><th width=\"16%\">Code</th><th width=\"18%\">Date</th><th width=\"22%\">Client</th><th "
+        "width=\"14%\">Produit</th><th width=\"18%\">Poids net</th><th width=\"12%\">Statut</th></tr></thead>",
         "<tr>",
         "<td>20240315-0001</td>",
         "<td>15/03/2024 09:30</td>",

@@ -9,33 +9,46 @@ namespace tarvola {
 
 namespace {
 
-// Fixed head of the document, up to the page title.
+// Fixed head of the document, up to the page title. Word processors read
+// it as a document of pages, not as a web page: no margin of the body (the
+// page has its own), tables rather than floating boxes, and the list a
+// page-wide table whose columns have widths, so that no column is squeezed
+// to one character. The document begins with a table: LibreOffice, opening
+// HTML without a window, drops a first paragraph and leaves its page blank.
 constexpr const char *kHead[] = {
     "<html>",
     "<head>",
     "<meta charset=\"UTF-8\">",
     "<style>",
-    "body { font-family: Arial, sans-serif; margin: 40px; }",
-    "h1 { color: #2e7d32; margin-bottom: 5px; }",
-    "h2 { color: #333; font-size: 16px; margin-top: 0; }",
-    ".filters { color: #666; font-size: 12px; margin-bottom: 20px; }",
-    ".summary { background: #e8f5e9; padding: 15px; border-radius: 8px; margin-bottom: 20px; }",
-    ".summary-item { display: inline-block; margin-right: 30px; text-align: center; }",
+    "body { font-family: Arial, sans-serif; margin: 0; }",
+    ".heading { width: 100%; border-bottom: 2px solid #2e7d32; margin-bottom: 8px; }",
+    ".brand { color: #2e7d32; font-size: 20px; font-weight: bold; }",
+    ".list-title { color: #333; font-size: 16px; font-weight: bold; text-align: right; }",
+    ".filters { color: #666; font-size: 12px; margin-bottom: 12px; }",
+    ".summary { width: 100%; background: #e8f5e9; margin-bottom: 12px; }",
+    ".summary-item { text-align: center; padding: 6px; }",
     ".summary-value { font-size: 18px; font-weight: bold; color: #2e7d32; }",
     ".summary-label { font-size: 11px; color: #666; }",
-    "table { width: 100%; border-collapse: collapse; margin-top: 20px; }",
-    "th { background: #2e7d32; color: white; padding: 10px; text-align: left; font-size: 12px; }",
-    "td { border-bottom: 1px solid #ddd; padding: 8px; font-size: 11px; }",
-    "tr:nth-child(even) { background: #f9f9f9; }",
+    ".list { width: 100%; border-collapse: collapse; }",
+    "th { background: #2e7d32; color: white; padding: 4px; text-align: left; font-size: 12px; }",
+    "td { border-bottom: 1px solid #ddd; padding: 4px; font-size: 11px; }",
     ".status-completed { color: #2e7d32; }",
     ".status-pending { color: #f57c00; }",
     ".status-cancelled { color: #d32f2f; }",
-    ".footer { margin-top: 30px; font-size: 10px; color: #999; text-align: right; }",
+    ".footer { margin-top: 16px; font-size: 10px; color: #999; text-align: right; }",
     "</style>",
     "</head>",
     "<body>",
-    "<h1>Tarvola</h1>",
+    "<table class=\"heading\" width=\"100%\" cellspacing=\"0\" cellpadding=\"4\"><tr>"
+    "<td class=\"brand\">Tarvola</td><td class=\"list-title\" align=\"right\">Liste des pesées</td></tr></table>",
 };
+
+// The list's header row. Each column has its width in per cent of the page
+// (on the header cells, where both word processors read it): the code,
+// date, weight and status are never cut; the names share what is left.
+constexpr const char *kListHeader =
+    "<thead><tr><th width=\"16%\">Code</th><th width=\"18%\">Date</th><th width=\"22%\">Client</th>"
+    "<th width=\"14%\">Produit</th><th width=\"18%\">Poids net</th><th width=\"12%\">Statut</th></tr></thead>";
 
 constexpr qsizetype kChunkBytes = 256 * 1024;
 
@@ -94,8 +107,8 @@ private:
 
 QString summaryItem(const QString &value, const QString &label)
 {
-    return QStringLiteral("<div class=\"summary-item\"><div class=\"summary-value\">") + value +
-           QStringLiteral("</div><div class=\"summary-label\">") + label + QStringLiteral("</div></div>");
+    return QStringLiteral("<td class=\"summary-item\" align=\"center\"><div class=\"summary-value\">") + value +
+           QStringLiteral("</div><div class=\"summary-label\">") + label + QStringLiteral("</div></td>");
 }
 
 QString cell(const QString &text)
@@ -112,22 +125,21 @@ std::optional<QString> writeWeighingsWordDocument(QIODevice &device, const Weigh
     for (const char *line : kHead) {
         out.line(line);
     }
-    out.line(QStringLiteral("<h2>Liste des pesées</h2>"));
     const QStringList items = exportFilterItems(filter, QStringLiteral(" "));
     if (!items.isEmpty()) {
         out.line(QStringLiteral("<div class=\"filters\"><strong>Filtres:</strong> ") +
                  items.join(QStringLiteral(" | ")).toHtmlEscaped() + QStringLiteral("</div>"));
     }
     const auto summary = WeighingsExportSummary::of(weighings);
-    out.line("<div class=\"summary\">");
+    out.line("<table class=\"summary\" width=\"100%\" cellspacing=\"0\" cellpadding=\"6\"><tr>");
     out.line(summaryItem(QString::number(summary.total), QStringLiteral("Total pesées")));
     out.line(summaryItem(QString::number(summary.completed), weighingStatusCountCaption(WeighingStatus::completed)));
     out.line(summaryItem(QString::number(summary.pending), weighingStatusCountCaption(WeighingStatus::inProgress)));
     out.line(summaryItem(QString::number(summary.cancelled), weighingStatusCountCaption(WeighingStatus::cancelled)));
     out.line(summaryItem(exportNumber(summary.totalWeight) + QStringLiteral(" kg"), QStringLiteral("Poids total")));
-    out.line("</div>");
-    out.line("<table>");
-    out.line("<tr><th>Code</th><th>Date</th><th>Client</th><th>Produit</th><th>Poids net</th><th>Statut</th></tr>");
+    out.line("</tr></table>");
+    out.line("<table class=\"list\" width=\"100%\" cellspacing=\"0\" cellpadding=\"4\">");
+    out.line(kListHeader);
     for (qsizetype i = 0; i < weighings.size() && !out.failed(); ++i) {
         const WeighingEntity &weighing = weighings.at(i);
         out.line("<tr>");
