@@ -646,7 +646,7 @@ private slots:
         QVERIFY(QDir().mkpath(m_backupDir));
         const QStringList leftovers{".restauration-en-cours.db", ".restauration-en-cours.db-journal",
                                     "tarvola-avant-restauration-2024-03-14_10-00-00.db.partiel",
-                                    "tarvola-2024-03-14.db.partiel"};
+                                    "tarvola-2024-03-14.db.partiel", "tarvola-2024-03-14.db.partiel-journal"};
         const QStringList kept{"notes.txt", "tarvola-avant-restauration-2024-03-14_09-00-00.db",
                                "restauration-en-cours.db"};
         for (const QString &name : leftovers + kept) {

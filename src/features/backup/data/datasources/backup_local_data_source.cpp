@@ -300,12 +300,12 @@ void BackupLocalDataSource::_clearLeftoversOnce()
     const QDir directory(backupDirectory());
     for (const QFileInfo &file : directory.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
         const QString name = file.fileName();
-        const bool unfinishedCopy = name.endsWith(QLatin1String(".partiel"));
-        bool staging = false;
+        bool leftover = false;
         for (const char *suffix : kSqliteCompanions) {
-            staging = staging || name == kStagingName + QLatin1String(suffix);
+            leftover = leftover || name.endsWith(QStringLiteral(".partiel") + QLatin1String(suffix)) ||
+                       name == kStagingName + QLatin1String(suffix);
         }
-        if ((unfinishedCopy || staging) && QFile::remove(file.absoluteFilePath())) {
+        if (leftover && QFile::remove(file.absoluteFilePath())) {
             qInfo().noquote() << "Leftover of an interrupted copy or restore removed:" << file.absoluteFilePath()
                               << file.size() << "bytes";
         }
