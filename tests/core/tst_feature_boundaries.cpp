@@ -205,16 +205,15 @@ private slots:
         QTest::addColumn<QList<Include>>("includes");
         QTest::addColumn<QStringList>("expected");
 
-        QTest::newRow("layers in order") << QList<Include>{
-            inc("features/a/presentation/x.h", "features/a/domain/y.h"),
-            inc("features/a/data/x.h", "features/a/domain/y.h"),
-            inc("features/a/domain/y.h", "core/errors/result.h"),
-            inc("app/root.cpp", "features/a/presentation/x.h")} << QStringList{};
-        QTest::newRow("domain includes its data") << QList<Include>{
-            inc("features/a/domain/repositories/r.h", "features/a/data/datasources/d.h", 4)}
-                                                  << QStringList{QStringLiteral(
-                                                         "domain includes data: features/a/domain/repositories/r.h:4 "
-                                                         "includes \"features/a/data/datasources/d.h\"")};
+        QTest::newRow("layers in order") << QList<Include>{inc("features/a/presentation/x.h", "features/a/domain/y.h"),
+                                                           inc("features/a/data/x.h", "features/a/domain/y.h"),
+                                                           inc("features/a/domain/y.h", "core/errors/result.h"),
+                                                           inc("app/root.cpp", "features/a/presentation/x.h")}
+                                         << QStringList{};
+        QTest::newRow("domain includes its data")
+            << QList<Include>{inc("features/a/domain/repositories/r.h", "features/a/data/datasources/d.h", 4)}
+            << QStringList{QStringLiteral("domain includes data: features/a/domain/repositories/r.h:4 "
+                                          "includes \"features/a/data/datasources/d.h\"")};
         QTest::newRow("domain includes another feature's screen")
             << QList<Include>{inc("features/a/domain/e.h", "features/b/presentation/s.h", 2)}
             << QStringList{QStringLiteral(
@@ -236,8 +235,8 @@ private slots:
                               inc("features/a/x.h", "features/c/x.h")}
             << QStringList{};
         QList<Include> wide;
-        for (const char *to : {"features/b/x.h", "features/c/x.h", "features/d/x.h", "features/e/x.h",
-                               "features/f/x.h"}) {
+        for (const char *to :
+             {"features/b/x.h", "features/c/x.h", "features/d/x.h", "features/e/x.h", "features/f/x.h"}) {
             wide << inc("features/a/x.h", to);
         }
         QTest::newRow("a feature over five others")
@@ -245,15 +244,15 @@ private slots:
             << QStringList{QStringLiteral(
                    "feature a includes 5 features (at most 4 outside the composition root): b, c, d, e, f")};
         QList<Include> root;
-        for (const char *to : {"features/b/x.h", "features/c/x.h", "features/d/x.h", "features/e/x.h",
-                               "features/f/x.h"}) {
+        for (const char *to :
+             {"features/b/x.h", "features/c/x.h", "features/d/x.h", "features/e/x.h", "features/f/x.h"}) {
             root << inc("app/factories.cpp", to);
         }
         QTest::newRow("the composition root over five") << root << QStringList{};
         QTest::newRow("core includes a feature")
             << QList<Include>{inc("core/database/db.cpp", "features/b/domain/e.h", 7)}
-            << QStringList{
-                   QStringLiteral("core includes the feature b: core/database/db.cpp:7 includes \"features/b/domain/e.h\"")};
+            << QStringList{QStringLiteral(
+                   "core includes the feature b: core/database/db.cpp:7 includes \"features/b/domain/e.h\"")};
         QTest::newRow("a feature includes the composition root")
             << QList<Include>{inc("features/a/presentation/s.cpp", "app/screen_factories.h", 9)}
             << QStringList{QStringLiteral("only the composition root includes app/: features/a/presentation/s.cpp:9 "
@@ -270,8 +269,8 @@ private slots:
         QFETCH(QStringList, expected);
         // Features of their own names: the application's lists of wide
         // features and of core's uses do not apply to them.
-        QCOMPARE(breaches(includes, {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"),
-                                     QStringLiteral("d"), QStringLiteral("e"), QStringLiteral("f")}),
+        QCOMPARE(breaches(includes, {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d"),
+                                     QStringLiteral("e"), QStringLiteral("f")}),
                  expected);
     }
 
@@ -283,10 +282,10 @@ private slots:
             breaches({inc("features/pesee/x.h", "features/a/x.h"), inc("core/x.h", "core/y.h")},
                      {QStringLiteral("pesee"), QStringLiteral("a"), QStringLiteral("authentication")});
         QCOMPARE(found,
-                 (QStringList{QStringLiteral(
-                                  "feature pesee is listed as wide but includes 1 features: take it off the list"),
-                              QStringLiteral("core is listed as using authentication but does not: take it off "
-                                             "the list")}));
+                 (QStringList{
+                     QStringLiteral("feature pesee is listed as wide but includes 1 features: take it off the list"),
+                     QStringLiteral("core is listed as using authentication but does not: take it off "
+                                    "the list")}));
     }
 
     void theApplicationKeepsItsBoundaries()
@@ -310,7 +309,8 @@ private slots:
                 }
             }
         }
-        const QStringList features = QDir(src.filePath(QStringLiteral("features"))).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        const QStringList features =
+            QDir(src.filePath(QStringLiteral("features"))).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
         // The reading saw the application, not an empty folder.
         QVERIFY2(files > 100, qPrintable(QString::number(files)));
         QVERIFY(features.contains(QStringLiteral("weighings")));
