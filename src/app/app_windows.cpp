@@ -33,6 +33,7 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QScreen>
+#include <QShortcut>
 #include <QTranslator>
 #include <QVBoxLayout>
 
@@ -51,19 +52,23 @@ void applyApplicationLook()
     AppTheme::apply(*qApp);
 }
 
+namespace {
+// The step after navigating to "Effectuer pesée" for a new weighing.
+void showNewWeighingIn(QWidget *content)
+{
+    if (auto *weighing = qobject_cast<PeseeScreen *>(content)) {
+        weighing->showNewWeighing();
+    }
+}
+} // namespace
+
 QWidget *createMenuContent(int menuIndex, QWidget *parent, const MenuNavigation &navigate)
 {
     switch (menuIndex) {
     case AppMenuIndex::Home: {
         HomeScreen::QuickActions actions;
         if (navigate) {
-            actions.newWeighing = [navigate] {
-                navigate(AppMenuIndex::Weighing, [](QWidget *content) {
-                    if (auto *weighing = qobject_cast<PeseeScreen *>(content)) {
-                        weighing->showNewWeighing();
-                    }
-                });
-            };
+            actions.newWeighing = [navigate] { navigate(AppMenuIndex::Weighing, showNewWeighingIn); };
             actions.showStatistics = [navigate] { navigate(AppMenuIndex::Statistics, {}); };
         }
         return createHomeScreen(std::move(actions), parent);
@@ -90,11 +95,17 @@ std::unique_ptr<QWidget> createMainApp()
     auto window = std::make_unique<QWidget>();
     window->setObjectName(QStringLiteral("mainApp"));
     window->setWindowTitle(QStringLiteral("Tarvola"));
-    // 1280x800 where the screen has room; on a small station screen
-    // (1024x600) the window takes what the desktop leaves, never more.
+    // 1280x800 where the screen has room. On a smaller station screen
+    // (1024x600) the window opens maximised: the window manager then fits it
+    // with its title bar into what the desktop leaves (a plain resize to the
+    // available size would put the title bar on top of it, off the screen).
     QSize size(1280, 800);
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-        size = size.boundedTo(screen->availableGeometry().size());
+        const QSize available = screen->availableGeometry().size();
+        if (available.width() < size.width() || available.height() < size.height()) {
+            window->setWindowState(Qt::WindowMaximized);
+        }
+        size = size.boundedTo(available);
     }
     window->resize(size);
     auto *layout = new QVBoxLayout(window.get());
@@ -198,6 +209,23 @@ std::unique_ptr<QWidget> createMainApp()
                     });
                 }
             });
+    });
+    // Ctrl+N from every screen of the working layout: the first weighing form
+    // (leaving a screen with unsaved input asks first, as the menu does).
+    auto *newWeighingKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_N), window.get());
+    newWeighingKey->setContext(Qt::WindowShortcut);
+    QObject::connect(newWeighingKey, &QShortcut::activated, mainScreen, [mainScreen, navigate] {
+        RightSide *pane = mainScreen->workingPane();
+        if (!pane) {
+            return;
+        }
+        if (auto *weighing = qobject_cast<PeseeScreen *>(pane->content())) {
+            weighing->startNewWeighing();
+            return;
+        }
+        if (pane->mayLeaveContent()) {
+            navigate(AppMenuIndex::Weighing, showNewWeighingIn);
+        }
     });
     layout->addWidget(mainScreen);
     return window;
