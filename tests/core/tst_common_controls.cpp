@@ -26,7 +26,8 @@ private slots:
 
         const QRegularExpression hexLiteral(QStringLiteral("#[0-9A-Fa-f]{3}(?:[0-9A-Fa-f]{3})?\\b"));
         const QRegularExpressionMatch stray = hexLiteral.match(source);
-        QVERIFY2(!stray.hasMatch(), qPrintable(QStringLiteral("colour written in the stylesheet: ") + stray.captured()));
+        QVERIFY2(!stray.hasMatch(),
+                 qPrintable(QStringLiteral("colour written in the stylesheet: ") + stray.captured()));
 
         const QRegularExpression placeholder(QStringLiteral("@[A-Za-z]\\w*"));
         QVERIFY(source.contains(placeholder));

@@ -10,13 +10,13 @@
 //
 // X(name, 0xRRGGBB)
 #define TARVOLA_APP_COLOURS(X)                                                                                         \
-    /* The brand: a dark green, its shades and tints. */                                                              \
+    /* The brand: a dark green, its shades and tints. */                                                               \
     X(primary, 0x0D490F)                                                                                               \
     X(primaryDark, 0x1B5E20)                                                                                           \
     X(primaryLight, 0x4C8C4E)                                                                                          \
-    X(primarySoft, 0xE8F5E9)       /* bands, hovered buttons, headers of tables */                                    \
-    X(primaryPale, 0xF1F8E9)       /* a form being edited, a hovered tab */                                           \
-    X(selectionFill, 0xC8E6C9)     /* selected rows, the buttons' border */                                           \
+    X(primarySoft, 0xE8F5E9)   /* bands, hovered buttons, headers of tables */                                         \
+    X(primaryPale, 0xF1F8E9)   /* a form being edited, a hovered tab */                                                \
+    X(selectionFill, 0xC8E6C9) /* selected rows, the buttons' border */                                                \
     X(fieldBorder, 0xA5D6A7)                                                                                           \
     X(fieldFill, 0xF3F9F3)                                                                                             \
     /* Text and neutral surfaces. */                                                                                   \
@@ -24,10 +24,10 @@
     X(black, 0x000000)                                                                                                 \
     X(text, 0x212121)                                                                                                  \
     X(headingText, 0x424242)                                                                                           \
-    X(tabText, 0x616161)           /* tabs, the titles of figures, rank badges */                                     \
+    X(tabText, 0x616161) /* tabs, the titles of figures, rank badges */                                                \
     X(secondaryText, 0x757575)                                                                                         \
-    X(disabledText, 0x9E9E9E)      /* also captions, empty lists, a stale reading */                                  \
-    X(neutralBorder, 0xBDBDBD)     /* option buttons, a switch turned off */                                          \
+    X(disabledText, 0x9E9E9E)  /* also captions, empty lists, a stale reading */                                       \
+    X(neutralBorder, 0xBDBDBD) /* option buttons, a switch turned off */                                               \
     X(divider, 0xE0E0E0)                                                                                               \
     X(disabledFill, 0xEEEEEE)                                                                                          \
     X(panelFill, 0xF5F5F5)                                                                                             \
@@ -39,10 +39,10 @@
     X(info, 0x1565C0)                                                                                                  \
     X(accent, 0x6A1B9A)                                                                                                \
     X(teal, 0x00897B)                                                                                                  \
-    X(liveWeight, 0xB35C00)        /* a reading not captured yet */                                                   \
-    X(gold, 0xFFB300)              /* the podium of the rankings */                                                   \
+    X(liveWeight, 0xB35C00) /* a reading not captured yet */                                                           \
+    X(gold, 0xFFB300)       /* the podium of the rankings */                                                           \
     X(bronze, 0xBC8A5F)                                                                                                \
-    /* The serial port test's console. */                                                                             \
+    /* The serial port test's console. */                                                                              \
     X(consoleFill, 0x1E1E1E)                                                                                           \
     X(consoleDivider, 0x444444)                                                                                        \
     X(consoleLive, 0x4CAF50)                                                                                           \

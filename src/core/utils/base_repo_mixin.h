@@ -32,8 +32,7 @@ enum class ConvertedErrors {
 
 // Runs `action` and returns its value (Unit for an action that returns
 // nothing), or the Failure that `Policy` makes of what it raises.
-template <class Policy, class Action, class T = std::invoke_result_t<Action>>
-ResultFor<T> toResult(Action &&action)
+template <class Policy, class Action, class T = std::invoke_result_t<Action>> ResultFor<T> toResult(Action &&action)
 {
     try {
         if constexpr (std::is_void_v<T>) {

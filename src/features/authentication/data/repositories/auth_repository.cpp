@@ -46,7 +46,8 @@ AuthRepo::AuthRepo(std::shared_ptr<IAuthLocalDataSource> local, std::shared_ptr<
 
 Result<UserEntity> AuthRepo::login(const QString &username, const QString &password)
 {
-    const Result<std::optional<UserEntity>> lookedUp = toResult<UserStorageFailures>([&] { return m_local->getUserByUsername(username); });
+    const Result<std::optional<UserEntity>> lookedUp =
+        toResult<UserStorageFailures>([&] { return m_local->getUserByUsername(username); });
     if (!lookedUp) {
         return std::unexpected(lookedUp.error());
     }
@@ -192,7 +193,8 @@ Result<QList<UserEntity>> AuthRepo::getUsers()
 
 Result<UserEntity> AuthRepo::getUserById(qint64 id)
 {
-    const Result<std::optional<UserEntity>> found = toResult<UserStorageFailures>([&] { return m_local->getUserById(id); });
+    const Result<std::optional<UserEntity>> found =
+        toResult<UserStorageFailures>([&] { return m_local->getUserById(id); });
     if (!found) {
         return std::unexpected(found.error());
     }

@@ -588,8 +588,9 @@ RestoreReport BackupLocalDataSource::restoreBackup(const QString &path)
     // Checked again, the file may have changed since it was offered; and
     // brought to the current schema in a private copy, so a file that fails
     // leaves the current data as it is.
-    const QString staged = guardLocalStorage(QStringLiteral("La sauvegarde « %1 » n'a pas pu être lue").arg(displayName(path)),
-                                     [&] { return _stageChecked(_readOffered(path)); });
+    const QString staged =
+        guardLocalStorage(QStringLiteral("La sauvegarde « %1 » n'a pas pu être lue").arg(displayName(path)),
+                          [&] { return _stageChecked(_readOffered(path)); });
     RestoreReport report;
     try {
         // The current data first, as it is (damaged or not: it may be all

@@ -59,7 +59,6 @@ SecondWeighingForm::SecondWeighingForm(const PeseeDependencies &dependencies, We
     connect(m_weight, &WeightCaptureSection::capturedWeightChanged, this, &SecondWeighingForm::_updateResult);
     _updateResult();
 
-
     m_complete->listen(this, [this](const CompleteWeighingState &state) { _onCompleteState(state); });
     m_fieldsCubit->listen(this, [this](const WeighingFormFieldsState &state) { _onFields(state); });
     m_fieldsCubit->loadFields();
