@@ -8,9 +8,9 @@
 #include "core/common/widgets/working_area.h"
 #include "core/constants/glossary.h"
 #include "core/utils/async.h"
-#include "features/parametrages/domain/entities/standard_weighing_fields.h"
 #include "features/pesee/presentation/screens/farmer_result_delegate.h"
 #include "features/pesee/presentation/screens/weight_capture_section.h"
+#include "features/pesee/presentation/state/new_weighing_input.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -44,11 +44,6 @@ QString containerEntry(const WeighingContainerEntity &container)
 {
     return container.name + QStringLiteral(" (Tare: ") + QString::number(container.tareWeight, 'f', 1) +
            QStringLiteral(" kg)");
-}
-
-std::optional<QString> textOrNone(const QString &text)
-{
-    return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
 }
 } // namespace
 
@@ -394,44 +389,31 @@ void NewWeighingForm::_submit()
         AppNotice::show(this, QStringLiteral("Capturez le poids avant de valider la pesée"), AppNotice::Kind::Error);
         return;
     }
-    FirstWeighingInput input;
-    input.weight1 = *weight;
+    NewWeighingChoices choices;
+    choices.weight1 = *weight;
     for (const auto &field : m_fields) {
-        if (field.fieldType != FieldType::standard) {
-            continue;
+        if (const QLineEdit *edit = m_inputs.input(field)) {
+            choices.typedFields.append({field, edit->text()});
         }
-        const QLineEdit *edit = m_inputs.input(field);
-        const std::optional<QString> text = edit ? textOrNone(edit->text()) : std::nullopt;
-        if (!text) {
-            continue;
-        }
-        if (const auto column = storedStandardField<FirstWeighingInput>(field.fieldName)) {
-            input.*column = text;
-        }
-    }
-    const QVariantMap custom = m_inputs.customValues(m_fields);
-    if (!custom.isEmpty()) {
-        input.customFields = custom;
-    }
-    const int container = m_containerChoice->currentIndex();
-    if (container >= 0 && container < m_containerList.size()) {
-        input.container = m_containerList.at(container).name;
     }
     if (m_farmer) {
-        input.farmerId = m_farmer->id;
+        choices.farmerId = m_farmer->id;
     }
     const int product = m_productChoice->currentIndex();
     if (product >= 0 && product < m_productList.size()) {
-        input.productId = m_productList.at(product).id;
-        input.productPrice = m_productList.at(product).unitPrice;
+        choices.product = m_productList.at(product);
+    }
+    const int container = m_containerChoice->currentIndex();
+    if (container >= 0 && container < m_containerList.size()) {
+        choices.containerName = m_containerList.at(container).name;
     }
     if (m_refractionChoice->currentIndex() >= 0) {
-        input.refraction = m_refractionChoice->currentData().toDouble();
+        choices.refraction = m_refractionChoice->currentData().toDouble();
     }
     if (const auto &user = m_dependencies.authCubit->signedInUser()) {
-        input.userId = user->id;
+        choices.signedInUserId = user->id;
     }
-    m_create->createFirstWeighing(input);
+    m_create->createFirstWeighing(newWeighingInput(choices));
 }
 
 void NewWeighingForm::_onCreateState(const CreateWeighingState &state)
