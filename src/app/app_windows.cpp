@@ -18,6 +18,7 @@
 #include "features/client_display/data/services/client_display_service.h"
 #include "features/client_display/data/services/client_display_window_channel.h"
 #include "features/client_display/presentation/screens/client_display_screen.h"
+#include "features/client_display/presentation/widgets/client_display_placer.h"
 #include "features/clients/presentation/screens/clients_screen.h"
 #include "features/company_settings/domain/usecases/company_settings_use_cases.h"
 #include "features/home/presentation/screens/home_screen.h"
@@ -32,6 +33,7 @@
 #include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QPointer>
 #include <QScreen>
 #include <QShortcut>
 #include <QTranslator>
@@ -124,6 +126,11 @@ std::unique_ptr<QWidget> createMainApp()
             return (*settings)->name;
         },
         sl.get<WeightCubit>(), sl.get<ClientDisplayService>(), window.get());
+
+    // The customer display is placed away from this window's controls.
+    const QPointer<QWidget> mainWindow = window.get();
+    sl.get<ClientDisplayService>()->setMainWindowFrame(
+        [mainWindow] { return mainWindow && mainWindow->isVisible() ? mainWindow->frameGeometry() : QRect(); });
 
     // Built before the first sign-in state so that the daily backup starts as
     // soon as the sign-in screen is decided (never before: the backup's
@@ -235,6 +242,7 @@ std::unique_ptr<QWidget> createClientDisplayWindow(const QJsonObject &windowArgu
 {
     auto screen = std::make_unique<ClientDisplayScreen>(windowArguments);
     screen->resize(800, 600);
+    auto *placer = new ClientDisplayPlacer(screen.get(), ClientDisplayPlacer::defaultStateFilePath());
     // The window id (second argument) names the main window's local server.
     const QString windowId = QCoreApplication::arguments().value(2);
     auto *channel = new ClientDisplayWindowChannel(screen.get());
@@ -243,18 +251,13 @@ std::unique_ptr<QWidget> createClientDisplayWindow(const QJsonObject &windowArgu
         return target->handleMethodCall(method, argument);
     });
     QObject::connect(channel, &ClientDisplayWindowChannel::windowOperation, target,
-                     [target](const QString &operation, const QJsonObject &arguments) {
+                     [target, placer](const QString &operation, const QJsonObject &arguments) {
                          if (operation == QLatin1String("setTitle")) {
                              target->setWindowTitle(arguments.value(QStringLiteral("title")).toString());
                          } else if (operation == QLatin1String("setFrame")) {
-                             target->setGeometry(arguments.value(QStringLiteral("x")).toInt(),
-                                                 arguments.value(QStringLiteral("y")).toInt(),
-                                                 arguments.value(QStringLiteral("width")).toInt(800),
-                                                 arguments.value(QStringLiteral("height")).toInt(600));
+                             placer->place(arguments);
                          } else if (operation == QLatin1String("show")) {
-                             target->show();
-                             target->raise();
-                             target->activateWindow();
+                             placer->show();
                          } else if (operation == QLatin1String("close")) {
                              QCoreApplication::quit();
                          }
