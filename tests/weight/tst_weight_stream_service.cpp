@@ -247,9 +247,12 @@ void TestWeightStreamService::pacedFramesGiveOneReadingEach()
     QTRY_COMPARE_WITH_TIMEOUT(recorder.readings.size(), frames, kWait);
     QTest::qWait(200);
     QCOMPARE(recorder.weights(), QStringList(frames, weight));
-    for (const WeightData &reading : recorder.readings) {
-        QCOMPARE(reading.unit, unit);
-        QVERIFY(reading.isStable);
+    // A format that does not say whether the weight is stable is stable
+    // once the same weight has come a few frames in a row.
+    const bool statesStability = !options.contains(QStringLiteral("plain"));
+    for (qsizetype i = 0; i < recorder.readings.size(); ++i) {
+        QCOMPARE(recorder.readings[i].unit, unit);
+        QCOMPARE(recorder.readings[i].isStable, statesStability || i >= WeightFrameRecognizer::kFramesToSettle - 1);
     }
     QVERIFY(recorder.errors.isEmpty());
 }
