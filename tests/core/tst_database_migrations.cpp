@@ -61,7 +61,7 @@ private slots:
         const QStringList farmerColumns = columnsOf(db, "farmers");
         QVERIFY(!farmerColumns.contains("first_name"));
         QVERIFY(!farmerColumns.contains("last_name"));
-        QCOMPARE(scalar(db, "PRAGMA user_version"), 6);
+        QCOMPARE(scalar(db, "PRAGMA user_version"), db::kSchemaVersion);
         QVERIFY(db.getAllWeighingContainers().isEmpty());
         const auto port = db.getSerialPortSettings().value();
         QCOMPARE(port.portName, QStringLiteral("COM3"));
@@ -85,7 +85,7 @@ private slots:
         QVERIFY(columnsOf(db, "weighings").contains("custom_fields"));
         QVERIFY(db.getAllWeighingFormFields().isEmpty());
         QVERIFY(columnsOf(db, "users").contains("is_admin")); // left in place, never read
-        QCOMPARE(scalar(db, "PRAGMA user_version"), 6);
+        QCOMPARE(scalar(db, "PRAGMA user_version"), db::kSchemaVersion);
     }
 
     void versionFiveFileGetsOnlyTheLastStep()
@@ -97,7 +97,28 @@ private slots:
         QCOMPARE(db.getUserByUsername("boss")->role, QStringLiteral("superAdmin"));
         QVERIFY(columnsOf(db, "weighings").contains("custom_fields"));
         QCOMPARE(db.getAllWeighingFormFields().size(), 0);
-        QCOMPARE(scalar(db, "PRAGMA user_version"), 6);
+        QCOMPARE(scalar(db, "PRAGMA user_version"), db::kSchemaVersion);
+    }
+
+    // The frame format of the scale is new in version 7: a station's stored
+    // port keeps its settings and reads every frame format ("auto").
+    void versionSixFileGetsTheFrameFormat()
+    {
+        TestDatabase test(freshDirectory());
+        buildOldFile(test.filePath(), 6);
+        auto &db = *test.database;
+        const auto port = db.getSerialPortSettings().value();
+        QCOMPARE(port.portName, QStringLiteral("COM3"));
+        QCOMPARE(port.baudRate, 4800);
+        QCOMPARE(port.frameFormat, QStringLiteral("auto"));
+        QCOMPARE(db.getAllFarmers().size(), 1);
+        QCOMPARE(scalar(db, "PRAGMA user_version"), db::kSchemaVersion);
+
+        db::SerialPortSettingsCompanion forced;
+        forced.frameFormat = QStringLiteral("mt-sics");
+        db.updateSerialPortSettings(forced);
+        QCOMPARE(db.getSerialPortSettings()->frameFormat, QStringLiteral("mt-sics"));
+        QCOMPARE(db.getSerialPortSettings()->portName, QStringLiteral("COM3"));
     }
 
     void currentFileIsLeftUntouched()
@@ -126,7 +147,7 @@ private slots:
     void newerVersionIsRefusedAndLeftByteIdentical_data()
     {
         QTest::addColumn<int>("version");
-        QTest::newRow("next version") << 7;
+        QTest::newRow("next version") << db::kSchemaVersion + 1;
         QTest::newRow("far ahead") << 99;
     }
 
@@ -192,7 +213,7 @@ private slots:
                      "DEFAULT 'in_progress')");
         }
         QCOMPARE(test.database->getUserByUsername("boss")->role, QStringLiteral("admin"));
-        QCOMPARE(scalar(*test.database, "PRAGMA user_version"), 6);
+        QCOMPARE(scalar(*test.database, "PRAGMA user_version"), db::kSchemaVersion);
     }
 };
 

@@ -62,6 +62,10 @@ void upgradeSchema(SQLite::Database &database, int fromVersion)
         database.exec(weighingFormFieldCreateSql());
         database.exec("ALTER TABLE weighings ADD COLUMN custom_fields TEXT");
     }
+    if (fromVersion < 7) {
+        // The scale's frame format: "auto" recognises every frame.
+        database.exec("ALTER TABLE serial_port_settings ADD COLUMN frame_format TEXT NOT NULL DEFAULT 'auto'");
+    }
 }
 
 namespace {

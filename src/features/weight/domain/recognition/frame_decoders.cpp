@@ -3,8 +3,8 @@
 #include "features/weight/domain/entities/weight_data.h"
 
 #include <array>
-#include <cstring>
 #include <cmath>
+#include <cstring>
 
 namespace tarvola {
 
@@ -190,8 +190,7 @@ int hexValue(char c)
 // sent ten times a second. No unit (kilograms) and no stability flag.
 std::optional<FrameReading> decodeXorChecksum(QByteArrayView f)
 {
-    if (f.size() != 12 || f[0] != kStx || f[11] != kEtx || (f[1] != '+' && f[1] != '-') || f[8] < '0' ||
-        f[8] > '4') {
+    if (f.size() != 12 || f[0] != kStx || f[11] != kEtx || (f[1] != '+' && f[1] != '-') || f[8] < '0' || f[8] > '4') {
         return std::nullopt;
     }
     for (qsizetype i = 2; i < 8; ++i) {
@@ -301,8 +300,8 @@ std::optional<FrameReading> decodeStatusBytes(QByteArrayView f)
 // line ends the assembler removed.
 std::optional<FrameReading> decodeSma(QByteArrayView f)
 {
-    if (f.size() != 18 || !allPrintable(f) || std::strchr(" ZOUETI", f[0]) == nullptr || f[1] < '1' ||
-        f[1] > '9' || std::strchr("GTNgn", f[2]) == nullptr || (f[3] != 'M' && f[3] != ' ')) {
+    if (f.size() != 18 || !allPrintable(f) || std::strchr(" ZOUETI", f[0]) == nullptr || f[1] < '1' || f[1] > '9' ||
+        std::strchr("GTNgn", f[2]) == nullptr || (f[3] != 'M' && f[3] != ' ')) {
         return std::nullopt;
     }
     if (f[0] == 'E' || f[0] == 'T' || f[0] == 'I') {
@@ -323,7 +322,7 @@ std::optional<FrameReading> decodeSma(QByteArrayView f)
     reading.weight = number->value;
     reading.unit = *unit;
     reading.stable = f[3] == ' ';
-    reading.mode = f[2] == 'T' ? WeighingMode::Tare
+    reading.mode = f[2] == 'T'                    ? WeighingMode::Tare
                    : (f[2] == 'N' || f[2] == 'n') ? WeighingMode::Net
                                                   : WeighingMode::Gross;
     return reading;

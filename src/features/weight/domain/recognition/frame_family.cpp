@@ -43,10 +43,9 @@ const QList<FrameFamily> &recognisableFamilies()
     // that a frame is taken by the family that describes all of it. The
     // request-mode SMA reads like the continuous one and is not tried apart.
     static const QList<FrameFamily> families{
-        FrameFamily::XorChecksum,   FrameFamily::StatusBytes,    FrameFamily::Sma,
-        FrameFamily::MtSics,        FrameFamily::StatusHeader,   FrameFamily::PolarityLegend,
-        FrameFamily::StabilityMark, FrameFamily::Balance,        FrameFamily::UnitLetters,
-        FrameFamily::PlainNumber,
+        FrameFamily::XorChecksum,  FrameFamily::StatusBytes,    FrameFamily::Sma,           FrameFamily::MtSics,
+        FrameFamily::StatusHeader, FrameFamily::PolarityLegend, FrameFamily::StabilityMark, FrameFamily::Balance,
+        FrameFamily::UnitLetters,  FrameFamily::PlainNumber,
     };
     return families;
 }

@@ -76,8 +76,8 @@ void WeightFrameRecognizer::_diagnose(const WeightData &reading)
     m_lastProblem = problem;
     if (!problem.isEmpty()) {
         qWarning().noquote() << QStringLiteral("Trame de la balance sans poids lisible : ") + problem +
-                                    QStringLiteral(" (trame : ") + QString::fromLatin1(reading.raw.toLatin1().toHex(' ')) +
-                                    u')';
+                                    QStringLiteral(" (trame : ") +
+                                    QString::fromLatin1(reading.raw.toLatin1().toHex(' ')) + u')';
     }
 }
 
