@@ -73,7 +73,10 @@ private slots:
         QCOMPARE(state.value(QStringLiteral("takesFocus")).toBool(true), false);
         const QRect screen = rectOf(state.value(QStringLiteral("screen")));
         const QRect frame = rectOf(state.value(QStringLiteral("frame")));
-        QVERIFY2(screen.contains(frame), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())));
+        QVERIFY2(
+            screen.contains(frame),
+            qPrintable(
+                QStringLiteral("%1,%2 %3x%4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())));
     }
 
     void theDisplayComesBackWhereTheUserPutIt()
@@ -107,8 +110,8 @@ private slots:
         const DisplayScreen second{QStringLiteral("HDMI-2"), QRect(1024, 0, 1280, 1024)};
         const std::optional<QRect> none;
 
-        QTest::newRow("a second screen: all of it") << QList{small, second} << QRect(0, 0, 1024, 600) << none
-                                                    << QRect(1024, 0, 1280, 1024);
+        QTest::newRow("a second screen: all of it")
+            << QList{small, second} << QRect(0, 0, 1024, 600) << none << QRect(1024, 0, 1280, 1024);
         QTest::newRow("main window on the second screen: the first")
             << QList{small, second} << QRect(1100, 50, 1000, 700) << none << QRect(0, 0, 1024, 600);
         QTest::newRow("a second screen, remembered there")
