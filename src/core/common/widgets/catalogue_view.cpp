@@ -31,6 +31,13 @@ CatalogueView::CatalogueView(CatalogueTexts texts, QWidget *parent)
 {
     auto *layout = new QVBoxLayout(this);
 
+    // The search box, first in Tab order: the rows whose name (or phone)
+    // holds what is typed.
+    m_search = new QLineEdit(this);
+    m_search->setObjectName(QStringLiteral("catalogueSearchEdit"));
+    m_search->setPlaceholderText(m_texts.searchHint);
+    m_search->setAccessibleName(m_texts.searchHint);
+    m_search->setClearButtonEnabled(true);
     auto *header = new QHBoxLayout;
     auto *title = new QLabel(m_texts.title, this);
     title->setObjectName(QStringLiteral("catalogueTitle"));
@@ -42,6 +49,7 @@ CatalogueView::CatalogueView(CatalogueTexts texts, QWidget *parent)
     newButton->setObjectName(QStringLiteral("newButton"));
     header->addWidget(newButton);
     layout->addLayout(header);
+    layout->addWidget(m_search);
     layout->addWidget(m_body, 1);
 
     m_nothing = new QWidget(m_body);
@@ -73,13 +81,6 @@ CatalogueView::CatalogueView(CatalogueTexts texts, QWidget *parent)
     m_emptyLabel->setAlignment(Qt::AlignCenter);
     m_body->addWidget(m_emptyLabel);
 
-    // The search box: the rows whose name (or phone) holds what is typed.
-    m_search = new QLineEdit(this);
-    m_search->setObjectName(QStringLiteral("catalogueSearchEdit"));
-    m_search->setPlaceholderText(m_texts.searchHint);
-    m_search->setAccessibleName(m_texts.searchHint);
-    m_search->setClearButtonEnabled(true);
-    layout->insertWidget(1, m_search);
 
     QStringList headers = m_texts.columns;
     headers << QStringLiteral("Actions");
