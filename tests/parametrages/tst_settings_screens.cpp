@@ -186,8 +186,8 @@ private slots:
         for (int index = 0; index < tabs->count(); ++index) {
             labels << tabs->tabText(index);
         }
-        QCOMPARE(labels, (QStringList{"Infos entreprise", "CFP", "Produits", "Contenant pesée", "Config com",
-                                      "Opérateurs", "Sauvegardes"}));
+        QCOMPARE(labels, (QStringList{"Infos entreprise", "Formulaire de pesée", "Produits", "Contenant pesée",
+                                      "Config com", "Opérateurs", "Sauvegardes"}));
         QCOMPARE(tabs->currentIndex(), 0);
         QVERIFY(qobject_cast<CompanySettingsForm *>(screen->tabContent(0)));
         QVERIFY(qobject_cast<ConfigPeseeForm *>(screen->tabContent(1)));
@@ -198,7 +198,7 @@ private slots:
         QVERIFY(screen->tabContent(5)->children().isEmpty()); // no operators feature given
         QVERIFY(qobject_cast<BackupSettingsTab *>(screen->tabContent(6)));
 
-        // A fresh installation shows the five default fields on "CFP".
+        // A fresh installation shows the five default fields on "Formulaire de pesée".
         tabs->setCurrentIndex(1);
         QTRY_COMPARE(fieldRows(screen->tabContent(1)).size(), 5);
     }

@@ -81,7 +81,6 @@ CatalogueView::CatalogueView(CatalogueTexts texts, QWidget *parent)
     m_emptyLabel->setAlignment(Qt::AlignCenter);
     m_body->addWidget(m_emptyLabel);
 
-
     QStringList headers = m_texts.columns;
     headers << QStringLiteral("Actions");
     m_model = new CatalogueTableModel(headers, this);

@@ -21,7 +21,7 @@ ParametragesScreen::ParametragesScreen(const Tabs &tabs, QWidget *parent)
     m_tabs->setAccessibleName(QStringLiteral("Configurations"));
     const std::pair<const TabFactory *, QString> entries[] = {
         {&tabs.companySettings, QStringLiteral("Infos entreprise")},
-        {&tabs.formFields, QStringLiteral("CFP")},
+        {&tabs.formFields, QStringLiteral("Formulaire de pesée")},
         {&tabs.products, QStringLiteral("Produits")},
         {&tabs.containers, QStringLiteral("Contenant pesée")},
         {&tabs.serialPort, QStringLiteral("Config com")},

@@ -1,4 +1,5 @@
 #include "features/statistics/presentation/widgets/weighings_list_tab.h"
+#include "core/utils/french_count.h"
 
 #include "core/common/widgets/app_buttons.h"
 #include "core/common/widgets/app_notice.h"
@@ -301,7 +302,7 @@ void WeighingsListTab::_renderSuccess(const WeighingsListSuccess &success)
     const WeighingsSelection &filtered = success.filtered;
     // The same figures as the exported documents' summary.
     const auto summary = WeighingsExportSummary::of(filtered);
-    setTextAndName(m_countLabel, QStringLiteral("%1 pesée(s)").arg(summary.total));
+    setTextAndName(m_countLabel, weighingsCount(summary.total));
     setTextAndName(m_weightLabel,
                    QStringLiteral("Poids total: ") + exportNumber(summary.totalWeight) + QStringLiteral(" kg"));
     setTextAndName(m_totalLabel, QStringLiteral("sur %1 au total").arg(success.allWeighings().size()));
