@@ -61,7 +61,7 @@ private slots:
         const QStringList farmerColumns = columnsOf(db, "farmers");
         QVERIFY(!farmerColumns.contains("first_name"));
         QVERIFY(!farmerColumns.contains("last_name"));
-        QCOMPARE(scalar(db, "PRAGMA user_version"), 6);
+        QCOMPARE(scalar(db, "PRAGMA user_version"), db::kSchemaVersion);
         QVERIFY(db.getAllWeighingContainers().isEmpty());
         const auto port = db.getSerialPortSettings().value();
         QCOMPARE(port.portName, QStringLiteral("COM3"));
@@ -85,7 +85,28 @@ private slots:
         QVERIFY(columnsOf(db, "weighings").contains("custom_fields"));
         QVERIFY(db.getAllWeighingFormFields().isEmpty());
         QVERIFY(columnsOf(db, "users").contains("is_admin")); // left in place, never read
-        QCOMPARE(scalar(db, "PRAGMA user_version"), 6);
+        QCOMPARE(scalar(db, "PRAGMA user_version"), db::kSchemaVersion);
+    }
+
+    // The step to the network version: the tables and triggers of the
+    // sender, every stored weighing and farmer left pending for it, and a
+    // change after the upgrade raises the row's revision.
+    void versionSixFileGetsTheSenderTables()
+    {
+        TestDatabase test(freshDirectory());
+        buildOldFile(test.filePath(), 6);
+        auto &db = *test.database;
+        QCOMPARE(scalar(db, "PRAGMA user_version"), db::kSchemaVersion);
+        QCOMPARE(scalar(db, "SELECT COUNT(*) FROM sync_revisions"), 0);
+        QCOMPARE(scalar(db, "SELECT COUNT(*) FROM weighings WHERE sync_status = 'pending'"), 1);
+        QCOMPARE(scalar(db, "SELECT COUNT(*) FROM farmers WHERE sync_status = 'pending'"), 1);
+        auto weighing = db.getAllWeighings().front();
+        db::WeighingsCompanion change;
+        change.id = weighing.id;
+        change.weighingCode = weighing.weighingCode;
+        change.weight2 = 300.0;
+        db.updateWeighing(change);
+        QCOMPARE(scalar(db, "SELECT revision FROM sync_revisions WHERE entity = 'weighing'"), 1);
     }
 
     void versionFiveFileGetsOnlyTheLastStep()
@@ -97,7 +118,7 @@ private slots:
         QCOMPARE(db.getUserByUsername("boss")->role, QStringLiteral("superAdmin"));
         QVERIFY(columnsOf(db, "weighings").contains("custom_fields"));
         QCOMPARE(db.getAllWeighingFormFields().size(), 0);
-        QCOMPARE(scalar(db, "PRAGMA user_version"), 6);
+        QCOMPARE(scalar(db, "PRAGMA user_version"), db::kSchemaVersion);
     }
 
     void currentFileIsLeftUntouched()
@@ -126,7 +147,7 @@ private slots:
     void newerVersionIsRefusedAndLeftByteIdentical_data()
     {
         QTest::addColumn<int>("version");
-        QTest::newRow("next version") << 7;
+        QTest::newRow("next version") << db::kSchemaVersion + 1;
         QTest::newRow("far ahead") << 99;
     }
 
@@ -192,7 +213,7 @@ private slots:
                      "DEFAULT 'in_progress')");
         }
         QCOMPARE(test.database->getUserByUsername("boss")->role, QStringLiteral("admin"));
-        QCOMPARE(scalar(*test.database, "PRAGMA user_version"), 6);
+        QCOMPARE(scalar(*test.database, "PRAGMA user_version"), db::kSchemaVersion);
     }
 };
 

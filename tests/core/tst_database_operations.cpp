@@ -1,4 +1,5 @@
 #include "core/database/app_database.h"
+#include "core/database/schema.h"
 #include "core/errors/local_storage_exception.h"
 #include "support/test_environment.h"
 
@@ -63,8 +64,10 @@ private slots:
         QVERIFY(!QFile::exists(m_test->filePath()));
         QVERIFY(db().getAllUsers().isEmpty());
         QVERIFY(QFile::exists(m_test->filePath()));
-        QCOMPARE(scalar("PRAGMA user_version"), 6);
-        QCOMPARE(scalar("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'"), 9);
+        QCOMPARE(scalar("PRAGMA user_version"), db::kSchemaVersion);
+        // The nine tables of the records and the sender's two.
+        QCOMPARE(scalar("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'"), 11);
+        QCOMPARE(scalar("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name LIKE 'sync_%'"), 2);
         QVERIFY(!db().getCompanySettings().has_value());
         QVERIFY(!db().getSerialPortSettings().has_value());
     }

@@ -42,6 +42,14 @@ void buildOldFile(const QString &path, int version, bool withWeighings)
             "license_plate TEXT, document_reference TEXT, farmer_id INTEGER, user_id INTEGER, product_id INTEGER, "
             "product_price REAL, status TEXT NOT NULL DEFAULT 'in_progress', cancellation_reason TEXT, "
             "sync_status TEXT NOT NULL DEFAULT 'pending', " +
+            created + ", updated_at INTEGER" + (version >= 6 ? ", custom_fields TEXT" : "") + ")");
+    }
+    if (version >= 6) {
+        raw.exec(
+            "CREATE TABLE weighing_form_fields (id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, field_name TEXT NOT "
+            "NULL, label TEXT NOT NULL, is_visible INTEGER NOT NULL DEFAULT 1, is_required INTEGER NOT NULL "
+            "DEFAULT 0, field_type TEXT NOT NULL DEFAULT 'text', options TEXT, display_order INTEGER NOT NULL "
+            "DEFAULT 0, remote_id TEXT, sync_status TEXT NOT NULL DEFAULT 'pending', " +
             created + ", updated_at INTEGER)");
     }
     if (version >= 3) {
