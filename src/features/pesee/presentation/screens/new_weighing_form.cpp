@@ -8,9 +8,9 @@
 #include "core/common/widgets/working_area.h"
 #include "core/constants/glossary.h"
 #include "core/utils/async.h"
-#include "features/parametrages/domain/entities/standard_weighing_fields.h"
 #include "features/pesee/presentation/screens/farmer_result_delegate.h"
 #include "features/pesee/presentation/screens/weight_capture_section.h"
+#include "features/pesee/presentation/state/new_weighing_input.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -22,6 +22,9 @@
 #include <QScrollArea>
 #include <QStackedLayout>
 #include <QToolButton>
+
+#include <algorithm>
+#include <utility>
 
 namespace tarvola {
 
@@ -44,11 +47,6 @@ QString containerEntry(const WeighingContainerEntity &container)
 {
     return container.name + QStringLiteral(" (Tare: ") + QString::number(container.tareWeight, 'f', 1) +
            QStringLiteral(" kg)");
-}
-
-std::optional<QString> textOrNone(const QString &text)
-{
-    return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
 }
 } // namespace
 
@@ -73,8 +71,18 @@ NewWeighingForm::NewWeighingForm(const PeseeDependencies &dependencies, std::fun
     auto *columnsLayout = new QHBoxLayout(columns);
     m_root->addWidget(columns);
 
-    // Left column: the form, or a progress indicator while no field arrived.
-    auto *left = new QWidget(columns);
+    columnsLayout->addWidget(_makeFormColumn(columns), 3);
+    columnsLayout->addWidget(_makeWeightColumn(columns), 2);
+    _followHolders();
+}
+
+// The form's sections, built in this order (the order of the keyboard's
+// walk through the form).
+
+// The left column: the form, or a progress indicator while no field arrived.
+QWidget *NewWeighingForm::_makeFormColumn(QWidget *parent)
+{
+    auto *left = new QWidget(parent);
     m_leftStack = new QStackedLayout(left);
     m_leftStack->addWidget(new LoadingWidget(AppTheme::primary, left));
     auto *scroll = new QScrollArea(left);
@@ -84,9 +92,18 @@ NewWeighingForm::NewWeighingForm(const PeseeDependencies &dependencies, std::fun
     auto *form = new QVBoxLayout(m_form);
     scroll->setWidget(m_form);
     m_leftStack->addWidget(scroll);
-    columnsLayout->addWidget(left, 3);
 
-    // Client
+    _addFarmerSection(form);
+    _addProductSection(form);
+    _addFieldSections(form);
+    _addRefractionSection(form);
+    return left;
+}
+
+// The farmer: the search box, its results (Down goes into them, Enter or a
+// click picks one) and the chosen farmer with the button that clears the choice.
+void NewWeighingForm::_addFarmerSection(QVBoxLayout *form)
+{
     form->addWidget(sectionTitle(glossary::client(), m_form));
     auto *searchRow = new QHBoxLayout;
     m_search = new QLineEdit(m_form);
@@ -109,6 +126,15 @@ NewWeighingForm::NewWeighingForm(const PeseeDependencies &dependencies, std::fun
     m_search->installEventFilter(this);
     m_results->hide();
     form->addWidget(m_results);
+    m_moreResults = new QLabel(QStringLiteral("Seuls les %1 premiers clients trouvés sont affichés : précisez la "
+                                              "recherche")
+                                   .arg(kShownFarmerMatches),
+                               m_form);
+    m_moreResults->setObjectName(QStringLiteral("moreFarmerResults"));
+    m_moreResults->setTextFormat(Qt::PlainText);
+    m_moreResults->setWordWrap(true);
+    m_moreResults->hide();
+    form->addWidget(m_moreResults);
     m_selectedFarmerRow = new QWidget(m_form);
     auto *selectedLayout = new QHBoxLayout(m_selectedFarmerRow);
     m_selectedFarmerName = dataLabel(QString(), m_selectedFarmerRow);
@@ -134,8 +160,11 @@ NewWeighingForm::NewWeighingForm(const PeseeDependencies &dependencies, std::fun
     connect(m_results, &QListWidget::itemClicked, this, chooseResult);
     connect(m_results, &QListWidget::itemActivated, this, chooseResult);
     connect(clearFarmer, &QToolButton::clicked, this, &NewWeighingForm::_clearFarmer);
+}
 
-    // Produit
+// The product and the container, each chosen from its list.
+void NewWeighingForm::_addProductSection(QVBoxLayout *form)
+{
     form->addWidget(sectionTitle(QStringLiteral("Produit"), m_form));
     m_productChoice = new QComboBox(m_form);
     m_productChoice->setObjectName(QStringLiteral("productChoice"));
@@ -147,8 +176,11 @@ NewWeighingForm::NewWeighingForm(const PeseeDependencies &dependencies, std::fun
     m_containerChoice->setPlaceholderText(QStringLiteral("Sélectionner un contenant"));
     m_containerChoice->setAccessibleName(QStringLiteral("Sélectionner un contenant"));
     form->addWidget(m_containerChoice);
+}
 
-    // Configured fields
+// The configured fields, in two sections laid out once the fields are read.
+void NewWeighingForm::_addFieldSections(QVBoxLayout *form)
+{
     m_specificSection = new QWidget(m_form);
     auto *specific = new QVBoxLayout(m_specificSection);
     specific->setContentsMargins(0, 0, 0, 0);
@@ -163,8 +195,11 @@ NewWeighingForm::NewWeighingForm(const PeseeDependencies &dependencies, std::fun
     m_additionalGrid = new QGridLayout;
     additional->addLayout(m_additionalGrid);
     form->addWidget(m_additionalSection);
+}
 
-    // Réfraction
+// The refraction, chosen among refractionChoices(), none at first.
+void NewWeighingForm::_addRefractionSection(QVBoxLayout *form)
+{
     form->addWidget(sectionTitle(QStringLiteral("Réfraction"), m_form));
     m_refractionChoice = new QComboBox(m_form);
     m_refractionChoice->setObjectName(QStringLiteral("refractionChoice"));
@@ -176,10 +211,13 @@ NewWeighingForm::NewWeighingForm(const PeseeDependencies &dependencies, std::fun
     m_refractionChoice->setCurrentIndex(-1);
     form->addWidget(m_refractionChoice);
     form->addStretch();
+}
 
-    // Right column: the weight.
-    m_weight = new WeightCaptureSection(dependencies.weightCubit, glossary::firstWeighing(), columns);
-    columnsLayout->addWidget(m_weight, 2);
+// The right column: the weight, "Valider" with its busy ring and "Annuler la
+// pesée".
+WeightCaptureSection *NewWeighingForm::_makeWeightColumn(QWidget *parent)
+{
+    m_weight = new WeightCaptureSection(m_dependencies.weightCubit, glossary::firstWeighing(), parent);
     auto *validateRow = new QHBoxLayout;
     m_validate = new AppValidationButton(
         QStringLiteral("Valider"), [this] { _submit(); }, true, m_weight);
@@ -199,11 +237,22 @@ NewWeighingForm::NewWeighingForm(const PeseeDependencies &dependencies, std::fun
     // takes its place in the Tab order again.
     connect(m_weight, &WeightCaptureSection::capturedWeightChanged, this, &NewWeighingForm::_updateTabOrder,
             Qt::QueuedConnection);
+    return m_weight;
+}
 
-    // Holders
+// The lists of products and containers, the fields and the saving, followed
+// and read.
+void NewWeighingForm::_followHolders()
+{
     m_products->listen(this, [this](const GetProductsCubit::State &state) {
         if (const auto *success = std::get_if<GetProductsSuccess>(&state)) {
-            m_productList = success->value;
+            // Archived products stay in the catalogue for the history only.
+            m_productList.clear();
+            for (const auto &product : success->value) {
+                if (!product.isArchived) {
+                    m_productList << product;
+                }
+            }
             m_productChoice->clear();
             for (const auto &product : m_productList) {
                 m_productChoice->addItem(productEntry(product));
@@ -239,8 +288,18 @@ NewWeighingForm::~NewWeighingForm()
 
 bool NewWeighingForm::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_search && event->type() == QEvent::KeyPress && m_results->isVisible() && m_results->count() > 0) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
+    if (watched != m_search || event->type() != QEvent::KeyPress) {
+        return QWidget::eventFilter(watched, event);
+    }
+    const int key = static_cast<QKeyEvent *>(event)->key();
+    const bool pick = key == Qt::Key_Down || key == Qt::Key_Return || key == Qt::Key_Enter;
+    if (pick && m_answeredGeneration != m_searchGeneration) {
+        // The list on view answers an earlier text: Down and Enter wait for
+        // the answer to the text in the box, then act on it.
+        m_pendingKeys << key;
+        return true;
+    }
+    if (m_results->isVisible() && m_results->count() > 0) {
         if (key == Qt::Key_Down) {
             m_results->setFocus(Qt::TabFocusReason);
             m_results->setCurrentRow(0);
@@ -253,6 +312,27 @@ bool NewWeighingForm::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void NewWeighingForm::_replayPendingKeys()
+{
+    const QList<int> keys = std::exchange(m_pendingKeys, {});
+    bool inList = false;
+    for (const int key : keys) {
+        if (!m_results->isVisible() || m_results->count() == 0) {
+            return;
+        }
+        if (key == Qt::Key_Down) {
+            m_results->setFocus(Qt::TabFocusReason);
+            m_results->setCurrentRow(inList ? std::min(m_results->currentRow() + 1, m_results->count() - 1) : 0);
+            inList = true;
+        } else if (inList || m_results->count() == 1) {
+            // Enter in the list picks the current row; in the search box
+            // only a single match.
+            emit m_results->itemActivated(inList ? m_results->currentItem() : m_results->item(0));
+            return;
+        }
+    }
 }
 
 bool NewWeighingForm::hasUnsavedInput() const
@@ -325,49 +405,56 @@ void NewWeighingForm::_updateTabOrder()
 void NewWeighingForm::_search(const QString &text)
 {
     const quint64 generation = ++m_searchGeneration;
+    m_pendingKeys.clear();
     if (text.size() < 2) {
-        m_results->clear();
-        m_farmerResults.clear();
-        m_results->hide();
+        _showFarmerResults({});
+        m_answeredGeneration = generation;
         m_searching->hide();
         return;
     }
     m_searching->show();
     auto useCase = m_dependencies.searchFarmers;
+    // One more than is shown, to tell that there are more; the rows are read
+    // and mapped on a worker, so a station with many farmers does not freeze.
     runThenDeliver(
-        this, [useCase, text] { return useCase->call(text); },
+        this, [useCase, text] { return useCase->call(FarmerSearch(text, kShownFarmerMatches + 1)); },
         [this, generation](const Result<QList<FarmerEntity>> &result) {
-            // Each answer replaces the list when it arrives; the flag follows
-            // the latest search.
-            if (generation == m_searchGeneration) {
-                m_searching->hide();
+            if (generation != m_searchGeneration) {
+                // An earlier text's answer: the list keeps answering the text
+                // in the box (Down and Enter act on what it shows).
+                return;
             }
-            m_results->clear();
-            if (result && !m_farmer) {
-                for (const auto &farmer : *result) {
-                    auto *item = new QListWidgetItem(farmer.name, m_results);
-                    item->setData(FarmerResultDelegate::PhoneRole, farmer.phone.value_or(QString()));
-                    item->setData(Qt::AccessibleTextRole,
-                                  farmer.phone ? farmer.name + QStringLiteral(", ") + *farmer.phone : farmer.name);
-                }
-                m_farmerResults = *result;
-            } else {
-                m_farmerResults.clear();
-            }
-            m_results->setVisible(m_results->count() > 0 && !m_farmer);
+            m_answeredGeneration = generation;
+            m_searching->hide();
+            _showFarmerResults(result && !m_farmer ? *result : QList<FarmerEntity>{});
+            _replayPendingKeys();
         });
+}
+
+void NewWeighingForm::_showFarmerResults(const QList<FarmerEntity> &found)
+{
+    m_results->clear();
+    m_farmerResults = found.mid(0, kShownFarmerMatches);
+    for (const auto &farmer : std::as_const(m_farmerResults)) {
+        auto *item = new QListWidgetItem(farmer.name, m_results);
+        item->setData(FarmerResultDelegate::PhoneRole, farmer.phone.value_or(QString()));
+        item->setData(Qt::AccessibleTextRole,
+                      farmer.phone ? farmer.name + QStringLiteral(", ") + *farmer.phone : farmer.name);
+    }
+    m_results->setVisible(m_results->count() > 0 && !m_farmer);
+    m_moreResults->setVisible(found.size() > kShownFarmerMatches && !m_farmer);
 }
 
 void NewWeighingForm::_selectFarmer(const FarmerEntity &farmer)
 {
     m_farmer = farmer;
-    m_results->clear();
-    m_results->hide();
+    _showFarmerResults({});
     {
         const QSignalBlocker blocker(m_search);
         m_search->clear();
     }
-    ++m_searchGeneration;
+    m_answeredGeneration = ++m_searchGeneration;
+    m_pendingKeys.clear();
     m_searching->hide();
     m_search->hide();
     m_selectedFarmerName->setText(farmer.name);
@@ -394,44 +481,31 @@ void NewWeighingForm::_submit()
         AppNotice::show(this, QStringLiteral("Capturez le poids avant de valider la pesée"), AppNotice::Kind::Error);
         return;
     }
-    FirstWeighingInput input;
-    input.weight1 = *weight;
+    NewWeighingChoices choices;
+    choices.weight1 = *weight;
     for (const auto &field : m_fields) {
-        if (field.fieldType != FieldType::standard) {
-            continue;
+        if (const QLineEdit *edit = m_inputs.input(field)) {
+            choices.typedFields.append({field, edit->text()});
         }
-        const QLineEdit *edit = m_inputs.input(field);
-        const std::optional<QString> text = edit ? textOrNone(edit->text()) : std::nullopt;
-        if (!text) {
-            continue;
-        }
-        if (const auto column = storedStandardField<FirstWeighingInput>(field.fieldName)) {
-            input.*column = text;
-        }
-    }
-    const QVariantMap custom = m_inputs.customValues(m_fields);
-    if (!custom.isEmpty()) {
-        input.customFields = custom;
-    }
-    const int container = m_containerChoice->currentIndex();
-    if (container >= 0 && container < m_containerList.size()) {
-        input.container = m_containerList.at(container).name;
     }
     if (m_farmer) {
-        input.farmerId = m_farmer->id;
+        choices.farmerId = m_farmer->id;
     }
     const int product = m_productChoice->currentIndex();
     if (product >= 0 && product < m_productList.size()) {
-        input.productId = m_productList.at(product).id;
-        input.productPrice = m_productList.at(product).unitPrice;
+        choices.product = m_productList.at(product);
+    }
+    const int container = m_containerChoice->currentIndex();
+    if (container >= 0 && container < m_containerList.size()) {
+        choices.containerName = m_containerList.at(container).name;
     }
     if (m_refractionChoice->currentIndex() >= 0) {
-        input.refraction = m_refractionChoice->currentData().toDouble();
+        choices.refraction = m_refractionChoice->currentData().toDouble();
     }
     if (const auto &user = m_dependencies.authCubit->signedInUser()) {
-        input.userId = user->id;
+        choices.signedInUserId = user->id;
     }
-    m_create->createFirstWeighing(input);
+    m_create->createFirstWeighing(newWeighingInput(choices));
 }
 
 void NewWeighingForm::_onCreateState(const CreateWeighingState &state)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/platform/clock.h"
-#include "core/usecases/usecase.h"
+#include "core/usecases/use_case.h"
 #include "features/authentication/domain/entities/user_entity.h"
 #include "features/weighings/domain/repositories/i_weighing_repository.h"
 
@@ -87,8 +87,10 @@ private:
 // or the operator who recorded it.
 bool canCancelWeighing(const UserEntity &user, const WeighingEntity &weighing);
 
-// A voiding reason counts once trimmed; shorter ones are refused.
+// A voiding reason needs this many visible characters: spaces, zero-width
+// and other format or control characters do not count.
 inline constexpr int kMinimumCancellationReasonLength = 3;
+int visibleCharacterCount(const QString &text);
 
 struct CancelWeighingParams {
     WeighingEntity weighing;
