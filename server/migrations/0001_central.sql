@@ -149,6 +149,8 @@ CREATE TABLE weighings (
     product_price double precision,
     status text NOT NULL,
     cancellation_reason text,
+    cancelled_by bigint,       -- the station's own user id
+    cancelled_at timestamptz,
     custom_fields text,
     created_at timestamptz,
     updated_at timestamptz,

@@ -40,8 +40,7 @@ inline CommandResult runCentral(const QStringList &args, const QByteArray &input
 // One station: its own database file, its use cases, and its sender.
 struct Station {
     Station(const QString &directory, const QString &code, const QString &dsn)
-        : test(directory), code(code),
-          dataSource(std::make_shared<WeighingLocalDataSource>(test.database)),
+        : test(directory), code(code), dataSource(std::make_shared<WeighingLocalDataSource>(test.database)),
           repository(std::make_shared<WeighingRepository>(dataSource)),
           engine(test.database, sync::NetworkSettings{dsn, code}, [] { return std::optional<QString>(); })
     {

@@ -8,6 +8,7 @@
 
 #include <SQLiteCpp/Database.h>
 
+#include <QFile>
 #include <QJsonObject>
 
 using namespace tarvola;
@@ -83,9 +84,9 @@ private slots:
         QVERIFY2(bad.output.contains(QStringLiteral("Code de station invalide")), qPrintable(bad.output));
         QCOMPARE(central(QStringLiteral("SELECT count(*) FROM weighings")), QStringLiteral("0"));
         // No password on the command line; a wrong command gives the usage.
-        QCOMPARE(runCentral({QStringLiteral("--dsn"), dsn + QStringLiteral(" password=x"), QStringLiteral("init")})
-                     .exitCode,
-                 2);
+        QCOMPARE(
+            runCentral({QStringLiteral("--dsn"), dsn + QStringLiteral(" password=x"), QStringLiteral("init")}).exitCode,
+            2);
         QCOMPARE(runCentral({QStringLiteral("--dsn"), dsn, QStringLiteral("frobnicate")}).exitCode, 2);
         // A database of a later schema is left alone.
         central(QStringLiteral("INSERT INTO schema_migrations (version, file_name) VALUES (99, 'later.sql')"));
@@ -120,8 +121,9 @@ private slots:
                  QStringLiteral("Awa Koné/+225 07 11 22 33 44"));
         QCOMPARE(central(QStringLiteral("SELECT count(*) FROM farmers WHERE station_code = 'A'")), QStringLiteral("1"));
         // The local remote id is the centre's id of the row.
-        QCOMPARE(QString::number(a->scalar("SELECT CAST(remote_id AS INTEGER) FROM weighings ORDER BY id LIMIT 1")),
-                 central(QStringLiteral("SELECT id FROM weighings WHERE station_code = 'A' ORDER BY local_id LIMIT 1")));
+        QCOMPARE(
+            QString::number(a->scalar("SELECT CAST(remote_id AS INTEGER) FROM weighings ORDER BY id LIMIT 1")),
+            central(QStringLiteral("SELECT id FROM weighings WHERE station_code = 'A' ORDER BY local_id LIMIT 1")));
         // Nothing to send: a round changes nothing.
         QCOMPARE(a->engine.runOnce().pushedWeighings, 0);
         QCOMPARE(central(QStringLiteral("SELECT count(*) FROM weighings")), QStringLiteral("6"));
@@ -134,7 +136,8 @@ private slots:
         QCOMPARE(asA.exec(QStringLiteral("SELECT count(*) FROM weighings")).int64(0, 0), 3);
         sync::PgConnection asHeadOffice(m_server->socketDsn(m_database, QStringLiteral("siege")));
         QCOMPARE(asHeadOffice.exec(QStringLiteral("SELECT count(*) FROM weighings")).int64(0, 0), 6);
-        QCOMPARE(asHeadOffice.exec(QStringLiteral("SELECT count(DISTINCT station_code) FROM weighings")).int64(0, 0), 2);
+        QCOMPARE(asHeadOffice.exec(QStringLiteral("SELECT count(DISTINCT station_code) FROM weighings")).int64(0, 0),
+                 2);
     }
 
     // A push cut before the statement or after the centre committed (the
@@ -217,11 +220,13 @@ private slots:
         auto a = station(QStringLiteral("A"));
         const qint64 id = a->weigh(900);
         QCOMPARE(a->engine.runOnce().pushedWeighings, 1);
-        QVERIFY(a->repository->cancelWeighing(id, QStringLiteral("Camion reparti"), a->test.clock->now()));
+        QVERIFY(
+            a->repository->cancelWeighing(id, QStringLiteral("Camion reparti"), a->test.clock->now(), std::nullopt));
         QCOMPARE(a->scalar("SELECT COUNT(*) FROM weighings WHERE sync_status = 'pending'"), 1);
         QCOMPARE(a->engine.runOnce().pushedWeighings, 1);
-        QCOMPARE(central(QStringLiteral("SELECT status || '/' || cancellation_reason FROM weighings")),
-                 QStringLiteral("cancelled/Camion reparti"));
+        QCOMPARE(central(QStringLiteral("SELECT status || '/' || cancellation_reason || '/' || "
+                                        "(cancelled_at IS NOT NULL) FROM weighings")),
+                 QStringLiteral("cancelled/Camion reparti/true"));
     }
 
     // Whatever a station's program sends, the server itself refuses a row
@@ -235,11 +240,8 @@ private slots:
         sync::PgConnection asA(stationDsn(QStringLiteral("A")));
         sync::CentralClient pretendingB(asA, QStringLiteral("B"));
         sync::PendingBatch batch;
-        batch.rows.append(QJsonObject{{"local_id", id},
-                                      {"local_revision", 99},
-                                      {"weighing_code", "X"},
-                                      {"weight1", 1},
-                                      {"status", "completed"}});
+        batch.rows.append(QJsonObject{
+            {"local_id", id}, {"local_revision", 99}, {"weighing_code", "X"}, {"weight1", 1}, {"status", "completed"}});
         batch.marks.append({id, 99});
         try {
             pretendingB.pushWeighings(batch);
@@ -247,8 +249,8 @@ private slots:
         } catch (const sync::PgError &error) {
             QCOMPARE(error.sqlState(), QStringLiteral("42501"));
         }
-        batch.rows[0] = QJsonObject{{"local_id", 12345}, {"local_revision", 1}, {"weighing_code", "Y"},
-                                    {"status", "completed"}};
+        batch.rows[0] =
+            QJsonObject{{"local_id", 12345}, {"local_revision", 1}, {"weighing_code", "Y"}, {"status", "completed"}};
         QVERIFY_THROWS_EXCEPTION(sync::PgError, pretendingB.pushWeighings(batch));
         // A plain UPDATE does not even see B's rows.
         QCOMPARE(asA.exec(QStringLiteral("WITH u AS (UPDATE weighings SET weight1 = 0 WHERE station_code = 'B' "
@@ -297,8 +299,8 @@ private slots:
         QCOMPARE(calculateAmount(a->pending(after).productPrice, 1000, std::nullopt), std::optional<double>(1250000));
         QCOMPARE(central(QStringLiteral("SELECT string_agg(unit_price::text, ',' ORDER BY id) FROM product_prices")),
                  QStringLiteral("1000,1250"));
-        QCOMPARE(a->scalar("SELECT COUNT(*) FROM weighing_containers WHERE name = 'Sac jute' AND remote_id IS NOT NULL"),
-                 1);
+        QCOMPARE(
+            a->scalar("SELECT COUNT(*) FROM weighing_containers WHERE name = 'Sac jute' AND remote_id IS NOT NULL"), 1);
         // The weighings name the centre's product.
         QVERIFY(a->engine.runOnce().errorMessage.isEmpty());
         QCOMPARE(central(QStringLiteral("SELECT count(*) FROM weighings w JOIN products p ON p.id = "
@@ -332,6 +334,61 @@ private slots:
         QCOMPARE(a->scalar("SELECT COUNT(*) FROM farmers"), 3);
         QCOMPARE(central(QStringLiteral("SELECT count(*) FROM farmers WHERE station_code = 'A'")), QStringLiteral("1"));
         QCOMPARE(central(QStringLiteral("SELECT count(*) FROM farmer_registry")), QStringLiteral("3"));
+    }
+
+    // Towards another computer the server's certificate is checked against
+    // the chosen CA file: the right one connects (over TLS, with the
+    // station's password), another CA's is refused, and without a CA file
+    // nothing is even tried. Last, as it turns TLS on for the server.
+    void theServersCertificateIsChecked_data()
+    {
+        QTest::addColumn<QString>("caFile");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("the server's CA") << "right/ca.crt"
+                                         << "";
+        QTest::newRow("another CA") << "wrong/ca.crt"
+                                    << "certificat";
+        QTest::newRow("no CA file") << ""
+                                    << "fichier de certificat";
+    }
+    void theServersCertificateIsChecked()
+    {
+        QFETCH(QString, caFile);
+        QFETCH(QString, problem);
+        const QString host = QStringLiteral("tarvola-test.invalid");
+        const QString dir = m_home.path() + QStringLiteral("/tls");
+        if (!QFile::exists(dir + QStringLiteral("/right/server.crt"))) {
+            QCOMPARE(makeCertificates(dir + QStringLiteral("/right"), host, QStringLiteral("Coop CA")), QString());
+            QCOMPARE(makeCertificates(dir + QStringLiteral("/wrong"), host, QStringLiteral("Other CA")), QString());
+            m_server->enableTls(dir + QStringLiteral("/right/server.crt"), dir + QStringLiteral("/right/server.key"));
+            QVERIFY2(m_server->isRunning(), qPrintable(m_server->failure()));
+        }
+        auto added =
+            runCentral({QStringLiteral("--dsn"), m_server->superuserDsn(m_database), QStringLiteral("add-station"),
+                        QStringLiteral("A"), QStringLiteral("--password-stdin")},
+                       "mot de passe de la station A\n");
+        QCOMPARE(added.exitCode, 0);
+        QString dsn = QStringLiteral("host=%1 hostaddr=127.0.0.1 port=%2 dbname=%3 user=tarvola_st_a")
+                          .arg(host)
+                          .arg(m_server->port())
+                          .arg(m_database);
+        if (!caFile.isEmpty()) {
+            dsn += QStringLiteral(" sslrootcert=") + dir + QLatin1Char('/') + caFile;
+        }
+        const QString directory = m_home.path() + QStringLiteral("/tls-station-%1").arg(m_case);
+        QDir().mkpath(directory);
+        TestDatabase local(directory);
+        sync::SyncEngine engine(local.database, sync::NetworkSettings{dsn, QStringLiteral("A")},
+                                [] { return std::optional<QString>(QStringLiteral("mot de passe de la station A")); });
+        const auto result = engine.testConnection();
+        if (problem.isEmpty()) {
+            QVERIFY2(!result, qPrintable(result.value_or(QString())));
+            sync::PgConnection direct(*sync::connectionStringFor(dsn), QStringLiteral("mot de passe de la station A"));
+            QVERIFY(direct.usesSsl());
+        } else {
+            QVERIFY(result);
+            QVERIFY2(result->contains(problem, Qt::CaseInsensitive), qPrintable(*result));
+        }
     }
 };
 

@@ -62,8 +62,8 @@ PrivatePostgres::PrivatePostgres()
         m_superuser = qEnvironmentVariable("USER", QStringLiteral("tarvola"));
     }
     QString output;
-    if (_run(_asServerUser({m_binDir + QStringLiteral("/initdb"), QStringLiteral("-D"), m_dataDir,
-                            QStringLiteral("-U"), m_superuser, QStringLiteral("--auth-local=trust"),
+    if (_run(_asServerUser({m_binDir + QStringLiteral("/initdb"), QStringLiteral("-D"), m_dataDir, QStringLiteral("-U"),
+                            m_superuser, QStringLiteral("--auth-local=trust"),
                             QStringLiteral("--auth-host=scram-sha-256"), QStringLiteral("-E"), QStringLiteral("UTF8"),
                             QStringLiteral("--locale=C.UTF-8")}),
              &output) != 0) {
@@ -125,10 +125,11 @@ void PrivatePostgres::start()
         m_port = freePort();
     }
     QString output;
-    const QString options = QStringLiteral("-k %1 -p %2 -c listen_addresses=127.0.0.1 -c fsync=off").arg(m_socketDir).arg(m_port);
-    if (_run(_asServerUser({m_binDir + QStringLiteral("/pg_ctl"), QStringLiteral("-D"), m_dataDir,
-                            QStringLiteral("-o"), options, QStringLiteral("-l"),
-                            m_dataDir + QStringLiteral("/server.log"), QStringLiteral("-w"), QStringLiteral("start")}),
+    const QString options =
+        QStringLiteral("-k %1 -p %2 -c listen_addresses=127.0.0.1 -c fsync=off").arg(m_socketDir).arg(m_port);
+    if (_run(_asServerUser({m_binDir + QStringLiteral("/pg_ctl"), QStringLiteral("-D"), m_dataDir, QStringLiteral("-o"),
+                            options, QStringLiteral("-l"), m_dataDir + QStringLiteral("/server.log"),
+                            QStringLiteral("-w"), QStringLiteral("start")}),
              &output) != 0) {
         QFile log(m_dataDir + QStringLiteral("/server.log"));
         log.open(QIODevice::ReadOnly);
@@ -221,10 +222,10 @@ QString makeCertificates(const QString &directory, const QString &hostName, cons
              QStringLiteral("ca.key"), QStringLiteral("-out"), QStringLiteral("ca.crt"), QStringLiteral("-subj"),
              QStringLiteral("/CN=") + caName});
     if (problem.isEmpty()) {
-        problem = run({QStringLiteral("req"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
-                       QStringLiteral("-nodes"), QStringLiteral("-keyout"), QStringLiteral("server.key"),
-                       QStringLiteral("-out"), QStringLiteral("server.csr"), QStringLiteral("-subj"),
-                       QStringLiteral("/CN=") + hostName});
+        problem =
+            run({QStringLiteral("req"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"), QStringLiteral("-nodes"),
+                 QStringLiteral("-keyout"), QStringLiteral("server.key"), QStringLiteral("-out"),
+                 QStringLiteral("server.csr"), QStringLiteral("-subj"), QStringLiteral("/CN=") + hostName});
     }
     if (problem.isEmpty()) {
         QFile extension(directory + QStringLiteral("/san.ext"));

@@ -45,6 +45,8 @@ const std::vector<CentralColumn> &weighingColumns()
         {"product_price", "double precision", false},
         {"status", "text", false},
         {"cancellation_reason", "text", false},
+        {"cancelled_by", "bigint", false},
+        {"cancelled_at", "bigint", true},
         {"custom_fields", "text", false},
         {"created_at", "bigint", true},
         {"updated_at", "bigint", true},

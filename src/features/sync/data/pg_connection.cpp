@@ -79,7 +79,8 @@ PgConnection::PgConnection(const QString &dsn, const std::optional<QString> &pas
         throw PgError(frenchConnectionMessage(text), text);
     }
     // The server's notices ("already exists, skipping") are not for users.
-    PQsetNoticeProcessor(m_connection, [](void *, const char *) {}, nullptr);
+    PQsetNoticeProcessor(
+        m_connection, [](void *, const char *) {}, nullptr);
 }
 
 PgConnection::~PgConnection()
@@ -152,8 +153,8 @@ void PgConnection::execScript(const QString &sql)
 
 QByteArray PgConnection::encryptedPassword(const QString &password, const QString &role)
 {
-    char *hash = PQencryptPasswordConn(m_connection, password.toUtf8().constData(), role.toUtf8().constData(),
-                                       "scram-sha-256");
+    char *hash =
+        PQencryptPasswordConn(m_connection, password.toUtf8().constData(), role.toUtf8().constData(), "scram-sha-256");
     if (!hash) {
         throwResultError(m_connection, nullptr);
     }
@@ -174,7 +175,9 @@ QString PgConnection::quotedIdentifier(const QString &name)
     return value;
 }
 
-PgResult::PgResult(pg_result *result) : m_result(result, PQclear) {}
+PgResult::PgResult(pg_result *result) : m_result(result, PQclear)
+{
+}
 
 int PgResult::rows() const
 {

@@ -146,9 +146,9 @@ SyncCycleResult SyncEngine::runOnce()
         // Catalogues, page by page; each page is applied in one local
         // transaction with its cursors.
         for (int page = 0; page < 1000; ++page) {
-            const PulledCatalogues pulled = client.pull(store.cursor(QStringLiteral("products")),
-                                                        store.cursor(QStringLiteral("containers")),
-                                                        store.cursor(QStringLiteral("farmers")), 2000);
+            const PulledCatalogues pulled =
+                client.pull(store.cursor(QStringLiteral("products")), store.cursor(QStringLiteral("containers")),
+                            store.cursor(QStringLiteral("farmers")), 2000);
             const int rows = int(pulled.products.size() + pulled.containers.size() + pulled.farmers.size());
             if (rows == 0) {
                 break;

@@ -80,11 +80,11 @@ PendingBatch readPending(SQLite::Database &database, const db::TableInfo &table,
     for (const ExtraColumn &extra : extras) {
         select << QLatin1String(extra.sql);
     }
-    const QString sql = QStringLiteral("SELECT %1 FROM \"%2\" t LEFT JOIN \"sync_revisions\" r ON r.\"entity\" = "
-                                       "'%3' AND r.\"local_id\" = t.\"id\" %4 "
-                                       "WHERE t.\"sync_status\" = 'pending' ORDER BY t.\"id\" LIMIT ?")
-                            .arg(select.join(QStringLiteral(", ")), QLatin1String(table.name),
-                                 QLatin1String(entity), joins);
+    const QString sql =
+        QStringLiteral("SELECT %1 FROM \"%2\" t LEFT JOIN \"sync_revisions\" r ON r.\"entity\" = "
+                       "'%3' AND r.\"local_id\" = t.\"id\" %4 "
+                       "WHERE t.\"sync_status\" = 'pending' ORDER BY t.\"id\" LIMIT ?")
+            .arg(select.join(QStringLiteral(", ")), QLatin1String(table.name), QLatin1String(entity), joins);
     SQLite::Statement statement(database, sql.toStdString());
     statement.bind(1, limit);
     PendingBatch batch;
@@ -167,9 +167,9 @@ void bindOptional(SQLite::Statement &statement, int index, const std::optional<Q
 
 std::optional<qint64> idByRemoteId(SQLite::Database &database, const char *table, qint64 remoteId)
 {
-    SQLite::Statement find(
-        database,
-        QStringLiteral("SELECT \"id\" FROM \"%1\" WHERE \"remote_id\" = ? LIMIT 1").arg(QLatin1String(table)).toStdString());
+    SQLite::Statement find(database, QStringLiteral("SELECT \"id\" FROM \"%1\" WHERE \"remote_id\" = ? LIMIT 1")
+                                         .arg(QLatin1String(table))
+                                         .toStdString());
     find.bind(1, QString::number(remoteId).toStdString());
     if (find.executeStep()) {
         return find.getColumn(0).getInt64();
@@ -328,7 +328,9 @@ void setCursor(SQLite::Database &database, const char *name, qint64 value)
 
 } // namespace
 
-SyncLocalStore::SyncLocalStore(std::shared_ptr<AppDatabase> database) : m_database(std::move(database)) {}
+SyncLocalStore::SyncLocalStore(std::shared_ptr<AppDatabase> database) : m_database(std::move(database))
+{
+}
 
 PendingBatch SyncLocalStore::pendingFarmers(int limit)
 {

@@ -45,7 +45,8 @@ QString syncStatusToolTip(const SyncStatus &status)
                      .arg(hourOf(status.unreachableSince));
         lines << pendingText(status.pendingWeighings) + QLatin1Char('.');
     } else if (status.pendingWeighings > 0) {
-        lines << QStringLiteral("Envoi en cours vers le serveur du siège : %1.").arg(pendingText(status.pendingWeighings));
+        lines << QStringLiteral("Envoi en cours vers le serveur du siège : %1.")
+                     .arg(pendingText(status.pendingWeighings));
     } else {
         lines << QStringLiteral("Toutes les pesées de ce poste sont au siège (dernière synchronisation à %1).")
                      .arg(hourOf(status.lastSuccess));

@@ -56,8 +56,7 @@ NetworkSettingsTab::NetworkSettingsTab(std::shared_ptr<AppDatabase> database,
     m_user = field(QStringLiteral("networkUserEdit"), QStringLiteral("Utilisateur"), fields.user, this);
     m_password = field(QStringLiteral("networkPasswordEdit"), QStringLiteral("Mot de passe"), QString(), this);
     m_password->setEchoMode(QLineEdit::Password);
-    const bool hasPassword =
-        m_preferences && m_preferences->getString(QLatin1String(kNetworkPasswordKey)).has_value();
+    const bool hasPassword = m_preferences && m_preferences->getString(QLatin1String(kNetworkPasswordKey)).has_value();
     m_password->setPlaceholderText(hasPassword ? QStringLiteral("(enregistré ; laisser vide pour le garder)")
                                                : QString());
     m_certificate = field(QStringLiteral("networkCertificateEdit"), QStringLiteral("Fichier de certificat"),

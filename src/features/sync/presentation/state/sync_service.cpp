@@ -1,7 +1,7 @@
 #include "features/sync/presentation/state/sync_service.h"
 
-#include "features/sync/data/sync_local_store.h"
 #include "features/sync/data/sync_engine.h"
+#include "features/sync/data/sync_local_store.h"
 
 #include <QDebug>
 
@@ -11,8 +11,7 @@ namespace tarvola::sync {
 
 SyncService::SyncService(std::shared_ptr<AppDatabase> database, std::shared_ptr<PreferencesStore> preferences,
                          std::shared_ptr<const Clock> clock, QObject *parent)
-    : QObject(parent), m_database(std::move(database)), m_preferences(std::move(preferences)),
-      m_clock(std::move(clock))
+    : QObject(parent), m_database(std::move(database)), m_preferences(std::move(preferences)), m_clock(std::move(clock))
 {
     qRegisterMetaType<tarvola::sync::SyncStatus>();
 }
@@ -119,7 +118,8 @@ void SyncService::_loop(NetworkSettings settings, std::optional<QString> passwor
         } catch (const std::exception &error) {
             qWarning().noquote() << "Synchronisation, base locale:" << error.what();
         }
-        QMetaObject::invokeMethod(this, [this, status] { _publish(status); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, status] { _publish(status); }, Qt::QueuedConnection);
 
         const auto pause = failures == 0 ? std::chrono::seconds(2)
                                          : std::chrono::seconds(std::min(60, 5 << std::min(failures - 1, 4)));
