@@ -46,19 +46,19 @@ private slots:
         QTest::addColumn<bool>("accepted");
         QTest::addColumn<QString>("mustContain");
         const QString ca = QStringLiteral(" sslrootcert=") + m_home.path() + QStringLiteral("/ca.crt");
-        QTest::newRow("local socket, as written") << "host=/run/postgresql dbname=c" << true << "host='/run/postgresql'";
-        QTest::newRow("localhost needs no CA") << "host=localhost dbname=c sslmode=disable" << true
-                                               << "sslmode='disable'";
+        QTest::newRow("local socket, as written")
+            << "host=/run/postgresql dbname=c" << true << "host='/run/postgresql'";
+        QTest::newRow("localhost needs no CA")
+            << "host=localhost dbname=c sslmode=disable" << true << "sslmode='disable'";
         QTest::newRow("remote host: verify-full whatever asked")
             << "host=db.example dbname=c sslmode=disable" + ca << true << "sslmode='verify-full'";
         QTest::newRow("remote host without CA file") << "host=db.example dbname=c" << false << "certificat";
         QTest::newRow("remote host, CA file missing")
             << "host=db.example dbname=c sslrootcert=/nonexistent/ca.crt" << false << "introuvable";
-        QTest::newRow("local address, remote name") << "host=db.example hostaddr=127.0.0.1 dbname=c" << false
-                                                    << "certificat";
+        QTest::newRow("local address, remote name")
+            << "host=db.example hostaddr=127.0.0.1 dbname=c" << false << "certificat";
         QTest::newRow("remote among several hosts") << "host=localhost,db.example dbname=c" << false << "certificat";
-        QTest::newRow("a password is refused") << "host=localhost dbname=c password=secret" << false
-                                               << "mot de passe";
+        QTest::newRow("a password is refused") << "host=localhost dbname=c password=secret" << false << "mot de passe";
         QTest::newRow("not a connection string") << "host='unclosed" << false << "illisible";
     }
     void theConnectionStringActuallyUsed()
@@ -97,12 +97,16 @@ private slots:
         SyncStatus pending{true, true, true, at1432, {}, 12, 0, {}};
         SyncStatus one{true, true, true, at1432, {}, 1, 0, {}};
         SyncStatus down{true, true, false, at1432, at1005, 3, 0, QStringLiteral("Serveur injoignable")};
-        QTest::newRow("synced") << synced << "Synchronisé à 14:32" << "sont au siège";
-        QTest::newRow("pending") << pending << "12 pesées en attente d'envoi" << "Envoi en cours";
-        QTest::newRow("one pending") << one << "1 pesée en attente d'envoi" << "1 pesée";
+        QTest::newRow("synced") << synced << "Synchronisé à 14:32"
+                                << "sont au siège";
+        QTest::newRow("pending") << pending << "12 pesées en attente d'envoi"
+                                 << "Envoi en cours";
+        QTest::newRow("one pending") << one << "1 pesée en attente d'envoi"
+                                     << "1 pesée";
         QTest::newRow("unreachable") << down << "Serveur injoignable depuis 10:05"
                                      << "partiront dès qu'il répondra";
-        QTest::newRow("not configured") << SyncStatus{} << "" << "";
+        QTest::newRow("not configured") << SyncStatus{} << ""
+                                        << "";
     }
     void theTopBarSaysWhereThingsStand()
     {
