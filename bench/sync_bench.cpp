@@ -101,6 +101,13 @@ void BM_PushBacklogOf100000Weighings(benchmark::State &state)
         state.counters["pushed"] = result.pushedWeighings;
         state.counters["rows_per_s"] = result.pushedWeighings / seconds;
         state.counters["rss_growth_MiB"] = (peak - before) / 1024.0;
+        // What a row costs the head office, for the sizing on paper.
+        sync::PgConnection reader(c.server.superuserDsn(c.database));
+        const auto sizes = reader.exec(QStringLiteral(
+            "SELECT pg_relation_size('weighings'), pg_indexes_size('weighings'), count(*) FROM weighings"));
+        const double rows = std::max<qint64>(1, sizes.int64(0, 2));
+        state.counters["table_bytes_per_row"] = sizes.int64(0, 0) / rows;
+        state.counters["index_bytes_per_row"] = sizes.int64(0, 1) / rows;
         if (!result.errorMessage.isEmpty() || result.pushedWeighings != 100000) {
             state.SkipWithError(qPrintable(QStringLiteral("push failed: ") + result.errorMessage));
         }

@@ -5,6 +5,7 @@
 
 #include "features/sync/data/central_client.h"
 #include "features/sync/data/sync_local_store.h"
+#include "features/sync/presentation/state/sync_service.h"
 
 #include <SQLiteCpp/Database.h>
 
@@ -334,6 +335,43 @@ private slots:
         QCOMPARE(a->scalar("SELECT COUNT(*) FROM farmers"), 3);
         QCOMPARE(central(QStringLiteral("SELECT count(*) FROM farmers WHERE station_code = 'A'")), QStringLiteral("1"));
         QCOMPARE(central(QStringLiteral("SELECT count(*) FROM farmer_registry")), QStringLiteral("3"));
+    }
+
+    // The program's own sender: from its thread, a weighing saved reaches
+    // the centre and the status says so; the server stopped, the status
+    // says since when; back, it catches up. Nothing waits on this thread.
+    void theBackgroundSenderKeepsTheStatus()
+    {
+        QVERIFY(sync::writeNetworkSettings({stationDsn(QStringLiteral("A")), QStringLiteral("A")}));
+        auto a = station(QStringLiteral("A"));
+        sync::SyncService service(a->test.database, nullptr, a->test.clock);
+        QList<sync::SyncStatus> seen;
+        connect(&service, &sync::SyncService::statusChanged, this,
+                [&seen](const sync::SyncStatus &status) { seen << status; });
+        service.start();
+        QVERIFY(a->weigh(1100));
+        QTRY_COMPARE_WITH_TIMEOUT(central(QStringLiteral("SELECT count(*) FROM weighings")), QStringLiteral("1"),
+                                  10000);
+        QTRY_VERIFY_WITH_TIMEOUT(sync::syncStatusText(service.status()).startsWith(QStringLiteral("Synchronisé à")),
+                                 10000);
+        QCOMPARE(sync::syncStatusText(service.status()), QStringLiteral("Synchronisé à 10:00"));
+
+        m_server->stop();
+        QVERIFY(a->weigh(1200));
+        service.requestRound();
+        QTRY_COMPARE_WITH_TIMEOUT(sync::syncStatusText(service.status()),
+                                  QStringLiteral("Serveur injoignable depuis 10:00"), 15000);
+        QCOMPARE(service.status().pendingWeighings, 1);
+        QVERIFY(sync::syncStatusToolTip(service.status()).contains(QStringLiteral("1 pesée en attente d'envoi")));
+
+        m_server->start();
+        service.requestRound();
+        QTRY_COMPARE_WITH_TIMEOUT(central(QStringLiteral("SELECT count(*) FROM weighings")), QStringLiteral("2"),
+                                  20000);
+        QTRY_COMPARE_WITH_TIMEOUT(sync::syncStatusText(service.status()), QStringLiteral("Synchronisé à 10:00"), 10000);
+        service.stop();
+        QVERIFY(!seen.isEmpty());
+        QVERIFY(sync::writeNetworkSettings({}));
     }
 
     // Towards another computer the server's certificate is checked against
