@@ -20,7 +20,7 @@ public:
 
     struct Tabs {
         TabFactory companySettings; // "Infos entreprise"
-        TabFactory formFields;      // "Formulaire de pesée"
+        TabFactory formFields;      // "Formulaire"
         TabFactory products;        // "Produits"
         TabFactory containers;      // "Contenant pesée"
         TabFactory serialPort;      // "Config com"
