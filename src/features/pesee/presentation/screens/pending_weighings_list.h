@@ -22,6 +22,9 @@ public:
     ~PendingWeighingsList() override;
 
     void reload();
+    // The keyboard focus to the list: its table when rows are shown, else
+    // its first control (or the list itself while it loads).
+    void takeFocus();
     // Asks the reason and the confirmation, then voids `weighing`.
     void cancelWeighing(const WeighingEntity &weighing);
 
@@ -44,6 +47,12 @@ private:
     QWidget *m_list;
     QLabel *m_header;
     QTableWidget *m_table;
+    // The selected row's actions as real buttons under the table: a screen
+    // reader does not see the buttons drawn in the table's cells.
+    QLabel *m_selectedLabel;
+    QPushButton *m_selectedSecond;
+    QPushButton *m_selectedCancel;
+    void _showSelectedActions();
 };
 
 } // namespace tarvola
