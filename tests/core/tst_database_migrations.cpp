@@ -61,7 +61,7 @@ private slots:
         const QStringList farmerColumns = columnsOf(db, "farmers");
         QVERIFY(!farmerColumns.contains("first_name"));
         QVERIFY(!farmerColumns.contains("last_name"));
-        QCOMPARE(scalar(db, "PRAGMA user_version"), 6);
+        QCOMPARE(scalar(db, "PRAGMA user_version"), db::kSchemaVersion);
         QVERIFY(db.getAllWeighingContainers().isEmpty());
         const auto port = db.getSerialPortSettings().value();
         QCOMPARE(port.portName, QStringLiteral("COM3"));
@@ -85,7 +85,7 @@ private slots:
         QVERIFY(columnsOf(db, "weighings").contains("custom_fields"));
         QVERIFY(db.getAllWeighingFormFields().isEmpty());
         QVERIFY(columnsOf(db, "users").contains("is_admin")); // left in place, never read
-        QCOMPARE(scalar(db, "PRAGMA user_version"), 6);
+        QCOMPARE(scalar(db, "PRAGMA user_version"), db::kSchemaVersion);
     }
 
     void versionFiveFileGetsOnlyTheLastStep()
@@ -97,7 +97,47 @@ private slots:
         QCOMPARE(db.getUserByUsername("boss")->role, QStringLiteral("superAdmin"));
         QVERIFY(columnsOf(db, "weighings").contains("custom_fields"));
         QCOMPARE(db.getAllWeighingFormFields().size(), 0);
-        QCOMPARE(scalar(db, "PRAGMA user_version"), 6);
+        QCOMPARE(scalar(db, "PRAGMA user_version"), db::kSchemaVersion);
+    }
+
+    // The reporting indexes come with a new file and with the upgrade of
+    // the version before them, which changes no row.
+    void reportingIndexesExistOnNewAndUpgradedFiles_data()
+    {
+        QTest::addColumn<int>("fromVersion");
+        QTest::newRow("new file") << 0;
+        QTest::newRow("version 6") << 6;
+        QTest::newRow("version 1") << 1;
+    }
+    void reportingIndexesExistOnNewAndUpgradedFiles()
+    {
+        QFETCH(int, fromVersion);
+        TestDatabase test(freshDirectory());
+        if (fromVersion > 0) {
+            buildOldFile(test.filePath(), fromVersion);
+        }
+        auto &db = *test.database;
+        QCOMPARE(scalar(db, "PRAGMA user_version"), db::kSchemaVersion);
+        QStringList indexes;
+        db.runInDatabaseThread([&](SQLite::Database &raw) {
+            SQLite::Statement names(raw, "SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = "
+                                         "'weighings' AND name NOT LIKE 'sqlite_%' ORDER BY name");
+            while (names.executeStep()) {
+                indexes << QString::fromStdString(names.getColumn(0).getString());
+            }
+        });
+        QCOMPARE(indexes, QStringList({"weighings_farmer", "weighings_product", "weighings_reference_date",
+                                       "weighings_status_date1", "weighings_status_date2"}));
+        if (fromVersion > 0) {
+            const auto weighings = db.getAllWeighings();
+            QCOMPARE(weighings.size(), 1);
+            QCOMPARE(weighings.front().weighingCode, QStringLiteral("20230101-0001"));
+            QCOMPARE(db.getUserByUsername("boss")->role,
+                     QString::fromLatin1(fromVersion >= 5 ? "superAdmin" : "admin"));
+        }
+        QCOMPARE(db.runInDatabaseThread(
+                     [](SQLite::Database &raw) { return raw.execAndGet("PRAGMA integrity_check").getString(); }),
+                 std::string("ok"));
     }
 
     void currentFileIsLeftUntouched()
@@ -126,7 +166,7 @@ private slots:
     void newerVersionIsRefusedAndLeftByteIdentical_data()
     {
         QTest::addColumn<int>("version");
-        QTest::newRow("next version") << 7;
+        QTest::newRow("next version") << db::kSchemaVersion + 1;
         QTest::newRow("far ahead") << 99;
     }
 
@@ -192,7 +232,7 @@ private slots:
                      "DEFAULT 'in_progress')");
         }
         QCOMPARE(test.database->getUserByUsername("boss")->role, QStringLiteral("admin"));
-        QCOMPARE(scalar(*test.database, "PRAGMA user_version"), 6);
+        QCOMPARE(scalar(*test.database, "PRAGMA user_version"), db::kSchemaVersion);
     }
 };
 

@@ -1,5 +1,7 @@
 #include "support/old_database_files.h"
 
+#include "core/database/tables/weighing_form_fields_table.h"
+
 #include <SQLiteCpp/Database.h>
 
 #include <string>
@@ -40,9 +42,12 @@ void buildOldFile(const QString &path, int version, bool withWeighings)
             "REAL, "
             "refracted_weight REAL, movement TEXT, origin TEXT, representative TEXT, transporter TEXT, container TEXT, "
             "license_plate TEXT, document_reference TEXT, farmer_id INTEGER, user_id INTEGER, product_id INTEGER, "
-            "product_price REAL, status TEXT NOT NULL DEFAULT 'in_progress', cancellation_reason TEXT, "
-            "sync_status TEXT NOT NULL DEFAULT 'pending', " +
+            "product_price REAL, status TEXT NOT NULL DEFAULT 'in_progress', cancellation_reason TEXT, " +
+            std::string(version >= 6 ? "custom_fields TEXT, " : "") + "sync_status TEXT NOT NULL DEFAULT 'pending', " +
             created + ", updated_at INTEGER)");
+    }
+    if (version >= 6) {
+        raw.exec(db::weighingFormFieldCreateSql());
     }
     if (version >= 3) {
         raw.exec("CREATE TABLE weighing_containers (id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, remote_id TEXT, "

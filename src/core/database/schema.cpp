@@ -33,6 +33,39 @@ void createSchema(SQLite::Database &database)
     database.exec(companySettingCreateSql());
     database.exec(serialPortSettingCreateSql());
     database.exec(weighingFormFieldCreateSql());
+    for (const char *sql : reportingIndexesSql()) {
+        database.exec(sql);
+    }
+}
+
+const std::initializer_list<const char *> &reportingIndexesSql()
+{
+    // Sort orders: the list and the home screen read newest first with equal
+    // dates in id order; an index scanned backwards gives "date DESC, id ASC"
+    // when it stores "date, id DESC". Status comes first where the query
+    // fixes it, the user last, so an operator's figures read the same
+    // entries and skip the others'.
+    static const std::initializer_list<const char *> indexes{
+        // periods, totals, the chart, the refraction average, the last
+        // completed weighings
+        "CREATE INDEX IF NOT EXISTS \"weighings_status_date2\" ON \"weighings\" "
+        "(\"status\", \"weighing_date2\", \"net_weight\", \"refraction\", \"user_id\")",
+        // the pending weighings, newest first weighing first
+        "CREATE INDEX IF NOT EXISTS \"weighings_status_date1\" ON \"weighings\" "
+        "(\"status\", \"weighing_date1\", \"id\" DESC, \"user_id\")",
+        // the product and farmer rankings, their names for the drop-downs
+        // and the filters on them
+        "CREATE INDEX IF NOT EXISTS \"weighings_product\" ON \"weighings\" "
+        "(\"product_id\", \"status\", \"net_weight\", \"user_id\")",
+        "CREATE INDEX IF NOT EXISTS \"weighings_farmer\" ON \"weighings\" "
+        "(\"farmer_id\", \"status\", \"net_weight\", \"user_id\")",
+        // the weighings list: its order (the reference date, newest first,
+        // undated last) and every column its filters and its result line read
+        "CREATE INDEX IF NOT EXISTS \"weighings_reference_date\" ON \"weighings\" "
+        "(COALESCE(\"weighing_date2\", \"weighing_date1\"), \"id\" DESC, \"status\", \"net_weight\", "
+        "\"user_id\", \"farmer_id\", \"product_id\")",
+    };
+    return indexes;
 }
 
 void upgradeSchema(SQLite::Database &database, int fromVersion)
@@ -61,6 +94,11 @@ void upgradeSchema(SQLite::Database &database, int fromVersion)
     if (fromVersion < 6) {
         database.exec(weighingFormFieldCreateSql());
         database.exec("ALTER TABLE weighings ADD COLUMN custom_fields TEXT");
+    }
+    if (fromVersion < 7) {
+        for (const char *sql : reportingIndexesSql()) {
+            database.exec(sql);
+        }
     }
 }
 
