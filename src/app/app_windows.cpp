@@ -22,7 +22,7 @@
 #include "features/company_settings/domain/usecases/company_settings_use_cases.h"
 #include "features/home/presentation/screens/home_screen.h"
 #include "features/pesee/presentation/screens/pesee_screen.h"
-#include "features/serial_port_settings/domain/usecases/get_serial_port_settings_usecase.h"
+#include "features/serial_port_settings/domain/usecases/get_serial_port_settings_use_case.h"
 #include "features/statistics/presentation/screens/statistics_screen.h"
 #include "features/weight/data/services/weight_stream_service.h"
 #include "features/weight/presentation/state/scale_listening_starter.h"

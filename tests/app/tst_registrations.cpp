@@ -14,7 +14,7 @@
 #include "features/about/presentation/state/about_cubits.h"
 #include "features/authentication/data/datasources/auth_local_data_source.h"
 #include "features/authentication/data/datasources/auth_remote_data_source.h"
-#include "features/authentication/data/repositories/auth_repo.h"
+#include "features/authentication/data/repositories/auth_repository.h"
 #include "features/authentication/presentation/state/auth_cubit.h"
 #include "features/authentication/presentation/state/user_cubits.h"
 #include "features/backup/data/repositories/backup_repository.h"

@@ -4,7 +4,7 @@
 #include "core/errors/local_storage_exception.h"
 #include "features/authentication/data/datasources/auth_local_data_source.h"
 #include "features/authentication/data/datasources/auth_remote_data_source.h"
-#include "features/authentication/data/repositories/auth_repo.h"
+#include "features/authentication/data/repositories/auth_repository.h"
 #include "features/authentication/domain/password_hash.h"
 #include "features/authentication/presentation/state/auth_cubit.h"
 #include "support/http/loopback_http_server.h"

@@ -13,7 +13,7 @@
 #include "core/database/schema.h"
 #include "core/dependencies/service_locator.h"
 #include "features/about/presentation/screens/about_screen.h"
-#include "features/authentication/domain/usecases/create_local_user_usecase.h"
+#include "features/authentication/domain/usecases/create_local_user_use_case.h"
 #include "features/authentication/presentation/state/auth_cubit.h"
 #include "features/backup/data/datasources/backup_local_data_source.h"
 #include "features/backup/presentation/state/backup_monitor.h"

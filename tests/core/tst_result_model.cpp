@@ -1,5 +1,5 @@
 #include "core/errors/local_storage_exception.h"
-#include "core/usecases/usecase.h"
+#include "core/usecases/use_case.h"
 #include "core/utils/base_repo_mixin.h"
 #include "core/utils/operation_cubit.h"
 

@@ -5,7 +5,7 @@
 #include "core/common/widgets/dialogs.h"
 #include "core/database/app_database.h"
 #include "core/dependencies/service_locator.h"
-#include "features/authentication/domain/usecases/create_local_user_usecase.h"
+#include "features/authentication/domain/usecases/create_local_user_use_case.h"
 #include "features/pesee/presentation/screens/new_weighing_form.h"
 #include "features/pesee/presentation/screens/pesee_screen.h"
 #include "features/pesee/presentation/screens/second_weighing_form.h"

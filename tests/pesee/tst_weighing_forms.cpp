@@ -7,7 +7,7 @@
 #include "features/parametrages/presentation/state/weighing_form_fields_cubit.h"
 #include "features/pesee/presentation/screens/pesee_screen.h"
 #include "features/pesee/presentation/screens/weight_capture_section.h"
-#include "features/serial_port_settings/domain/usecases/get_serial_port_settings_usecase.h"
+#include "features/serial_port_settings/domain/usecases/get_serial_port_settings_use_case.h"
 #include "features/weighings/domain/usecases/weighing_use_cases.h"
 #include "features/weight/data/services/weight_stream_service.h"
 #include "features/weight/presentation/widgets/live_weight_display.h"

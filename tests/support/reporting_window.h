@@ -9,7 +9,7 @@
 #include "core/common/screens/main_screen.h"
 #include "core/database/app_database.h"
 #include "core/dependencies/service_locator.h"
-#include "features/authentication/domain/usecases/create_local_user_usecase.h"
+#include "features/authentication/domain/usecases/create_local_user_use_case.h"
 #include "features/authentication/presentation/state/auth_cubit.h"
 #include "support/test_environment.h"
 

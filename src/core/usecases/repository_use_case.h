@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/usecases/usecase.h"
+#include "core/usecases/use_case.h"
 
 #include <functional>
 #include <memory>

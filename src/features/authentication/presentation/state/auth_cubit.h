@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/utils/cubit.h"
-#include "features/authentication/domain/repositories/i_auth_repo.h"
+#include "features/authentication/domain/repositories/i_auth_repository.h"
 #include "features/authentication/presentation/state/auth_state.h"
 
 #include <memory>

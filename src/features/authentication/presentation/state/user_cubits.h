@@ -2,10 +2,10 @@
 
 #include "core/utils/operation_cubit.h"
 #include "features/authentication/domain/own_account_rules.h"
-#include "features/authentication/domain/usecases/create_local_user_usecase.h"
-#include "features/authentication/domain/usecases/delete_user_usecase.h"
-#include "features/authentication/domain/usecases/get_users_usecase.h"
-#include "features/authentication/domain/usecases/update_user_usecase.h"
+#include "features/authentication/domain/usecases/create_local_user_use_case.h"
+#include "features/authentication/domain/usecases/delete_user_use_case.h"
+#include "features/authentication/domain/usecases/get_users_use_case.h"
+#include "features/authentication/domain/usecases/update_user_use_case.h"
 
 #include <QList>
 

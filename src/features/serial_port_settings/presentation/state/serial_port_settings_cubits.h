@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/utils/operation_cubit.h"
-#include "features/serial_port_settings/domain/usecases/get_serial_port_settings_usecase.h"
-#include "features/serial_port_settings/domain/usecases/update_serial_port_settings_usecase.h"
+#include "features/serial_port_settings/domain/usecases/get_serial_port_settings_use_case.h"
+#include "features/serial_port_settings/domain/usecases/update_serial_port_settings_use_case.h"
 
 #include <optional>
 

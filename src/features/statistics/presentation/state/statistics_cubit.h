@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/utils/cubit.h"
-#include "features/statistics/domain/usecases/get_statistics_usecase.h"
+#include "features/statistics/domain/usecases/get_statistics_use_case.h"
 
 #include <memory>
 #include <variant>

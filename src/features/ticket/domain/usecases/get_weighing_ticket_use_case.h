@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/platform/clock.h"
-#include "core/usecases/usecase.h"
+#include "core/usecases/use_case.h"
 #include "features/company_settings/domain/repositories/i_company_settings_repository.h"
 #include "features/parametrages/domain/repositories/i_parametrages_repository.h"
 #include "features/products/domain/repositories/i_product_repository.h"

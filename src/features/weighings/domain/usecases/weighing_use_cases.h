@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/platform/clock.h"
-#include "core/usecases/usecase.h"
+#include "core/usecases/use_case.h"
 #include "features/authentication/domain/entities/user_entity.h"
 #include "features/weighings/domain/repositories/i_weighing_repository.h"
 

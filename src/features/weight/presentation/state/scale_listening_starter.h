@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/serial_port_settings/domain/usecases/get_serial_port_settings_usecase.h"
+#include "features/serial_port_settings/domain/usecases/get_serial_port_settings_use_case.h"
 #include "features/weight/domain/services/i_client_display.h"
 #include "features/weight/presentation/state/weight_cubit.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/usecases/usecase.h"
+#include "core/usecases/use_case.h"
 #include "features/serial_port_settings/domain/repositories/i_serial_port_settings_repository.h"
 
 #include <memory>

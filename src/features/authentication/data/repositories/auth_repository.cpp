@@ -1,4 +1,4 @@
-#include "features/authentication/data/repositories/auth_repo.h"
+#include "features/authentication/data/repositories/auth_repository.h"
 
 #include "core/errors/local_storage_exception.h"
 #include "core/network/api_client.h"

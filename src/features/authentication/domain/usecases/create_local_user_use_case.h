@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/usecases/usecase.h"
-#include "features/authentication/domain/repositories/i_auth_repo.h"
+#include "core/usecases/use_case.h"
+#include "features/authentication/domain/repositories/i_auth_repository.h"
 
 #include <memory>
 

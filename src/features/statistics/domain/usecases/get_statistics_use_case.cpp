@@ -1,4 +1,4 @@
-#include "features/statistics/domain/usecases/get_statistics_usecase.h"
+#include "features/statistics/domain/usecases/get_statistics_use_case.h"
 
 #include "features/statistics/domain/statistics_computation.h"
 

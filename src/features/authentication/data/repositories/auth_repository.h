@@ -3,7 +3,7 @@
 #include "core/platform/preferences_store.h"
 #include "features/authentication/data/datasources/auth_remote_data_source.h"
 #include "features/authentication/data/datasources/i_auth_local_data_source.h"
-#include "features/authentication/domain/repositories/i_auth_repo.h"
+#include "features/authentication/domain/repositories/i_auth_repository.h"
 
 #include <memory>
 
