@@ -104,24 +104,29 @@ private slots:
     void farmerSearchFollowsLikeRules_data()
     {
         QTest::addColumn<QString>("query");
+        QTest::addColumn<int>("limit");
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("empty matches all")
-            << QString() << QStringList{"Awa Koné", "AMANI Yao", "Bakary_2", "100% Coop"};
-        QTest::newRow("ascii case-insensitive") << "ama" << QStringList{"AMANI Yao"};
-        QTest::newRow("accent kept") << "koné" << QStringList{"Awa Koné"};
-        QTest::newRow("percent is a wildcard") << "%" << QStringList{"Awa Koné", "AMANI Yao", "Bakary_2", "100% Coop"};
-        QTest::newRow("underscore is one character") << "k_n" << QStringList{"Awa Koné"};
-        QTest::newRow("quote does not break the query") << "'" << QStringList{};
-        QTest::newRow("no match") << "zzz" << QStringList{};
+            << QString() << 0 << QStringList{"Awa Koné", "AMANI Yao", "Bakary_2", "100% Coop"};
+        QTest::newRow("ascii case-insensitive") << "ama" << 0 << QStringList{"AMANI Yao"};
+        QTest::newRow("accent kept") << "koné" << 0 << QStringList{"Awa Koné"};
+        QTest::newRow("percent is a wildcard")
+            << "%" << 0 << QStringList{"Awa Koné", "AMANI Yao", "Bakary_2", "100% Coop"};
+        QTest::newRow("underscore is one character") << "k_n" << 0 << QStringList{"Awa Koné"};
+        QTest::newRow("quote does not break the query") << "'" << 0 << QStringList{};
+        QTest::newRow("no match") << "zzz" << 0 << QStringList{};
+        QTest::newRow("limit keeps the first in table order") << "a" << 2 << QStringList{"Awa Koné", "AMANI Yao"};
+        QTest::newRow("limit above the matches") << "a" << 10 << QStringList{"Awa Koné", "AMANI Yao", "Bakary_2"};
     }
     void farmerSearchFollowsLikeRules()
     {
         QFETCH(QString, query);
+        QFETCH(int, limit);
         QFETCH(QStringList, expected);
         for (const auto &name : {"Awa Koné", "AMANI Yao", "Bakary_2", "100% Coop"}) {
             QVERIFY(m_farmers->createFarmer(farmer(QString::fromUtf8(name))).has_value());
         }
-        const auto found = m_farmers->searchFarmersByName(query);
+        const auto found = m_farmers->searchFarmersByName(FarmerSearch(query, limit));
         QVERIFY(found.has_value());
         QCOMPARE(names(*found), expected);
     }

@@ -1,9 +1,12 @@
 #include "core/common/widgets/app_buttons.h"
 #include "core/common/widgets/app_notice.h"
 #include "core/common/widgets/app_phone_input.h"
+#include "core/common/widgets/app_theme.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -13,6 +16,35 @@ class CommonControlsTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // The stylesheet names its colours; the table fills every one of them.
+    void stylesheetTakesEveryColourFromTheTable()
+    {
+        QFile resource(QStringLiteral(":/theme/theme.qss"));
+        const QString sheet = AppTheme::styleSheet();
+        QVERIFY(resource.open(QIODevice::ReadOnly));
+        const QString source = QString::fromUtf8(resource.readAll());
+
+        const QRegularExpression hexLiteral(QStringLiteral("#[0-9A-Fa-f]{3}(?:[0-9A-Fa-f]{3})?\\b"));
+        const QRegularExpressionMatch stray = hexLiteral.match(source);
+        QVERIFY2(!stray.hasMatch(),
+                 qPrintable(QStringLiteral("colour written in the stylesheet: ") + stray.captured()));
+
+        const QRegularExpression placeholder(QStringLiteral("@[A-Za-z]\\w*"));
+        QVERIFY(source.contains(placeholder));
+        const QRegularExpressionMatch unfilled = placeholder.match(sheet);
+        QVERIFY2(!unfilled.hasMatch(), qPrintable(QStringLiteral("colour not in the table: ") + unfilled.captured()));
+        QVERIFY(sheet.contains(QStringLiteral("QPushButton[variant=\"validation\"] { background: #0D490F;")));
+    }
+
+    void coloursAreWrittenInTheFormAskedFor()
+    {
+        QCOMPARE(AppColours::fill(QStringLiteral("a: @primary; b: @documentTitle; @media")),
+                 QStringLiteral("a: #0D490F; b: #333333; @media"));
+        QCOMPARE(AppColours::fill(QStringLiteral("a: @primary; b: @documentTitle;"), &Rgb::cssHex),
+                 QStringLiteral("a: #0d490f; b: #333;"));
+        QCOMPARE(AppTheme::primary, QColor(0x0D, 0x49, 0x0F));
+    }
+
     void phoneValidation_data()
     {
         QTest::addColumn<QString>("text");

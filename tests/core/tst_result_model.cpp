@@ -25,6 +25,30 @@ public:
     using Cubit::publish;
 };
 
+// A policy that converts only what `Converted` names, each error into a
+// failure that says which hook made it.
+template <ConvertedErrors Converted> struct TaggedFailures {
+    static constexpr ConvertedErrors converted = Converted;
+    static Failure fromStorage(const LocalStorageException &error)
+    {
+        return LocalStorageFailure(error.message(), error.statusCode());
+    }
+    static Failure fromError(const std::exception &error) { return InternalFailure(error.what(), 400); }
+    static Failure fromUnknown() { return InternalFailure("unknown", 500); }
+};
+
+// What `toResult` under `Converted` makes of an action that throws `thrown`:
+// the failure's message, or "passed on" when the error reached the caller.
+template <ConvertedErrors Converted, class Thrown> QString outcomeOf(Thrown thrown)
+{
+    try {
+        const Result<int> result = toResult<TaggedFailures<Converted>>([&]() -> int { throw thrown; });
+        return result.error().message;
+    } catch (...) {
+        return QStringLiteral("passed on");
+    }
+}
+
 struct ListTag {};
 class ListUseCase : public IUseCaseNoParamsForFutureResult<QList<int>> {
 public:
@@ -101,6 +125,18 @@ private slots:
         QCOMPARE(*BaseRepoMixin::handler([] { return 7; }), 7);
     }
 
+    void policyChoosesWhichErrorsBecomeFailures()
+    {
+        const LocalStorageException storage("Farmer not found", 404);
+        const std::runtime_error other("disk I/O error");
+        QCOMPARE(outcomeOf<ConvertedErrors::StorageOnly>(storage), QStringLiteral("Farmer not found"));
+        QCOMPARE(outcomeOf<ConvertedErrors::StorageOnly>(other), QStringLiteral("passed on"));
+        QCOMPARE(outcomeOf<ConvertedErrors::StdExceptions>(other), QStringLiteral("disk I/O error"));
+        QCOMPARE(outcomeOf<ConvertedErrors::StdExceptions>(42), QStringLiteral("passed on"));
+        QCOMPARE(outcomeOf<ConvertedErrors::Everything>(42), QStringLiteral("unknown"));
+        QCOMPARE(*toResult<TaggedFailures<ConvertedErrors::StorageOnly>>([] {}), Unit{});
+    }
+
     void guardWrapsOtherErrorsAndPassesExplicitOnes()
     {
         try {
@@ -114,6 +150,14 @@ private slots:
             QFAIL("no exception");
         } catch (const LocalStorageException &error) {
             QCOMPARE(error.statusCode(), 400);
+        }
+        try {
+            guardLocalStorage(QStringLiteral("La sauvegarde n'a pas pu être écrite"),
+                              []() -> int { throw std::runtime_error("disk full"); });
+            QFAIL("no exception");
+        } catch (const LocalStorageException &error) {
+            QCOMPARE(error.message(), QStringLiteral("La sauvegarde n'a pas pu être écrite : ") +
+                                          storageErrorText(std::runtime_error("disk full")));
         }
     }
 

@@ -8,6 +8,7 @@
 #include "support/seed_weighings.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemModelTester>
 
 #include <SQLiteCpp/Database.h>
 
@@ -73,6 +74,9 @@ class HomeScreenTest : public QObject {
             auto *empty = homeScreen()->findChild<QLabel *>("recentEmpty");
             return {empty ? empty->text() : QStringLiteral("<absent>")};
         }
+        // Checks the model's contract (counts, indexes, parents, data of
+        // every role) before the rows are read through it.
+        const QAbstractItemModelTester tester(table->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         QStringList rows;
         for (int row = 0; row < table->model()->rowCount(); ++row) {
             QStringList cells;

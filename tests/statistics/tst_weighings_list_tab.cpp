@@ -6,6 +6,7 @@
 #include "weighings_fixtures.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>
@@ -66,6 +67,8 @@ class WeighingsListTabTest : public QObject {
     std::shared_ptr<WeighingsListCubit> m_cubit;
     std::shared_ptr<testing::FakeClock> m_clock;
     std::unique_ptr<WeighingsListTab> m_tab;
+    // Watches the list's model through every change a test makes.
+    std::unique_ptr<QAbstractItemModelTester> m_modelTester;
     QStringList m_opened;
     bool m_desktopOpens = true; // whether the desktop has an application for the file
     QString m_documents;
@@ -74,6 +77,7 @@ class WeighingsListTabTest : public QObject {
 
     void makeTab()
     {
+        m_modelTester.reset();
         m_tab.reset();
         auto gate = m_gate;
         const QString documents = m_documents;
@@ -93,6 +97,8 @@ class WeighingsListTabTest : public QObject {
         m_tab->resize(1100, 700);
         m_tab->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_tab.get()));
+        m_modelTester = std::make_unique<QAbstractItemModelTester>(
+            view()->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
     }
 
     QListView *view() { return child<QListView>(m_tab.get(), "weighingsView"); }
@@ -129,6 +135,7 @@ private slots:
     }
     void cleanup()
     {
+        m_modelTester.reset();
         m_tab.reset();
         m_cubit.reset();
     }

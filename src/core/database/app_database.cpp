@@ -286,10 +286,12 @@ std::optional<Farmer> AppDatabase::getFarmerById(qint64 id)
     });
 }
 
-QList<Farmer> AppDatabase::searchFarmersByName(const QString &query)
+QList<Farmer> AppDatabase::searchFarmersByName(const QString &query, int limit)
 {
-    return m_connection->run([pattern = QLatin1Char('%') + query + QLatin1Char('%')](SQLite::Database &db) {
-        return selectRows<Farmer>(db, QStringLiteral("WHERE \"name\" LIKE ?"), {SqlValue(pattern)});
+    return m_connection->run([pattern = QLatin1Char('%') + query + QLatin1Char('%'), limit](SQLite::Database &db) {
+        // LIMIT -1 is SQLite's "no limit".
+        return selectRows<Farmer>(db, QStringLiteral("WHERE \"name\" LIKE ? ORDER BY \"id\" LIMIT ?"),
+                                  {SqlValue(pattern), SqlValue(qint64(limit > 0 ? limit : -1))});
     });
 }
 

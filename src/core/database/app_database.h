@@ -63,8 +63,9 @@ public:
     QList<db::Farmer> getAllFarmers();
     std::optional<db::Farmer> getFarmerById(qint64 id);
     // SQL LIKE '%query%': ASCII letters match regardless of case; "%" and "_"
-    // in the query act as wildcards; the empty query matches every row.
-    QList<db::Farmer> searchFarmersByName(const QString &query);
+    // in the query act as wildcards; the empty query matches every row. At
+    // most `limit` rows (the first ones in table order) when it is positive.
+    QList<db::Farmer> searchFarmersByName(const QString &query, int limit = 0);
     qint64 insertFarmer(const db::FarmersCompanion &row);
     void updateFarmer(const db::FarmersCompanion &row);
     int deleteFarmer(qint64 id);

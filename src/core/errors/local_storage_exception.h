@@ -38,19 +38,28 @@ private:
 // an explicit LocalStorageException passes unchanged, anything else becomes
 // one with status 500 and the error's text as a user reads it (an engine
 // error as a French sentence, its own text going to the diagnostic output;
-// see storageErrorText). This is the guarded block every local data source
-// wraps its database calls in.
-template <class Action> auto guardLocalStorage(Action &&action) -> decltype(action())
+// see storageErrorText), after `context` and " : " when a context is given
+// (what failed, in the user's words). This is the guarded block every local
+// data source wraps its database calls in.
+template <class Action> auto guardLocalStorage(const QString &context, Action &&action) -> decltype(action())
 {
+    const auto worded = [&context](const QString &text) {
+        return context.isEmpty() ? text : context + QStringLiteral(" : ") + text;
+    };
     try {
         return action();
     } catch (const LocalStorageException &) {
         throw;
     } catch (const std::exception &error) {
-        throw LocalStorageException(storageErrorText(error), 500);
+        throw LocalStorageException(worded(storageErrorText(error)), 500);
     } catch (...) {
-        throw LocalStorageException(QStringLiteral("Erreur inconnue"), 500);
+        throw LocalStorageException(worded(QStringLiteral("Erreur inconnue")), 500);
     }
+}
+
+template <class Action> auto guardLocalStorage(Action &&action) -> decltype(action())
+{
+    return guardLocalStorage(QString(), std::forward<Action>(action));
 }
 
 } // namespace tarvola

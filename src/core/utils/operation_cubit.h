@@ -9,13 +9,14 @@ namespace tarvola {
 
 // The common life of one operation's state holder: Initial, Loading, then
 // Success (carrying the value) or Failure (carrying the Failure). `Tag`
-// makes each operation's states distinct types, so a feature declares its
-// names as aliases:
+// makes each operation's states distinct types. A feature names the holder
+// and, where its code or tests name a state, that state:
 //
 //   struct GetFarmersTag {};
-//   using GetFarmersInitial = OperationInitial<GetFarmersTag>;
-//   using GetFarmersSuccess = OperationSuccess<GetFarmersTag, QList<FarmerEntity>>;
-//   using GetFarmersCubit   = OperationCubit<GetFarmersTag, QList<FarmerEntity>, Unit>;
+//   using GetFarmersCubit = OperationCubit<GetFarmersTag, QList<FarmerEntity>, Unit, GetFarmersUseCase>;
+//   using GetFarmersSuccess = GetFarmersCubit::Success;
+//
+// Every state stays reachable as the holder's member (`GetFarmersCubit::Loading`).
 template <class Tag> struct OperationInitial {
     bool operator==(const OperationInitial &) const = default;
 };

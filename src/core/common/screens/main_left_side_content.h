@@ -31,9 +31,6 @@ public:
     // Asked before another entry is selected; false keeps the current entry.
     void setLeaveGuard(std::function<bool()> mayLeave) { m_mayLeave = std::move(mayLeave); }
 
-    const QList<AppMenuItem> &menuItems() const { return m_menuItems; }
-    int selectedIndex() const { return m_selectedIndex; }
-
 private:
     void _rebuild();
     void _restyle();

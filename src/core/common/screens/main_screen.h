@@ -49,7 +49,6 @@ public:
                std::function<void()> onCleanup = {}, QWidget *parent = nullptr);
     ~MainScreen() override;
 
-    bool authResolved() const { return m_authResolved; }
     // Runs with the setup screen each time one is shown (the composition
     // root offers a restore there when copies of the data exist). Set it
     // right after construction: the first state arrives later.

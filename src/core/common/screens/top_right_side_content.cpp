@@ -21,7 +21,7 @@ QPixmap avatarPixmap()
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0xE8, 0xF5, 0xE9));
+    painter.setBrush(AppTheme::primarySoft);
     painter.drawEllipse(QRectF(0, 0, 40, 40));
     painter.setBrush(AppTheme::primary);
     painter.drawEllipse(QRectF(14, 8, 12, 12));
@@ -100,7 +100,7 @@ void TopRightSideContent::_askLogout()
 void TopRightSideContent::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.setPen(QColor(0xE0, 0xE0, 0xE0));
+    painter.setPen(AppTheme::divider);
     painter.drawLine(0, height() - 1, width(), height() - 1);
 }
 

@@ -170,7 +170,7 @@ void AppSwitch::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF track(2, (height() - kTrackHeight) / 2.0, kTrackWidth, kTrackHeight);
     const bool on = isChecked();
-    QColor trackColour = on ? AppTheme::operatorAccent : QColor(0xBD, 0xBD, 0xBD);
+    QColor trackColour = on ? AppTheme::operatorAccent : AppTheme::neutralBorder;
     if (!isEnabled()) {
         trackColour = trackColour.lighter(140);
     }

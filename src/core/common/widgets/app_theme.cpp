@@ -28,11 +28,20 @@ void AppTheme::apply(QApplication &application)
     palette.setColor(QPalette::Link, primary);
     application.setPalette(palette);
 
-    registerThemeResources();
-    QFile styleSheet(QStringLiteral(":/theme/theme.qss"));
-    if (styleSheet.open(QIODevice::ReadOnly)) {
-        application.setStyleSheet(QString::fromUtf8(styleSheet.readAll()));
+    const QString sheet = styleSheet();
+    if (!sheet.isEmpty()) {
+        application.setStyleSheet(sheet);
     }
+}
+
+QString AppTheme::styleSheet()
+{
+    registerThemeResources();
+    QFile file(QStringLiteral(":/theme/theme.qss"));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    return AppColours::fill(QString::fromUtf8(file.readAll()));
 }
 
 void AppTheme::setStyleProperty(QWidget *widget, const char *name, const QVariant &value)

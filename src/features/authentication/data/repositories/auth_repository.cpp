@@ -2,6 +2,7 @@
 
 #include "core/errors/local_storage_exception.h"
 #include "core/network/api_client.h"
+#include "core/utils/base_repo_mixin.h"
 #include "features/authentication/data/models/remote_login_response.h"
 #include "features/authentication/domain/password_hash.h"
 
@@ -10,26 +11,21 @@
 namespace tarvola {
 
 namespace {
-// Storage errors of the user operations: the exception's text, code 400.
-template <class Action>
-auto guarded(Action &&action)
-    -> Result<std::conditional_t<std::is_void_v<decltype(action())>, Unit, decltype(action())>>
-{
-    try {
-        if constexpr (std::is_void_v<decltype(action())>) {
-            action();
-            return Unit{};
-        } else {
-            return action();
-        }
-    } catch (const LocalStorageException &error) {
+// Storage errors of the user operations: InternalFailure with the error's
+// text, code 400.
+struct UserStorageFailures {
+    static constexpr ConvertedErrors converted = ConvertedErrors::StdExceptions;
+    static Failure fromStorage(const LocalStorageException &error)
+    {
         qWarning().noquote() << "Erreur de stockage des utilisateurs:" << error.message();
-        return std::unexpected(InternalFailure(error.message(), 400));
-    } catch (const std::exception &error) {
-        qWarning().noquote() << "Erreur des utilisateurs:" << error.what();
-        return std::unexpected(InternalFailure(QString::fromUtf8(error.what()), 400));
+        return InternalFailure(error.message(), 400);
     }
-}
+    static Failure fromError(const std::exception &error)
+    {
+        qWarning().noquote() << "Erreur des utilisateurs:" << error.what();
+        return InternalFailure(QString::fromUtf8(error.what()), 400);
+    }
+};
 } // namespace
 
 QString AuthRepo::unknownUserMessage()
@@ -50,7 +46,8 @@ AuthRepo::AuthRepo(std::shared_ptr<IAuthLocalDataSource> local, std::shared_ptr<
 
 Result<UserEntity> AuthRepo::login(const QString &username, const QString &password)
 {
-    const Result<std::optional<UserEntity>> lookedUp = guarded([&] { return m_local->getUserByUsername(username); });
+    const Result<std::optional<UserEntity>> lookedUp =
+        toResult<UserStorageFailures>([&] { return m_local->getUserByUsername(username); });
     if (!lookedUp) {
         return std::unexpected(lookedUp.error());
     }
@@ -171,12 +168,12 @@ void AuthRepo::_recordSignIn(qint64 id)
 
 Result<bool> AuthRepo::hasUsers()
 {
-    return guarded([&] { return m_local->hasUsers(); });
+    return toResult<UserStorageFailures>([&] { return m_local->hasUsers(); });
 }
 
 Result<Unit> AuthRepo::createLocalUser(const UserEntity &user)
 {
-    return guarded([&] {
+    return toResult<UserStorageFailures>([&] {
         UserEntity stored;
         stored.firstName = user.firstName;
         stored.lastName = user.lastName;
@@ -191,12 +188,13 @@ Result<Unit> AuthRepo::createLocalUser(const UserEntity &user)
 
 Result<QList<UserEntity>> AuthRepo::getUsers()
 {
-    return guarded([&] { return m_local->getUsers(); });
+    return toResult<UserStorageFailures>([&] { return m_local->getUsers(); });
 }
 
 Result<UserEntity> AuthRepo::getUserById(qint64 id)
 {
-    const Result<std::optional<UserEntity>> found = guarded([&] { return m_local->getUserById(id); });
+    const Result<std::optional<UserEntity>> found =
+        toResult<UserStorageFailures>([&] { return m_local->getUserById(id); });
     if (!found) {
         return std::unexpected(found.error());
     }
@@ -208,7 +206,7 @@ Result<UserEntity> AuthRepo::getUserById(qint64 id)
 
 Result<Unit> AuthRepo::updateUser(const UserEntity &user)
 {
-    return guarded([&] { m_local->updateUser(user); });
+    return toResult<UserStorageFailures>([&] { m_local->updateUser(user); });
 }
 
 Result<Unit> AuthRepo::deleteUser(qint64 id)

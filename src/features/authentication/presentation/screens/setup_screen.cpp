@@ -24,6 +24,22 @@ SetupScreen::SetupScreen(std::shared_ptr<AuthCubit> authCubit, QWidget *parent)
     m_frame = new AuthCardFrame(450, QStringLiteral("Créer le compte"), QStringLiteral("createAccountButton"), this);
     layout->addWidget(m_frame);
 
+    _addWelcome();
+    _addUsernameInput();
+    _addPasswordInputs();
+    _addAdministratorNote();
+    _connectKeyboard();
+
+    m_frame->followSignIn(m_auth);
+    m_frame->setInitialFocus(m_username->lineEdit());
+    setFocusProxy(m_username->lineEdit());
+}
+
+// The card's sections, top to bottom, added to the card in this order.
+
+// "Configuration initiale" and the welcome line.
+void SetupScreen::_addWelcome()
+{
     auto *subtitle = new QLabel(QStringLiteral("Configuration initiale"));
     subtitle->setAlignment(Qt::AlignCenter);
     subtitle->setProperty("role", QStringLiteral("heading"));
@@ -35,7 +51,11 @@ SetupScreen::SetupScreen(std::shared_ptr<AuthCubit> authCubit, QWidget *parent)
     welcome->setProperty("role", QStringLiteral("subtitle"));
     m_frame->content()->addWidget(welcome);
     m_frame->content()->addSpacing(8);
+}
 
+// The administrator's login name: three characters at least.
+void SetupScreen::_addUsernameInput()
+{
     m_username = new AppTextInput(QStringLiteral("Nom d'utilisateur"));
     m_username->setObjectName(QStringLiteral("usernameInput"));
     m_username->lineEdit()->setObjectName(QStringLiteral("usernameEdit"));
@@ -51,7 +71,12 @@ SetupScreen::SetupScreen(std::shared_ptr<AuthCubit> authCubit, QWidget *parent)
         return QString();
     });
     m_frame->content()->addWidget(m_username);
+}
 
+// The password (four characters at least) and its confirmation, each
+// with its visibility toggle.
+void SetupScreen::_addPasswordInputs()
+{
     m_password = new AppTextInput(QStringLiteral("Mot de passe"));
     m_password->setObjectName(QStringLiteral("passwordInput"));
     m_password->lineEdit()->setObjectName(QStringLiteral("passwordEdit"));
@@ -84,7 +109,11 @@ SetupScreen::SetupScreen(std::shared_ptr<AuthCubit> authCubit, QWidget *parent)
         return QString();
     });
     m_frame->content()->addWidget(m_confirmation);
+}
 
+// The note that this account is the main administrator's.
+void SetupScreen::_addAdministratorNote()
+{
     auto *note = new QFrame;
     note->setObjectName(QStringLiteral("setupNote"));
     note->setProperty("role", QStringLiteral("band"));
@@ -98,7 +127,12 @@ SetupScreen::SetupScreen(std::shared_ptr<AuthCubit> authCubit, QWidget *parent)
     noteText->setProperty("role", QStringLiteral("bandText"));
     noteLayout->addWidget(noteText, 1);
     m_frame->content()->addWidget(note);
+}
 
+// Enter moves from field to field and submits from the last; Tab walks
+// them in the same order, then reaches the button.
+void SetupScreen::_connectKeyboard()
+{
     connect(m_username->lineEdit(), &QLineEdit::returnPressed, this,
             [this] { m_password->lineEdit()->setFocus(Qt::TabFocusReason); });
     connect(m_password->lineEdit(), &QLineEdit::returnPressed, this,
@@ -108,10 +142,6 @@ SetupScreen::SetupScreen(std::shared_ptr<AuthCubit> authCubit, QWidget *parent)
     setTabOrder(m_username->lineEdit(), m_password->lineEdit());
     setTabOrder(m_password->lineEdit(), m_confirmation->lineEdit());
     setTabOrder(m_confirmation->lineEdit(), m_frame->submitButton());
-
-    m_frame->followSignIn(m_auth);
-    m_frame->setInitialFocus(m_username->lineEdit());
-    setFocusProxy(m_username->lineEdit());
 }
 
 void SetupScreen::offerRestore(std::function<void(QWidget *)> start)

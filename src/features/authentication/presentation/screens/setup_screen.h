@@ -28,11 +28,17 @@ public:
     void offerRestore(std::function<void(QWidget *)> start);
 
 private:
+    void _addWelcome();
+    void _addUsernameInput();
+    void _addPasswordInputs();
+    void _addAdministratorNote();
+    void _connectKeyboard();
+
     std::shared_ptr<AuthCubit> m_auth;
     AuthCardFrame *m_frame;
-    AppTextInput *m_username;
-    AppTextInput *m_password;
-    AppTextInput *m_confirmation;
+    AppTextInput *m_username = nullptr;
+    AppTextInput *m_password = nullptr;
+    AppTextInput *m_confirmation = nullptr;
     bool m_restoreOffered = false;
 };
 

@@ -19,10 +19,8 @@ namespace tarvola {
 
 struct GetUsersTag {};
 using GetUsersCubit = OperationCubit<GetUsersTag, QList<UserEntity>, Unit, GetUsersUseCase>;
-using GetUsersInitial = GetUsersCubit::Initial;
 using GetUsersLoading = GetUsersCubit::Loading;
 using GetUsersSuccess = GetUsersCubit::Success;
-using GetUsersFailure = GetUsersCubit::Failed;
 
 struct CreateUserTag {};
 class CreateUserCubit : public OperationCubit<CreateUserTag, Unit, UserEntity, CreateLocalUserUseCase> {
@@ -31,7 +29,6 @@ public:
     // `user.passwordHash` carries the clear password; it is stored hashed.
     void createLocalOperator(const UserEntity &user) { call(user); }
 };
-using CreateUserInitial = CreateUserCubit::Initial;
 using CreateUserLoading = CreateUserCubit::Loading;
 using CreateUserSuccess = CreateUserCubit::Success;
 using CreateUserFailed = CreateUserCubit::Failed;
@@ -70,7 +67,6 @@ public:
 private:
     SignedInUserQuery m_signedInUser;
 };
-using UpdateUserInitial = UpdateUserCubit::Initial;
 using UpdateUserLoading = UpdateUserCubit::Loading;
 using UpdateUserSuccess = UpdateUserCubit::Success;
 using UpdateUserFailed = UpdateUserCubit::Failed;
@@ -97,7 +93,6 @@ public:
 private:
     SignedInUserQuery m_signedInUser;
 };
-using DeleteUserInitial = DeleteUserCubit::Initial;
 using DeleteUserLoading = DeleteUserCubit::Loading;
 using DeleteUserSuccess = DeleteUserCubit::Success;
 using DeleteUserFailed = DeleteUserCubit::Failed;

@@ -131,6 +131,35 @@ void OperatorsTab::openForm(const std::optional<UserEntity> &user)
     auto *form = new QVBoxLayout(m_form);
     form->setContentsMargins(16, 12, 16, 12);
 
+    form->addLayout(_formTitleRow(editing));
+    form->addLayout(_formNamesRow());
+    form->addLayout(_formLoginRow());
+    form->addWidget(_formPasswordInput(editing));
+    form->addLayout(_formButtons(editing));
+
+    if (user) {
+        m_nom->setText(user->firstName.value_or(QString()));
+        m_prenoms->setText(user->lastName.value_or(QString()));
+        m_identifiant->setText(user->username);
+    }
+    // Enter in any field saves, like the button (the form is checked first).
+    for (AppTextInput *field : {m_nom, m_prenoms, m_identifiant, m_password}) {
+        connect(field->lineEdit(), &QLineEdit::returnPressed, this, &OperatorsTab::_save);
+    }
+
+    m_formSlot->addWidget(m_form);
+    m_form->show();
+    m_newButton->hide();
+    _updateBusy();
+    m_nom->lineEdit()->setFocus();
+}
+
+// The form's sections, top to bottom, built into m_form in this order (the
+// order of the keyboard's walk through the form).
+
+// Its title, and the button that closes it.
+QHBoxLayout *OperatorsTab::_formTitleRow(bool editing)
+{
     auto *titleRow = new QHBoxLayout;
     auto *title = new QLabel(
         editing ? QStringLiteral("Modifier utilisateur") : QStringLiteral("Créer un nouvel opérateur"), m_form);
@@ -142,8 +171,12 @@ void OperatorsTab::openForm(const std::optional<UserEntity> &user)
                                     QStringLiteral("closeFormButton"), m_form);
     connect(close, &QToolButton::clicked, this, &OperatorsTab::closeForm);
     titleRow->addWidget(close);
-    form->addLayout(titleRow);
+    return titleRow;
+}
 
+// "Nom" and "Prénoms", both required.
+QHBoxLayout *OperatorsTab::_formNamesRow()
+{
     auto *names = new QHBoxLayout;
     m_nom = new AppTextInput(QStringLiteral("Nom"), 0, m_form);
     m_nom->setObjectName(QStringLiteral("nomInput"));
@@ -155,8 +188,12 @@ void OperatorsTab::openForm(const std::optional<UserEntity> &user)
     m_prenoms->setValidationRule(requiredRule);
     names->addWidget(m_nom);
     names->addWidget(m_prenoms);
-    form->addLayout(names);
+    return names;
+}
 
+// The login name (three characters at least) and the role.
+QHBoxLayout *OperatorsTab::_formLoginRow()
+{
     auto *login = new QHBoxLayout;
     m_identifiant = new AppTextInput(QStringLiteral("Identifiant"), 0, m_form);
     m_identifiant->setObjectName(QStringLiteral("identifiantInput"));
@@ -189,8 +226,12 @@ void OperatorsTab::openForm(const std::optional<UserEntity> &user)
     roleColumn->addWidget(m_roleCombo);
     roleColumn->addStretch();
     login->addLayout(roleColumn);
-    form->addLayout(login);
+    return login;
+}
 
+// The password: required for a new account, kept when left empty in an edit.
+AppTextInput *OperatorsTab::_formPasswordInput(bool editing)
+{
     m_password =
         new AppTextInput(editing ? QStringLiteral("Nouveau mot de passe") : QStringLiteral("Mot de passe"), 0, m_form);
     m_password->setObjectName(QStringLiteral("passwordInput"));
@@ -202,8 +243,12 @@ void OperatorsTab::openForm(const std::optional<UserEntity> &user)
         }
         return text.size() < 4 ? QStringLiteral("4 caractères minimum") : QString();
     });
-    form->addWidget(m_password);
+    return m_password;
+}
 
+// "Annuler", and the button that saves.
+QHBoxLayout *OperatorsTab::_formButtons(bool editing)
+{
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     auto *cancel = new AppCancelButton([this] { closeForm(); }, QStringLiteral("Annuler"), m_form);
@@ -213,23 +258,7 @@ void OperatorsTab::openForm(const std::optional<UserEntity> &user)
         editing ? QStringLiteral("Mettre à jour") : QStringLiteral("Créer"), [this] { _save(); }, true, m_form);
     m_saveButton->setObjectName(QStringLiteral("saveUserButton"));
     buttons->addWidget(m_saveButton);
-    form->addLayout(buttons);
-
-    if (user) {
-        m_nom->setText(user->firstName.value_or(QString()));
-        m_prenoms->setText(user->lastName.value_or(QString()));
-        m_identifiant->setText(user->username);
-    }
-    // Enter in any field saves, like the button (the form is checked first).
-    for (AppTextInput *field : {m_nom, m_prenoms, m_identifiant, m_password}) {
-        connect(field->lineEdit(), &QLineEdit::returnPressed, this, &OperatorsTab::_save);
-    }
-
-    m_formSlot->addWidget(m_form);
-    m_form->show();
-    m_newButton->hide();
-    _updateBusy();
-    m_nom->lineEdit()->setFocus();
+    return buttons;
 }
 
 void OperatorsTab::closeForm()

@@ -11,6 +11,7 @@
 
 class QComboBox;
 class QFrame;
+class QHBoxLayout;
 class QLabel;
 class QVBoxLayout;
 
@@ -45,6 +46,11 @@ public:
     bool isFormOpen() const { return m_form != nullptr; }
 
 private:
+    QHBoxLayout *_formTitleRow(bool editing);
+    QHBoxLayout *_formNamesRow();
+    QHBoxLayout *_formLoginRow();
+    AppTextInput *_formPasswordInput(bool editing);
+    QHBoxLayout *_formButtons(bool editing);
     void _save();
     void _showUsers();
     QWidget *_makeCard(const UserEntity &user);

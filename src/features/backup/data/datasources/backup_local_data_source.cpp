@@ -125,19 +125,6 @@ void copyWhole(sqlite3 *destination, sqlite3 *source)
     }
 }
 
-// Runs `action`; any error that is not already worded for the user becomes
-// one that says what failed, followed by the engine's or system's text.
-template <class Action> auto explained(const QString &what, Action &&action) -> decltype(action())
-{
-    try {
-        return action();
-    } catch (const LocalStorageException &) {
-        throw;
-    } catch (const std::exception &error) {
-        throw LocalStorageException(what + QStringLiteral(" : ") + storageErrorText(error), 500);
-    }
-}
-
 } // namespace
 
 BackupLocalDataSource::BackupLocalDataSource(std::shared_ptr<AppDatabase> database, std::shared_ptr<const Clock> clock,
@@ -205,7 +192,7 @@ void BackupLocalDataSource::_copyLiveInto(SQLite::Database &destination)
 
 void BackupLocalDataSource::_backupToLocked(const QString &destination, bool requireIntegrity)
 {
-    explained(QStringLiteral("La sauvegarde n'a pas pu être écrite"), [&] {
+    guardLocalStorage(QStringLiteral("La sauvegarde n'a pas pu être écrite"), [&] {
         if (sameFile(destination, m_database->connection()->filePath())) {
             fail(QStringLiteral("Choisissez un autre fichier que la base de données en service."), 400);
         }
@@ -587,7 +574,7 @@ BackupFileInfo BackupLocalDataSource::inspectBackup(const QString &path)
 {
     std::lock_guard lock(m_mutex);
     _clearLeftoversOnce();
-    return explained(QStringLiteral("La sauvegarde « %1 » n'a pas pu être lue").arg(displayName(path)), [&] {
+    return guardLocalStorage(QStringLiteral("La sauvegarde « %1 » n'a pas pu être lue").arg(displayName(path)), [&] {
         const BackupFileInfo info = _readOffered(path);
         removeStaging(_stageChecked(info));
         return info;
@@ -601,8 +588,9 @@ RestoreReport BackupLocalDataSource::restoreBackup(const QString &path)
     // Checked again, the file may have changed since it was offered; and
     // brought to the current schema in a private copy, so a file that fails
     // leaves the current data as it is.
-    const QString staged = explained(QStringLiteral("La sauvegarde « %1 » n'a pas pu être lue").arg(displayName(path)),
-                                     [&] { return _stageChecked(_readOffered(path)); });
+    const QString staged =
+        guardLocalStorage(QStringLiteral("La sauvegarde « %1 » n'a pas pu être lue").arg(displayName(path)),
+                          [&] { return _stageChecked(_readOffered(path)); });
     RestoreReport report;
     try {
         // The current data first, as it is (damaged or not: it may be all
@@ -622,7 +610,7 @@ RestoreReport BackupLocalDataSource::restoreBackup(const QString &path)
         // writes it as one transaction, so it is all or nothing (a restore
         // killed there is rolled back from the journal at the next opening),
         // and the connection stays open on the restored data.
-        explained(QStringLiteral("La restauration a échoué, la base actuelle n'a pas changé"), [&] {
+        guardLocalStorage(QStringLiteral("La restauration a échoué, la base actuelle n'a pas changé"), [&] {
             SQLite::Database stage(staged.toStdString(), SQLite::OPEN_READONLY);
             m_database->runInDatabaseThread(
                 [&](SQLite::Database &live) { copyWhole(live.getHandle(), stage.getHandle()); });

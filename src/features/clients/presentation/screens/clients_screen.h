@@ -19,8 +19,6 @@ public:
                   std::shared_ptr<UpdateFarmerCubit> updateFarmer, std::shared_ptr<DeleteFarmerCubit> deleteFarmer,
                   QWidget *parent = nullptr);
 
-    FarmersList *farmersList() const { return m_farmersList; }
-
 private:
     FarmersList *m_farmersList;
 };

@@ -11,14 +11,12 @@ struct UpdateCompanySettingsTag {};
 // Success carries the record, or nothing when none is stored.
 using GetCompanySettingsCubit =
     OperationCubit<GetCompanySettingsTag, std::optional<CompanySettingsEntity>, Unit, GetCompanySettingsUseCase>;
-using GetCompanySettingsInitial = GetCompanySettingsCubit::Initial;
 using GetCompanySettingsLoading = GetCompanySettingsCubit::Loading;
 using GetCompanySettingsSuccess = GetCompanySettingsCubit::Success;
 using GetCompanySettingsFailure = GetCompanySettingsCubit::Failed;
 
 using UpdateCompanySettingsCubit =
     OperationCubit<UpdateCompanySettingsTag, Unit, CompanySettingsEntity, UpdateCompanySettingsUseCase>;
-using UpdateCompanySettingsInitial = UpdateCompanySettingsCubit::Initial;
 using UpdateCompanySettingsLoading = UpdateCompanySettingsCubit::Loading;
 using UpdateCompanySettingsSuccess = UpdateCompanySettingsCubit::Success;
 using UpdateCompanySettingsFailed = UpdateCompanySettingsCubit::Failed;

@@ -34,9 +34,9 @@ QList<FarmerEntity> FarmerLocalDataSource::getFarmers()
     return guardLocalStorage([&] { return toEntities(m_database->getAllFarmers()); });
 }
 
-QList<FarmerEntity> FarmerLocalDataSource::searchFarmersByName(const QString &query)
+QList<FarmerEntity> FarmerLocalDataSource::searchFarmersByName(const FarmerSearch &search)
 {
-    return guardLocalStorage([&] { return toEntities(m_database->searchFarmersByName(query)); });
+    return guardLocalStorage([&] { return toEntities(m_database->searchFarmersByName(search.text, search.limit)); });
 }
 
 void FarmerLocalDataSource::createFarmer(const FarmerEntity &farmer)

@@ -13,7 +13,7 @@ public:
     FarmerLocalDataSource(std::shared_ptr<AppDatabase> database, std::shared_ptr<const Clock> clock);
 
     QList<FarmerEntity> getFarmers() override;
-    QList<FarmerEntity> searchFarmersByName(const QString &query) override;
+    QList<FarmerEntity> searchFarmersByName(const FarmerSearch &search) override;
     void createFarmer(const FarmerEntity &farmer) override;
     void updateFarmer(const FarmerEntity &farmer) override;
     void deleteFarmer(qint64 id) override;

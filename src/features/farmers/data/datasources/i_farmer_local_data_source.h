@@ -13,8 +13,9 @@ class IFarmerLocalDataSource {
 public:
     virtual ~IFarmerLocalDataSource() = default;
     virtual QList<FarmerEntity> getFarmers() = 0;
-    // Names matching LIKE '%query%' ("%" and "_" act as wildcards).
-    virtual QList<FarmerEntity> searchFarmersByName(const QString &query) = 0;
+    // Names matching LIKE '%text%' ("%" and "_" act as wildcards), at most
+    // `search.limit` of them when it is positive.
+    virtual QList<FarmerEntity> searchFarmersByName(const FarmerSearch &search) = 0;
     virtual void createFarmer(const FarmerEntity &farmer) = 0;
     // 400 "Farmer ID is required for update" without id.
     virtual void updateFarmer(const FarmerEntity &farmer) = 0;

@@ -14,9 +14,9 @@ Result<QList<FarmerEntity>> FarmerRepository::getFarmers()
     return BaseRepoMixin::handler([&] { return m_dataSource->getFarmers(); });
 }
 
-Result<QList<FarmerEntity>> FarmerRepository::searchFarmersByName(const QString &query)
+Result<QList<FarmerEntity>> FarmerRepository::searchFarmersByName(const FarmerSearch &search)
 {
-    return BaseRepoMixin::handler([&] { return m_dataSource->searchFarmersByName(query); });
+    return BaseRepoMixin::handler([&] { return m_dataSource->searchFarmersByName(search); });
 }
 
 Result<Unit> FarmerRepository::createFarmer(const FarmerEntity &farmer)

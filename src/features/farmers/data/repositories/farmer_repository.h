@@ -14,7 +14,7 @@ public:
     explicit FarmerRepository(std::shared_ptr<IFarmerLocalDataSource> dataSource);
 
     Result<QList<FarmerEntity>> getFarmers() override;
-    Result<QList<FarmerEntity>> searchFarmersByName(const QString &query) override;
+    Result<QList<FarmerEntity>> searchFarmersByName(const FarmerSearch &search) override;
     Result<Unit> createFarmer(const FarmerEntity &farmer) override;
     Result<Unit> updateFarmer(const FarmerEntity &farmer) override;
     Result<Unit> deleteFarmer(const qint64 &id) override;

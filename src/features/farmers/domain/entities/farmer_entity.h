@@ -21,4 +21,14 @@ struct FarmerEntity {
     bool operator==(const FarmerEntity &) const = default;
 };
 
+// A search of farmers by name: every farmer whose name contains `text` (SQL
+// LIKE '%text%'), in table order, at most `limit` of them when `limit` is
+// positive. A plain text converts to an unlimited search.
+struct FarmerSearch {
+    FarmerSearch(QString searchText, int maximum = 0) : text(std::move(searchText)), limit(maximum) {}
+
+    QString text;
+    int limit = 0;
+};
+
 } // namespace tarvola

@@ -13,7 +13,7 @@ class IFarmerRepository {
 public:
     virtual ~IFarmerRepository() = default;
     virtual Result<QList<FarmerEntity>> getFarmers() = 0;
-    virtual Result<QList<FarmerEntity>> searchFarmersByName(const QString &query) = 0;
+    virtual Result<QList<FarmerEntity>> searchFarmersByName(const FarmerSearch &search) = 0;
     virtual Result<Unit> createFarmer(const FarmerEntity &farmer) = 0;
     virtual Result<Unit> updateFarmer(const FarmerEntity &farmer) = 0;
     virtual Result<Unit> deleteFarmer(const qint64 &id) = 0;

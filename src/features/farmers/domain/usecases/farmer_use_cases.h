@@ -7,8 +7,8 @@ namespace tarvola {
 
 using GetFarmersUseCase =
     RepositoryQueryUseCase<IFarmerRepository, QList<FarmerEntity>, &IFarmerRepository::getFarmers>;
-using SearchFarmersUseCase =
-    RepositoryCommandUseCase<IFarmerRepository, QList<FarmerEntity>, QString, &IFarmerRepository::searchFarmersByName>;
+using SearchFarmersUseCase = RepositoryCommandUseCase<IFarmerRepository, QList<FarmerEntity>, FarmerSearch,
+                                                      &IFarmerRepository::searchFarmersByName>;
 using CreateFarmerUseCase =
     RepositoryCommandUseCase<IFarmerRepository, Unit, FarmerEntity, &IFarmerRepository::createFarmer>;
 using UpdateFarmerUseCase =

@@ -38,7 +38,4 @@ private:
     QTabWidget *m_tabs;
 };
 
-// The name the rest of the system knows the tabbed settings screen by.
-using ParametragesTabBar = ParametragesScreen;
-
 } // namespace tarvola

@@ -23,6 +23,9 @@
 #include <QStackedLayout>
 #include <QToolButton>
 
+#include <algorithm>
+#include <utility>
+
 namespace tarvola {
 
 namespace {
@@ -109,6 +112,15 @@ NewWeighingForm::NewWeighingForm(const PeseeDependencies &dependencies, std::fun
     m_search->installEventFilter(this);
     m_results->hide();
     form->addWidget(m_results);
+    m_moreResults = new QLabel(QStringLiteral("Seuls les %1 premiers clients trouvés sont affichés : précisez la "
+                                              "recherche")
+                                   .arg(kShownFarmerMatches),
+                               m_form);
+    m_moreResults->setObjectName(QStringLiteral("moreFarmerResults"));
+    m_moreResults->setTextFormat(Qt::PlainText);
+    m_moreResults->setWordWrap(true);
+    m_moreResults->hide();
+    form->addWidget(m_moreResults);
     m_selectedFarmerRow = new QWidget(m_form);
     auto *selectedLayout = new QHBoxLayout(m_selectedFarmerRow);
     m_selectedFarmerName = dataLabel(QString(), m_selectedFarmerRow);
@@ -239,8 +251,18 @@ NewWeighingForm::~NewWeighingForm()
 
 bool NewWeighingForm::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_search && event->type() == QEvent::KeyPress && m_results->isVisible() && m_results->count() > 0) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
+    if (watched != m_search || event->type() != QEvent::KeyPress) {
+        return QWidget::eventFilter(watched, event);
+    }
+    const int key = static_cast<QKeyEvent *>(event)->key();
+    const bool pick = key == Qt::Key_Down || key == Qt::Key_Return || key == Qt::Key_Enter;
+    if (pick && m_answeredGeneration != m_searchGeneration) {
+        // The list on view answers an earlier text: Down and Enter wait for
+        // the answer to the text in the box, then act on it.
+        m_pendingKeys << key;
+        return true;
+    }
+    if (m_results->isVisible() && m_results->count() > 0) {
         if (key == Qt::Key_Down) {
             m_results->setFocus(Qt::TabFocusReason);
             m_results->setCurrentRow(0);
@@ -253,6 +275,27 @@ bool NewWeighingForm::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void NewWeighingForm::_replayPendingKeys()
+{
+    const QList<int> keys = std::exchange(m_pendingKeys, {});
+    bool inList = false;
+    for (const int key : keys) {
+        if (!m_results->isVisible() || m_results->count() == 0) {
+            return;
+        }
+        if (key == Qt::Key_Down) {
+            m_results->setFocus(Qt::TabFocusReason);
+            m_results->setCurrentRow(inList ? std::min(m_results->currentRow() + 1, m_results->count() - 1) : 0);
+            inList = true;
+        } else if (inList || m_results->count() == 1) {
+            // Enter in the list picks the current row; in the search box
+            // only a single match.
+            emit m_results->itemActivated(inList ? m_results->currentItem() : m_results->item(0));
+            return;
+        }
+    }
 }
 
 bool NewWeighingForm::hasUnsavedInput() const
@@ -325,49 +368,56 @@ void NewWeighingForm::_updateTabOrder()
 void NewWeighingForm::_search(const QString &text)
 {
     const quint64 generation = ++m_searchGeneration;
+    m_pendingKeys.clear();
     if (text.size() < 2) {
-        m_results->clear();
-        m_farmerResults.clear();
-        m_results->hide();
+        _showFarmerResults({});
+        m_answeredGeneration = generation;
         m_searching->hide();
         return;
     }
     m_searching->show();
     auto useCase = m_dependencies.searchFarmers;
+    // One more than is shown, to tell that there are more; the rows are read
+    // and mapped on a worker, so a station with many farmers does not freeze.
     runThenDeliver(
-        this, [useCase, text] { return useCase->call(text); },
+        this, [useCase, text] { return useCase->call(FarmerSearch(text, kShownFarmerMatches + 1)); },
         [this, generation](const Result<QList<FarmerEntity>> &result) {
-            // Each answer replaces the list when it arrives; the flag follows
-            // the latest search.
-            if (generation == m_searchGeneration) {
-                m_searching->hide();
+            if (generation != m_searchGeneration) {
+                // An earlier text's answer: the list keeps answering the text
+                // in the box (Down and Enter act on what it shows).
+                return;
             }
-            m_results->clear();
-            if (result && !m_farmer) {
-                for (const auto &farmer : *result) {
-                    auto *item = new QListWidgetItem(farmer.name, m_results);
-                    item->setData(FarmerResultDelegate::PhoneRole, farmer.phone.value_or(QString()));
-                    item->setData(Qt::AccessibleTextRole,
-                                  farmer.phone ? farmer.name + QStringLiteral(", ") + *farmer.phone : farmer.name);
-                }
-                m_farmerResults = *result;
-            } else {
-                m_farmerResults.clear();
-            }
-            m_results->setVisible(m_results->count() > 0 && !m_farmer);
+            m_answeredGeneration = generation;
+            m_searching->hide();
+            _showFarmerResults(result && !m_farmer ? *result : QList<FarmerEntity>{});
+            _replayPendingKeys();
         });
+}
+
+void NewWeighingForm::_showFarmerResults(const QList<FarmerEntity> &found)
+{
+    m_results->clear();
+    m_farmerResults = found.mid(0, kShownFarmerMatches);
+    for (const auto &farmer : std::as_const(m_farmerResults)) {
+        auto *item = new QListWidgetItem(farmer.name, m_results);
+        item->setData(FarmerResultDelegate::PhoneRole, farmer.phone.value_or(QString()));
+        item->setData(Qt::AccessibleTextRole,
+                      farmer.phone ? farmer.name + QStringLiteral(", ") + *farmer.phone : farmer.name);
+    }
+    m_results->setVisible(m_results->count() > 0 && !m_farmer);
+    m_moreResults->setVisible(found.size() > kShownFarmerMatches && !m_farmer);
 }
 
 void NewWeighingForm::_selectFarmer(const FarmerEntity &farmer)
 {
     m_farmer = farmer;
-    m_results->clear();
-    m_results->hide();
+    _showFarmerResults({});
     {
         const QSignalBlocker blocker(m_search);
         m_search->clear();
     }
-    ++m_searchGeneration;
+    m_answeredGeneration = ++m_searchGeneration;
+    m_pendingKeys.clear();
     m_searching->hide();
     m_search->hide();
     m_selectedFarmerName->setText(farmer.name);

@@ -32,6 +32,8 @@ public:
     ~NewWeighingForm() override;
 
     static const QList<double> &refractionChoices();
+    // The farmer search shows at most this many matches (the first ones).
+    static constexpr int kShownFarmerMatches = 50;
 
     // True once the operator chose or typed anything, or captured a weight.
     bool hasUnsavedInput() const;
@@ -43,6 +45,8 @@ private:
     void _onFields(const WeighingFormFieldsState &state);
     void _layOutFields();
     void _search(const QString &text);
+    void _showFarmerResults(const QList<FarmerEntity> &found);
+    void _replayPendingKeys();
     void _selectFarmer(const FarmerEntity &farmer);
     void _clearFarmer();
     void _submit();
@@ -64,7 +68,11 @@ private:
     QList<WeighingContainerEntity> m_containerList;
     std::optional<FarmerEntity> m_farmer;
     QList<FarmerEntity> m_farmerResults;
+    // The newest search, and the one whose answer the list shows: Down and
+    // Enter typed in between wait in m_pendingKeys.
     quint64 m_searchGeneration = 0;
+    quint64 m_answeredGeneration = 0;
+    QList<int> m_pendingKeys;
 
     QStackedLayout *m_root;
     QStackedLayout *m_leftStack;
@@ -72,6 +80,7 @@ private:
     QLineEdit *m_search;
     LoadingWidget *m_searching;
     QListWidget *m_results;
+    QLabel *m_moreResults;
     QWidget *m_selectedFarmerRow;
     QLabel *m_selectedFarmerName;
     QComboBox *m_productChoice;

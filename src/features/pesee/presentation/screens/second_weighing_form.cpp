@@ -51,23 +51,35 @@ SecondWeighingForm::SecondWeighingForm(const PeseeDependencies &dependencies, We
     auto *columnsLayout = new QHBoxLayout(columns);
     m_root->addWidget(columns);
 
-    // Details of the first weighing.
-    auto *scroll = new QScrollArea(columns);
+    columnsLayout->addWidget(_makeDetails(columns), 3);
+    m_weight = new WeightCaptureSection(dependencies.weightCubit, glossary::secondWeighing(), columns);
+    columnsLayout->addWidget(m_weight, 2);
+    m_weight->actionsLayout()->addWidget(_makeResultBand());
+    _addActions();
+    connect(m_weight, &WeightCaptureSection::capturedWeightChanged, this, &SecondWeighingForm::_updateResult);
+    _updateResult();
+
+    m_complete->listen(this, [this](const CompleteWeighingState &state) { _onCompleteState(state); });
+    m_fieldsCubit->listen(this, [this](const WeighingFormFieldsState &state) { _onFields(state); });
+    m_fieldsCubit->loadFields();
+}
+
+// The form's sections: the first weighing's details at the left, the
+// weight, the result and the actions at the right, built in this order.
+
+// The details of the first weighing, scrolling: its code, the fixed rows,
+// the rows of the form's fields (filled once they are read), the first
+// weight and date.
+QScrollArea *SecondWeighingForm::_makeDetails(QWidget *parent)
+{
+    auto *scroll = new QScrollArea(parent);
     scroll->setFocusPolicy(Qt::NoFocus); // its fields take the focus, not the frame
     scroll->setWidgetResizable(true);
     auto *details = new QWidget(scroll);
     auto *detailsLayout = new QVBoxLayout(details);
     scroll->setWidget(details);
-    columnsLayout->addWidget(scroll, 3);
 
-    auto *banner = new QWidget(details);
-    banner->setProperty("role", QStringLiteral("band"));
-    auto *bannerLayout = new QVBoxLayout(banner);
-    bannerLayout->addWidget(new QLabel(QStringLiteral("Pesée en cours"), banner));
-    auto *code = valueLabel(m_weighing.weighingCode, banner, QStringLiteral("weighingCodeLabel"));
-    code->setProperty("role", QStringLiteral("value"));
-    bannerLayout->addWidget(code);
-    detailsLayout->addWidget(banner);
+    detailsLayout->addWidget(_makeBanner(details));
 
     auto *heading = new QLabel(QStringLiteral("Détails de la pesée"), details);
     heading->setProperty("role", QStringLiteral("title"));
@@ -82,7 +94,28 @@ SecondWeighingForm::SecondWeighingForm(const PeseeDependencies &dependencies, We
     m_fieldRows = new QFormLayout;
     detailsLayout->addLayout(m_fieldRows);
 
-    auto *firstBox = new QWidget(details);
+    detailsLayout->addWidget(_makeFirstWeighingBox(details));
+    detailsLayout->addStretch();
+    return scroll;
+}
+
+// "Pesée en cours" over the weighing's code.
+QWidget *SecondWeighingForm::_makeBanner(QWidget *parent)
+{
+    auto *banner = new QWidget(parent);
+    banner->setProperty("role", QStringLiteral("band"));
+    auto *bannerLayout = new QVBoxLayout(banner);
+    bannerLayout->addWidget(new QLabel(QStringLiteral("Pesée en cours"), banner));
+    auto *code = valueLabel(m_weighing.weighingCode, banner, QStringLiteral("weighingCodeLabel"));
+    code->setProperty("role", QStringLiteral("value"));
+    bannerLayout->addWidget(code);
+    return banner;
+}
+
+// The first weighing's weight and date.
+QWidget *SecondWeighingForm::_makeFirstWeighingBox(QWidget *parent)
+{
+    auto *firstBox = new QWidget(parent);
     firstBox->setProperty("role", QStringLiteral("panel"));
     auto *firstLayout = new QHBoxLayout(firstBox);
     auto *firstTitle = new QLabel(glossary::firstWeighing(), firstBox);
@@ -93,12 +126,12 @@ SecondWeighingForm::SecondWeighingForm(const PeseeDependencies &dependencies, We
                                           ? m_weighing.weighingDate1->toString(QStringLiteral("dd/MM/yyyy HH:mm"))
                                           : QStringLiteral("-"),
                                       firstBox, "firstDateValue"));
-    detailsLayout->addWidget(firstBox);
-    detailsLayout->addStretch();
+    return firstBox;
+}
 
-    // Weight section.
-    m_weight = new WeightCaptureSection(dependencies.weightCubit, glossary::secondWeighing(), columns);
-    columnsLayout->addWidget(m_weight, 2);
+// "POIDS NET", the refracted weight and the amount, under the weight.
+QWidget *SecondWeighingForm::_makeResultBand()
+{
     auto *result = new QWidget(m_weight);
     result->setProperty("role", QStringLiteral("band"));
     auto *resultLayout = new QVBoxLayout(result);
@@ -113,7 +146,12 @@ SecondWeighingForm::SecondWeighingForm(const PeseeDependencies &dependencies, We
     m_amount = valueLabel(QString(), result, QStringLiteral("amountValue"));
     m_amount->setProperty("role", QStringLiteral("strong"));
     resultLayout->addWidget(m_amount);
-    m_weight->actionsLayout()->addWidget(result);
+    return result;
+}
+
+// "Terminer la pesée" with its busy ring, and the way back to the list.
+void SecondWeighingForm::_addActions()
+{
     auto *finishRow = new QHBoxLayout;
     m_finish = new AppValidationButton(
         QStringLiteral("Terminer la pesée"), [this] { _submit(); }, true, m_weight);
@@ -130,12 +168,6 @@ SecondWeighingForm::SecondWeighingForm(const PeseeDependencies &dependencies, We
     back->setFlat(true);
     connect(back, &QPushButton::clicked, this, [this] { m_onBack(); });
     m_weight->actionsLayout()->addWidget(back);
-    connect(m_weight, &WeightCaptureSection::capturedWeightChanged, this, &SecondWeighingForm::_updateResult);
-    _updateResult();
-
-    m_complete->listen(this, [this](const CompleteWeighingState &state) { _onCompleteState(state); });
-    m_fieldsCubit->listen(this, [this](const WeighingFormFieldsState &state) { _onFields(state); });
-    m_fieldsCubit->loadFields();
 }
 
 SecondWeighingForm::~SecondWeighingForm()

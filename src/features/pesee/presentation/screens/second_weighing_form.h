@@ -7,6 +7,7 @@
 
 class QFormLayout;
 class QLabel;
+class QScrollArea;
 class QStackedLayout;
 
 namespace tarvola {
@@ -34,6 +35,11 @@ public:
     bool hasUnsavedInput() const;
 
 private:
+    QScrollArea *_makeDetails(QWidget *parent);
+    QWidget *_makeBanner(QWidget *parent);
+    QWidget *_makeFirstWeighingBox(QWidget *parent);
+    QWidget *_makeResultBand();
+    void _addActions();
     void _onFields(const WeighingFormFieldsState &state);
     void _layOutDetails();
     void _updateResult();

@@ -29,7 +29,6 @@ public:
     std::optional<double> capturedWeight() const { return m_captured; }
     // Where a form puts its own actions, under the panel.
     QVBoxLayout *actionsLayout() const { return m_actions; }
-    QPushButton *resetButton() const { return m_reset; }
 
     static QString resetCaption() { return QStringLiteral("Reprendre la lecture"); }
 

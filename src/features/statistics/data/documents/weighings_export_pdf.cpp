@@ -23,11 +23,11 @@ namespace {
 // except for the brand green).
 struct DocumentColours {
     static constexpr QColor brand = AppTheme::success;
-    static constexpr QColor text{0x00, 0x00, 0x00};
-    static constexpr QColor filterTitle{0x61, 0x61, 0x61};
-    static constexpr QColor caption{0x75, 0x75, 0x75};
-    static constexpr QColor summaryFill{0xE8, 0xF5, 0xE9};
-    static constexpr QColor headerText{0xFF, 0xFF, 0xFF};
+    static constexpr QColor text = AppTheme::black;
+    static constexpr QColor filterTitle = AppTheme::tabText;
+    static constexpr QColor caption = AppTheme::secondaryText;
+    static constexpr QColor summaryFill = AppTheme::primarySoft;
+    static constexpr QColor headerText = AppTheme::white;
 };
 
 // Sizes in points.

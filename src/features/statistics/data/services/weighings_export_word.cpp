@@ -1,5 +1,6 @@
 #include "features/statistics/data/services/weighings_export_word.h"
 
+#include "core/constants/app_colours.h"
 #include "features/statistics/domain/entities/weighings_filter.h"
 
 #include <algorithm>
@@ -15,27 +16,28 @@ namespace {
 // page-wide table whose columns have widths, so that no column is squeezed
 // to one character. The document begins with a table: LibreOffice, opening
 // HTML without a window, drops a first paragraph and leaves its page blank.
+// Its colours are written "@name" from the application's colour table.
 constexpr const char *kHead[] = {
     "<html>",
     "<head>",
     "<meta charset=\"UTF-8\">",
     "<style>",
     "body { font-family: Arial, sans-serif; margin: 0; }",
-    ".heading { width: 100%; border-bottom: 2px solid #2e7d32; margin-bottom: 8px; }",
-    ".brand { color: #2e7d32; font-size: 20px; font-weight: bold; }",
-    ".list-title { color: #333; font-size: 16px; font-weight: bold; text-align: right; }",
-    ".filters { color: #666; font-size: 12px; margin-bottom: 12px; }",
-    ".summary { width: 100%; background: #e8f5e9; margin-bottom: 12px; }",
+    ".heading { width: 100%; border-bottom: 2px solid @success; margin-bottom: 8px; }",
+    ".brand { color: @success; font-size: 20px; font-weight: bold; }",
+    ".list-title { color: @documentTitle; font-size: 16px; font-weight: bold; text-align: right; }",
+    ".filters { color: @documentMutedText; font-size: 12px; margin-bottom: 12px; }",
+    ".summary { width: 100%; background: @primarySoft; margin-bottom: 12px; }",
     ".summary-item { text-align: center; padding: 6px; }",
-    ".summary-value { font-size: 18px; font-weight: bold; color: #2e7d32; }",
-    ".summary-label { font-size: 11px; color: #666; }",
+    ".summary-value { font-size: 18px; font-weight: bold; color: @success; }",
+    ".summary-label { font-size: 11px; color: @documentMutedText; }",
     ".list { width: 100%; border-collapse: collapse; }",
-    "th { background: #2e7d32; color: white; padding: 4px; text-align: left; font-size: 12px; }",
-    "td { border-bottom: 1px solid #ddd; padding: 4px; font-size: 11px; }",
-    ".status-completed { color: #2e7d32; }",
-    ".status-pending { color: #f57c00; }",
-    ".status-cancelled { color: #d32f2f; }",
-    ".footer { margin-top: 16px; font-size: 10px; color: #999; text-align: right; }",
+    "th { background: @success; color: white; padding: 4px; text-align: left; font-size: 12px; }",
+    "td { border-bottom: 1px solid @documentRule; padding: 4px; font-size: 11px; }",
+    ".status-completed { color: @success; }",
+    ".status-pending { color: @documentPending; }",
+    ".status-cancelled { color: @documentCancelled; }",
+    ".footer { margin-top: 16px; font-size: 10px; color: @documentFooter; text-align: right; }",
     "</style>",
     "</head>",
     "<body>",
@@ -123,7 +125,7 @@ std::optional<QString> writeWeighingsWordDocument(QIODevice &device, const Weigh
 {
     LineWriter out(device);
     for (const char *line : kHead) {
-        out.line(line);
+        out.line(AppColours::fill(QString::fromUtf8(line), &Rgb::cssHex));
     }
     const QStringList items = exportFilterItems(filter, QStringLiteral(" "));
     if (!items.isEmpty()) {

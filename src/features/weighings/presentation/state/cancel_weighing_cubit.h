@@ -8,7 +8,6 @@ namespace tarvola {
 // Voids one pending weighing: Loading, then Success or Failure.
 struct CancelWeighingTag {};
 using CancelWeighingCubit = OperationCubit<CancelWeighingTag, Unit, CancelWeighingParams, CancelWeighingUseCase>;
-using CancelWeighingInitial = CancelWeighingCubit::Initial;
 using CancelWeighingLoading = CancelWeighingCubit::Loading;
 using CancelWeighingSuccess = CancelWeighingCubit::Success;
 using CancelWeighingFailure = CancelWeighingCubit::Failed;

@@ -9,7 +9,6 @@ namespace tarvola {
 struct GetPendingWeighingsTag {};
 using GetPendingWeighingsCubit =
     OperationCubit<GetPendingWeighingsTag, QList<WeighingEntity>, std::optional<qint64>, GetPendingWeighingsUseCase>;
-using GetPendingWeighingsInitial = GetPendingWeighingsCubit::Initial;
 using GetPendingWeighingsLoading = GetPendingWeighingsCubit::Loading;
 using GetPendingWeighingsSuccess = GetPendingWeighingsCubit::Success;
 using GetPendingWeighingsFailure = GetPendingWeighingsCubit::Failed;
