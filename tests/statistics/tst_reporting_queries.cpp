@@ -144,8 +144,8 @@ private:
 // midnight itself, the days the clocks change in the test's zone.
 QList<QDateTime> interestingNows()
 {
-    return {QDateTime(QDate(2024, 3, 15), QTime(10, 0)),     QDateTime(QDate(2024, 3, 18), QTime(0, 0)),
-            QDateTime(QDate(2024, 4, 1), QTime(8, 30)),      QDateTime(QDate(2024, 3, 31), QTime(3, 30)),
+    return {QDateTime(QDate(2024, 3, 15), QTime(10, 0)),       QDateTime(QDate(2024, 3, 18), QTime(0, 0)),
+            QDateTime(QDate(2024, 4, 1), QTime(8, 30)),        QDateTime(QDate(2024, 3, 31), QTime(3, 30)),
             QDateTime(QDate(2024, 10, 27), QTime(23, 59, 59)), QDateTime(QDate(2024, 11, 4), QTime(12, 0)),
             QDateTime(QDate(2025, 1, 1), QTime(0, 0, 1))};
 }
@@ -202,8 +202,8 @@ private slots:
             StatisticsLocalDataSource statistics(test->database);
             HomeLocalDataSource home(test->database);
             for (const std::optional<qint64> &scope :
-                 {std::optional<qint64>(), std::optional<qint64>(1), std::optional<qint64>(2),
-                  std::optional<qint64>(3), std::optional<qint64>(42)}) {
+                 {std::optional<qint64>(), std::optional<qint64>(1), std::optional<qint64>(2), std::optional<qint64>(3),
+                  std::optional<qint64>(42)}) {
                 const QList<WeighingEntity> records = weighings.getAllWeighings(scope);
                 const QString where = QStringLiteral("seed %1, now %2, user %3")
                                           .arg(seed)
@@ -212,9 +212,8 @@ private slots:
 
                 const StatisticsEntity expected = computeStatistics(records, now);
                 const StatisticsEntity actual = statistics.getStatistics(scope, now);
-                QVERIFY2(actual == expected,
-                         qPrintable(where + QStringLiteral("\n sql: ") + describe(actual) +
-                                    QStringLiteral("\n ref: ") + describe(expected)));
+                QVERIFY2(actual == expected, qPrintable(where + QStringLiteral("\n sql: ") + describe(actual) +
+                                                        QStringLiteral("\n ref: ") + describe(expected)));
 
                 const HomeSummary expectedHome = summarizeHome(records, now);
                 const HomeSummary actualHome = home.getSummary(scope, now);
@@ -252,8 +251,8 @@ private slots:
         // only two indexes may be read from their start: the one of the
         // weighings in progress (a few rows whatever the table's size) and
         // the list's order, whose pages stop after their number of rows.
-        const QRegularExpression wholeRead(QStringLiteral(
-            "SCAN w(?! USING (COVERING )?INDEX (weighings_pending|weighings_reference_date)\\b)"));
+        const QRegularExpression wholeRead(
+            QStringLiteral("SCAN w(?! USING (COVERING )?INDEX (weighings_pending|weighings_reference_date)\\b)"));
         for (const QString &plan : plans) {
             QVERIFY2(!plan.contains(wholeRead), qPrintable(plan));
             QVERIFY2(plan.contains(QStringLiteral("INDEX weighings_")), qPrintable(plan));

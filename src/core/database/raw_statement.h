@@ -79,12 +79,10 @@ private:
     sqlite3_stmt *m_statement = nullptr;
 };
 
-
 // SELECT of weighing rows with the names their ids point at; `conditions`
 // on the alias w, joined with AND; `orderBy` the ORDER BY clause's text
 // (table order by default, as the plain reads give it).
-QString weighingsWithNamesSql(const QStringList &conditions,
-                              const QString &orderBy = QStringLiteral("w.\"id\""));
+QString weighingsWithNamesSql(const QStringList &conditions, const QString &orderBy = QStringLiteral("w.\"id\""));
 
 // The row of a statement made by weighingsWithNamesSql.
 AppDatabase::WeighingWithNames readWeighingWithNames(sqlite3_stmt *statement);

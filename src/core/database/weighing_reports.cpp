@@ -274,9 +274,9 @@ QList<NamedTotal> heaviestByName(SQLite::Database &database, NameSource source, 
     }
     QList<NamedTotal> totals;
     while (statement.step()) {
-        totals.append(NamedTotal{readField<QString>(statement.handle(), 0),
-                                 NetTotal{sqlite3_column_int64(statement.handle(), 2),
-                                          sqlite3_column_double(statement.handle(), 1)}});
+        totals.append(NamedTotal{
+            readField<QString>(statement.handle(), 0),
+            NetTotal{sqlite3_column_int64(statement.handle(), 2), sqlite3_column_double(statement.handle(), 1)}});
     }
     return totals;
 }
@@ -399,9 +399,9 @@ QStringList hotQueriesSql(bool withUser)
 
 void registerFunctions(SQLite::Database &database)
 {
-    const int status = sqlite3_create_function_v2(database.getHandle(), "tarvola_lower", 1,
-                                                  SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, lowerFunction, nullptr,
-                                                  nullptr, nullptr);
+    const int status =
+        sqlite3_create_function_v2(database.getHandle(), "tarvola_lower", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                                   nullptr, lowerFunction, nullptr, nullptr, nullptr);
     if (status != SQLITE_OK) {
         throw SQLite::Exception(database.getHandle(), status);
     }

@@ -50,13 +50,11 @@ struct CompletedFigures {
     qint64 refractionCount = 0;
     double refractionSum = 0.0;
 };
-CompletedFigures completedFigures(SQLite::Database &database, std::optional<qint64> userId,
-                                  const QList<qint64> &since);
+CompletedFigures completedFigures(SQLite::Database &database, std::optional<qint64> userId, const QList<qint64> &since);
 
 // Completed weighings by second-weighing day: for bounds b0 < b1 < … < bn
 // (seconds), n totals, the i-th over [b(i), b(i+1)).
-QList<NetTotal> completedBetween(SQLite::Database &database, std::optional<qint64> userId,
-                                 const QList<qint64> &bounds);
+QList<NetTotal> completedBetween(SQLite::Database &database, std::optional<qint64> userId, const QList<qint64> &bounds);
 
 // The completed weighings grouped by their product's (or farmer's) name, a
 // missing or empty name (no id, an id that no longer exists, an empty
@@ -67,8 +65,8 @@ struct NamedTotal {
     NetTotal total;
     bool operator==(const NamedTotal &) const = default;
 };
-QList<NamedTotal> heaviestByName(SQLite::Database &database, NameSource source, std::optional<qint64> userId,
-                                 int limit, const QString &unnamed);
+QList<NamedTotal> heaviestByName(SQLite::Database &database, NameSource source, std::optional<qint64> userId, int limit,
+                                 const QString &unnamed);
 
 // Distinct non-empty product names of the completed weighings whose second
 // weighing is at or after `since`.

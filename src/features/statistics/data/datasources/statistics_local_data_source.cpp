@@ -35,10 +35,10 @@ StatisticsEntity StatisticsLocalDataSource::getStatistics(std::optional<qint64> 
             const qint64 cancelled = reports::countWithStatus(raw, reports::StatusClass::cancelled, userId);
             const reports::CompletedFigures completed = reports::completedFigures(raw, userId, periods);
             const QList<reports::NetTotal> days = reports::completedBetween(raw, userId, chartBounds);
-            const auto products = reports::heaviestByName(raw, reports::NameSource::product, userId,
-                                                          kStatisticsTopSize, kUnspecifiedName);
-            const auto farmers = reports::heaviestByName(raw, reports::NameSource::farmer, userId,
-                                                         kStatisticsTopSize, kUnspecifiedName);
+            const auto products = reports::heaviestByName(raw, reports::NameSource::product, userId, kStatisticsTopSize,
+                                                          kUnspecifiedName);
+            const auto farmers =
+                reports::heaviestByName(raw, reports::NameSource::farmer, userId, kStatisticsTopSize, kUnspecifiedName);
             snapshot.commit();
 
             StatisticsEntity stats;
