@@ -8,9 +8,9 @@
 #include "core/common/widgets/working_area.h"
 #include "core/constants/glossary.h"
 #include "core/utils/async.h"
-#include "features/parametrages/domain/entities/standard_weighing_fields.h"
 #include "features/pesee/presentation/screens/farmer_result_delegate.h"
 #include "features/pesee/presentation/screens/weight_capture_section.h"
+#include "features/pesee/presentation/state/new_weighing_input.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -48,11 +48,6 @@ QString containerEntry(const WeighingContainerEntity &container)
     return container.name + QStringLiteral(" (Tare: ") + QString::number(container.tareWeight, 'f', 1) +
            QStringLiteral(" kg)");
 }
-
-std::optional<QString> textOrNone(const QString &text)
-{
-    return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
-}
 } // namespace
 
 const QList<double> &NewWeighingForm::refractionChoices()
@@ -76,8 +71,18 @@ NewWeighingForm::NewWeighingForm(const PeseeDependencies &dependencies, std::fun
     auto *columnsLayout = new QHBoxLayout(columns);
     m_root->addWidget(columns);
 
-    // Left column: the form, or a progress indicator while no field arrived.
-    auto *left = new QWidget(columns);
+    columnsLayout->addWidget(_makeFormColumn(columns), 3);
+    columnsLayout->addWidget(_makeWeightColumn(columns), 2);
+    _followHolders();
+}
+
+// The form's sections, built in this order (the order of the keyboard's
+// walk through the form).
+
+// The left column: the form, or a progress indicator while no field arrived.
+QWidget *NewWeighingForm::_makeFormColumn(QWidget *parent)
+{
+    auto *left = new QWidget(parent);
     m_leftStack = new QStackedLayout(left);
     m_leftStack->addWidget(new LoadingWidget(AppTheme::primary, left));
     auto *scroll = new QScrollArea(left);
@@ -87,9 +92,18 @@ NewWeighingForm::NewWeighingForm(const PeseeDependencies &dependencies, std::fun
     auto *form = new QVBoxLayout(m_form);
     scroll->setWidget(m_form);
     m_leftStack->addWidget(scroll);
-    columnsLayout->addWidget(left, 3);
 
-    // Client
+    _addFarmerSection(form);
+    _addProductSection(form);
+    _addFieldSections(form);
+    _addRefractionSection(form);
+    return left;
+}
+
+// The farmer: the search box, its results (Down goes into them, Enter or a
+// click picks one) and the chosen farmer with the button that clears the choice.
+void NewWeighingForm::_addFarmerSection(QVBoxLayout *form)
+{
     form->addWidget(sectionTitle(glossary::client(), m_form));
     auto *searchRow = new QHBoxLayout;
     m_search = new QLineEdit(m_form);
@@ -146,8 +160,11 @@ NewWeighingForm::NewWeighingForm(const PeseeDependencies &dependencies, std::fun
     connect(m_results, &QListWidget::itemClicked, this, chooseResult);
     connect(m_results, &QListWidget::itemActivated, this, chooseResult);
     connect(clearFarmer, &QToolButton::clicked, this, &NewWeighingForm::_clearFarmer);
+}
 
-    // Produit
+// The product and the container, each chosen from its list.
+void NewWeighingForm::_addProductSection(QVBoxLayout *form)
+{
     form->addWidget(sectionTitle(QStringLiteral("Produit"), m_form));
     m_productChoice = new QComboBox(m_form);
     m_productChoice->setObjectName(QStringLiteral("productChoice"));
@@ -159,8 +176,11 @@ NewWeighingForm::NewWeighingForm(const PeseeDependencies &dependencies, std::fun
     m_containerChoice->setPlaceholderText(QStringLiteral("Sélectionner un contenant"));
     m_containerChoice->setAccessibleName(QStringLiteral("Sélectionner un contenant"));
     form->addWidget(m_containerChoice);
+}
 
-    // Configured fields
+// The configured fields, in two sections laid out once the fields are read.
+void NewWeighingForm::_addFieldSections(QVBoxLayout *form)
+{
     m_specificSection = new QWidget(m_form);
     auto *specific = new QVBoxLayout(m_specificSection);
     specific->setContentsMargins(0, 0, 0, 0);
@@ -175,8 +195,11 @@ NewWeighingForm::NewWeighingForm(const PeseeDependencies &dependencies, std::fun
     m_additionalGrid = new QGridLayout;
     additional->addLayout(m_additionalGrid);
     form->addWidget(m_additionalSection);
+}
 
-    // Réfraction
+// The refraction, chosen among refractionChoices(), none at first.
+void NewWeighingForm::_addRefractionSection(QVBoxLayout *form)
+{
     form->addWidget(sectionTitle(QStringLiteral("Réfraction"), m_form));
     m_refractionChoice = new QComboBox(m_form);
     m_refractionChoice->setObjectName(QStringLiteral("refractionChoice"));
@@ -188,10 +211,13 @@ NewWeighingForm::NewWeighingForm(const PeseeDependencies &dependencies, std::fun
     m_refractionChoice->setCurrentIndex(-1);
     form->addWidget(m_refractionChoice);
     form->addStretch();
+}
 
-    // Right column: the weight.
-    m_weight = new WeightCaptureSection(dependencies.weightCubit, glossary::firstWeighing(), columns);
-    columnsLayout->addWidget(m_weight, 2);
+// The right column: the weight, "Valider" with its busy ring and "Annuler la
+// pesée".
+WeightCaptureSection *NewWeighingForm::_makeWeightColumn(QWidget *parent)
+{
+    m_weight = new WeightCaptureSection(m_dependencies.weightCubit, glossary::firstWeighing(), parent);
     auto *validateRow = new QHBoxLayout;
     m_validate = new AppValidationButton(
         QStringLiteral("Valider"), [this] { _submit(); }, true, m_weight);
@@ -211,8 +237,13 @@ NewWeighingForm::NewWeighingForm(const PeseeDependencies &dependencies, std::fun
     // takes its place in the Tab order again.
     connect(m_weight, &WeightCaptureSection::capturedWeightChanged, this, &NewWeighingForm::_updateTabOrder,
             Qt::QueuedConnection);
+    return m_weight;
+}
 
-    // Holders
+// The lists of products and containers, the fields and the saving, followed
+// and read.
+void NewWeighingForm::_followHolders()
+{
     m_products->listen(this, [this](const GetProductsCubit::State &state) {
         if (const auto *success = std::get_if<GetProductsSuccess>(&state)) {
             m_productList = success->value;
@@ -444,44 +475,31 @@ void NewWeighingForm::_submit()
         AppNotice::show(this, QStringLiteral("Capturez le poids avant de valider la pesée"), AppNotice::Kind::Error);
         return;
     }
-    FirstWeighingInput input;
-    input.weight1 = *weight;
+    NewWeighingChoices choices;
+    choices.weight1 = *weight;
     for (const auto &field : m_fields) {
-        if (field.fieldType != FieldType::standard) {
-            continue;
+        if (const QLineEdit *edit = m_inputs.input(field)) {
+            choices.typedFields.append({field, edit->text()});
         }
-        const QLineEdit *edit = m_inputs.input(field);
-        const std::optional<QString> text = edit ? textOrNone(edit->text()) : std::nullopt;
-        if (!text) {
-            continue;
-        }
-        if (const auto column = storedStandardField<FirstWeighingInput>(field.fieldName)) {
-            input.*column = text;
-        }
-    }
-    const QVariantMap custom = m_inputs.customValues(m_fields);
-    if (!custom.isEmpty()) {
-        input.customFields = custom;
-    }
-    const int container = m_containerChoice->currentIndex();
-    if (container >= 0 && container < m_containerList.size()) {
-        input.container = m_containerList.at(container).name;
     }
     if (m_farmer) {
-        input.farmerId = m_farmer->id;
+        choices.farmerId = m_farmer->id;
     }
     const int product = m_productChoice->currentIndex();
     if (product >= 0 && product < m_productList.size()) {
-        input.productId = m_productList.at(product).id;
-        input.productPrice = m_productList.at(product).unitPrice;
+        choices.product = m_productList.at(product);
+    }
+    const int container = m_containerChoice->currentIndex();
+    if (container >= 0 && container < m_containerList.size()) {
+        choices.containerName = m_containerList.at(container).name;
     }
     if (m_refractionChoice->currentIndex() >= 0) {
-        input.refraction = m_refractionChoice->currentData().toDouble();
+        choices.refraction = m_refractionChoice->currentData().toDouble();
     }
     if (const auto &user = m_dependencies.authCubit->signedInUser()) {
-        input.userId = user->id;
+        choices.signedInUserId = user->id;
     }
-    m_create->createFirstWeighing(input);
+    m_create->createFirstWeighing(newWeighingInput(choices));
 }
 
 void NewWeighingForm::_onCreateState(const CreateWeighingState &state)

@@ -13,6 +13,7 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QStackedLayout;
+class QVBoxLayout;
 
 namespace tarvola {
 
@@ -42,6 +43,13 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    QWidget *_makeFormColumn(QWidget *parent);
+    void _addFarmerSection(QVBoxLayout *form);
+    void _addProductSection(QVBoxLayout *form);
+    void _addFieldSections(QVBoxLayout *form);
+    void _addRefractionSection(QVBoxLayout *form);
+    WeightCaptureSection *_makeWeightColumn(QWidget *parent);
+    void _followHolders();
     void _onFields(const WeighingFormFieldsState &state);
     void _layOutFields();
     void _search(const QString &text);
