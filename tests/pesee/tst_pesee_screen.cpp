@@ -16,6 +16,7 @@
 #include "support/serial/virtual_serial.h"
 #include "support/sign_in.h"
 #include "support/test_environment.h"
+#include "support/weighing_station.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -105,30 +106,16 @@ private slots:
 
         // The scale is configured before anybody signs in: the main window
         // starts listening after the sign-in.
-        m_scale = std::make_unique<testing::VirtualSerialPair>();
-        QVERIFY2(m_scale->isReady(), qPrintable(m_scale->error()));
-        m_simulator = std::make_unique<testing::ScaleSimulator>(QStringLiteral(TARVOLA_SCALE_SIM), m_scale->peerName());
-        db::SerialPortSettingsCompanion port;
-        port.portName = m_scale->portName();
-        port.isActive = true;
-        port.outputType = QStringLiteral("repeater"); // no customer window in this test
-        database->updateSerialPortSettings(port);
+        CHECKED(testing::station::plugScale(m_scale, &m_simulator));
 
         // An administrator from the first run, and an operator.
-        auto auth = sl.get<AuthCubit>();
-        auth->createFirstAdmin(QStringLiteral("admin"), QStringLiteral("motdepasse1"));
-        QTRY_VERIFY_WITH_TIMEOUT(std::holds_alternative<AuthAuthenticated>(auth->state()), 20000);
+        CHECKED(testing::station::createAdministrator());
         UserEntity operatorUser;
         operatorUser.username = QStringLiteral("awa");
         operatorUser.passwordHash = QStringLiteral("motdepasse2");
         QVERIFY(sl.get<CreateLocalUserUseCase>()->call(operatorUser).has_value());
-        auth->logout();
 
-        m_window = createMainApp();
-        m_window->resize(1500, 950);
-        m_window->show();
-        signInThroughLoginScreen(QStringLiteral("admin"), QStringLiteral("motdepasse1"));
-        QTRY_VERIFY_WITH_TIMEOUT(sl.get<WeightStreamService>()->isRunning(), 10000);
+        testing::station::openWeighingScreen(m_window, m_screen, QSize(1500, 950));
     }
 
     void cleanupTestCase()

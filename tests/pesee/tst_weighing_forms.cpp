@@ -14,6 +14,7 @@
 #include "support/serial/scale_simulator.h"
 #include "support/serial/virtual_serial.h"
 #include "support/test_environment.h"
+#include "support/weighing_station.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -32,15 +33,6 @@
 #include <SQLiteCpp/Database.h>
 
 using namespace tarvola;
-
-// Stops the calling test slot when a helper it called has failed.
-#define CHECKED(...)                                                                                                   \
-    do {                                                                                                               \
-        __VA_ARGS__;                                                                                                   \
-        if (QTest::currentTestFailed()) {                                                                              \
-            return;                                                                                                    \
-        }                                                                                                              \
-    } while (false)
 
 // The two weighing forms, offscreen, inside the application's own main
 // window over its real wiring: a real database file, the station's form
@@ -210,32 +202,11 @@ class WeighingFormsTest : public QObject {
     // plays the indicator at its far end.
     void plugScale()
     {
-        m_simulator.reset();
-        m_scale = std::make_unique<testing::VirtualSerialPair>();
-        QVERIFY2(m_scale->isReady(), qPrintable(m_scale->error()));
-        m_simulator = std::make_unique<testing::ScaleSimulator>(QStringLiteral(TARVOLA_SCALE_SIM), m_scale->peerName());
+        CHECKED(testing::station::plugScale(m_scale, &m_simulator));
         m_lastReading.reset();
-        db::SerialPortSettingsCompanion port;
-        port.portName = m_scale->portName();
-        port.isActive = true;
-        port.outputType = QStringLiteral("repeater");
-        database()->updateSerialPortSettings(port);
     }
 
     LiveWeightDisplay *livePanel() { return m_screen->currentView()->findChild<LiveWeightDisplay *>(); }
-
-    void signIn()
-    {
-        auto *main = m_window->findChild<MainScreen *>();
-        QTRY_COMPARE_WITH_TIMEOUT(main->currentView()->objectName(), QStringLiteral("loginScreen"), 20000);
-        auto *secret = m_window->findChild<QLineEdit *>(QStringLiteral("passwordEdit"));
-        QTest::keyClicks(m_window->findChild<QLineEdit *>(QStringLiteral("usernameEdit")), QStringLiteral("admin"));
-        QTest::keyClicks(secret, QStringLiteral("motdepasse1"));
-        QTest::keyClick(secret, Qt::Key_Return);
-        QTRY_COMPARE_WITH_TIMEOUT(main->currentView()->objectName(), QStringLiteral("workingLayout"), 20000);
-        QTest::mouseClick(m_window->findChild<QAbstractButton *>(QStringLiteral("menuEntry1")), Qt::LeftButton);
-        QTRY_VERIFY(m_screen = m_window->findChild<PeseeScreen *>());
-    }
 
     // The station's configuration: the five defaults with "origin" and
     // "container" made standard and "representative" hidden, then three
@@ -298,16 +269,8 @@ private slots:
 
         CHECKED(plugScale());
 
-        auto auth = sl.get<AuthCubit>();
-        auth->createFirstAdmin(QStringLiteral("admin"), QStringLiteral("motdepasse1"));
-        QTRY_VERIFY_WITH_TIMEOUT(std::holds_alternative<AuthAuthenticated>(auth->state()), 20000);
-        auth->logout();
-
-        m_window = createMainApp();
-        m_window->resize(1500, 950);
-        m_window->show();
-        CHECKED(signIn());
-        QTRY_VERIFY_WITH_TIMEOUT(sl.get<WeightStreamService>()->isRunning(), 10000);
+        CHECKED(testing::station::createAdministrator());
+        testing::station::openWeighingScreen(m_window, m_screen, QSize(1500, 950));
     }
 
     void cleanupTestCase()

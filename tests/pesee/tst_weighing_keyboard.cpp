@@ -11,6 +11,7 @@
 #include "support/serial/virtual_serial.h"
 #include "support/sign_in.h"
 #include "support/test_environment.h"
+#include "support/weighing_station.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -99,27 +100,9 @@ private slots:
         product.name = QStringLiteral("Cacao");
         database->insertProduct(product);
 
-        m_scale = std::make_unique<testing::VirtualSerialPair>();
-        REQUIRE_PAIR(*m_scale);
-        db::SerialPortSettingsCompanion port;
-        port.portName = m_scale->portName();
-        port.isActive = true;
-        port.outputType = QStringLiteral("repeater");
-        database->updateSerialPortSettings(port);
-
-        auto auth = sl.get<AuthCubit>();
-        auth->createFirstAdmin(QStringLiteral("admin"), QStringLiteral("motdepasse1"));
-        QTRY_VERIFY_WITH_TIMEOUT(std::holds_alternative<AuthAuthenticated>(auth->state()), 20000);
-        auth->logout();
-
-        m_window = createMainApp();
-        m_window->resize(1280, 800);
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
-        testing::signInThroughLoginScreen(m_window.get(), QStringLiteral("admin"), QStringLiteral("motdepasse1"));
-        QTest::mouseClick(find<QAbstractButton>("menuEntry1"), Qt::LeftButton);
-        QTRY_VERIFY(m_screen = m_window->findChild<PeseeScreen *>());
-        QTRY_VERIFY_WITH_TIMEOUT(sl.get<WeightStreamService>()->isRunning(), 10000);
+        CHECKED(testing::station::plugScale(m_scale));
+        CHECKED(testing::station::createAdministrator());
+        testing::station::openWeighingScreen(m_window, m_screen, QSize(1280, 800));
     }
 
     void cleanupTestCase()
