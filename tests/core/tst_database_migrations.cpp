@@ -106,7 +106,7 @@ private slots:
     {
         QTest::addColumn<int>("fromVersion");
         QTest::newRow("new file") << 0;
-        QTest::newRow("version 6") << 6;
+        QTest::newRow("version 7") << 7;
         QTest::newRow("version 1") << 1;
     }
     void reportingIndexesExistOnNewAndUpgradedFiles()
@@ -139,6 +139,33 @@ private slots:
         QCOMPARE(db.runInDatabaseThread(
                      [](SQLite::Database &raw) { return raw.execAndGet("PRAGMA integrity_check").getString(); }),
                  std::string("ok"));
+    }
+
+    // Version 7 archives farmers and products instead of deleting them and
+    // records who voided a weighing; one voided before keeps its update time
+    // as the voiding time.
+    void versionSixFileGetsArchiveAndVoidingColumns()
+    {
+        TestDatabase test(freshDirectory());
+        buildOldFile(test.filePath(), 6);
+        {
+            SQLite::Database raw(test.filePath().toStdString(), SQLite::OPEN_READWRITE);
+            raw.exec("INSERT INTO weighings (weighing_code, weight1, status, cancellation_reason, updated_at) "
+                     "VALUES ('20230101-0002', 900, 'cancelled', 'camion reparti', 1672570800)");
+            raw.exec("INSERT INTO products (name) VALUES ('Cacao')");
+        }
+        auto &db = *test.database;
+        QCOMPARE(scalar(db, "PRAGMA user_version"), db::kSchemaVersion);
+        QCOMPARE(db.getAllFarmers().value(0).isArchived, false);
+        const auto weighings = db.getAllWeighings();
+        QCOMPARE(weighings.size(), 2);
+        QCOMPARE(weighings.at(0).cancelledAt, std::optional<QDateTime>());
+        QCOMPARE(weighings.at(1).cancelledAt, std::optional<QDateTime>(QDateTime::fromSecsSinceEpoch(1672570800)));
+        QCOMPARE(weighings.at(1).cancelledBy, std::optional<qint64>());
+        // The new flag takes only 0 and 1.
+        QVERIFY_THROWS_EXCEPTION(std::exception, db.runInDatabaseThread([](SQLite::Database &raw) {
+            return raw.exec("UPDATE products SET is_archived = 2");
+        }));
     }
 
     void currentFileIsLeftUntouched()
@@ -230,7 +257,7 @@ private slots:
             raw.exec("CREATE TABLE weighings (id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, weighing_code TEXT NOT "
                      "NULL UNIQUE, "
                      "weight1 REAL, farmer_id INTEGER, user_id INTEGER, product_id INTEGER, status TEXT NOT NULL "
-                     "DEFAULT 'in_progress')");
+                     "DEFAULT 'in_progress', updated_at INTEGER)");
         }
         QCOMPARE(test.database->getUserByUsername("boss")->role, QStringLiteral("admin"));
         QCOMPARE(scalar(*test.database, "PRAGMA user_version"), db::kSchemaVersion);

@@ -28,12 +28,12 @@ void buildOldFile(const QString &path, int version, bool withWeighings)
     raw.exec(std::string("CREATE TABLE farmers (id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, remote_id TEXT, ") +
              (version < 2 ? "first_name TEXT, last_name TEXT, " : "name TEXT NOT NULL, ") +
              "phone TEXT, address TEXT, sync_status TEXT NOT NULL DEFAULT 'pending', " + created +
-             ", updated_at INTEGER)");
+             ", updated_at INTEGER" + (version >= 7 ? ", is_archived INTEGER NOT NULL DEFAULT 0" : "") + ")");
     raw.exec("CREATE TABLE products (id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, remote_id TEXT, name TEXT NOT "
              "NULL, code TEXT, "
              "unit_price REAL, unit TEXT NOT NULL DEFAULT 'kg', is_active INTEGER NOT NULL DEFAULT 1, "
              "sync_status TEXT NOT NULL DEFAULT 'pending', " +
-             created + ", updated_at INTEGER)");
+             created + ", updated_at INTEGER" + (version >= 7 ? ", is_archived INTEGER NOT NULL DEFAULT 0" : "") + ")");
     if (withWeighings) {
         raw.exec(
             "CREATE TABLE weighings (id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, remote_id TEXT, weighing_code TEXT "
@@ -44,9 +44,11 @@ void buildOldFile(const QString &path, int version, bool withWeighings)
             "license_plate TEXT, document_reference TEXT, farmer_id INTEGER, user_id INTEGER, product_id INTEGER, "
             "product_price REAL, status TEXT NOT NULL DEFAULT 'in_progress', cancellation_reason TEXT, " +
             std::string(version >= 6 ? "custom_fields TEXT, " : "") + "sync_status TEXT NOT NULL DEFAULT 'pending', " +
-            created + ", updated_at INTEGER)");
+            created + ", updated_at INTEGER" +
+            (version >= 7 ? ", cancelled_by INTEGER NULL, cancelled_at INTEGER NULL" : "") + ")");
     }
     if (version >= 6) {
+        // Its definition has not changed since.
         raw.exec(db::weighingFormFieldCreateSql());
     }
     if (version >= 3) {
