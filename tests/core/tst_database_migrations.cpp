@@ -106,7 +106,7 @@ private slots:
     {
         QTest::addColumn<int>("fromVersion");
         QTest::newRow("new file") << 0;
-        QTest::newRow("version 7") << 7;
+        QTest::newRow("version 8") << 8;
         QTest::newRow("version 1") << 1;
     }
     void reportingIndexesExistOnNewAndUpgradedFiles()
@@ -166,6 +166,27 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(std::exception, db.runInDatabaseThread([](SQLite::Database &raw) {
             return raw.exec("UPDATE products SET is_archived = 2");
         }));
+    }
+
+    // The frame format of the scale is new in version 8: a station's stored
+    // port keeps its settings and reads every frame format ("auto").
+    void versionSevenFileGetsTheFrameFormat()
+    {
+        TestDatabase test(freshDirectory());
+        buildOldFile(test.filePath(), 7);
+        auto &db = *test.database;
+        const auto port = db.getSerialPortSettings().value();
+        QCOMPARE(port.portName, QStringLiteral("COM3"));
+        QCOMPARE(port.baudRate, 4800);
+        QCOMPARE(port.frameFormat, QStringLiteral("auto"));
+        QCOMPARE(db.getAllFarmers().size(), 1);
+        QCOMPARE(scalar(db, "PRAGMA user_version"), db::kSchemaVersion);
+
+        db::SerialPortSettingsCompanion forced;
+        forced.frameFormat = QStringLiteral("mt-sics");
+        db.updateSerialPortSettings(forced);
+        QCOMPARE(db.getSerialPortSettings()->frameFormat, QStringLiteral("mt-sics"));
+        QCOMPARE(db.getSerialPortSettings()->portName, QStringLiteral("COM3"));
     }
 
     void currentFileIsLeftUntouched()

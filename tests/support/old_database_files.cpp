@@ -11,6 +11,8 @@ namespace tarvola::testing {
 void buildOldFile(const QString &path, int version, bool withWeighings)
 {
     SQLite::Database raw(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    // Version 7: farmers and products are archived rather than deleted.
+    const std::string kArchived = ", is_archived INTEGER NOT NULL DEFAULT 0 CHECK (\"is_archived\" IN (0, 1))";
     const std::string created =
         "\"created_at\" INTEGER NOT NULL DEFAULT (CAST(strftime('%s', CURRENT_TIMESTAMP) AS INTEGER))";
     raw.exec("CREATE TABLE companies (id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, remote_id TEXT, company_name TEXT "
@@ -28,12 +30,12 @@ void buildOldFile(const QString &path, int version, bool withWeighings)
     raw.exec(std::string("CREATE TABLE farmers (id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, remote_id TEXT, ") +
              (version < 2 ? "first_name TEXT, last_name TEXT, " : "name TEXT NOT NULL, ") +
              "phone TEXT, address TEXT, sync_status TEXT NOT NULL DEFAULT 'pending', " + created +
-             ", updated_at INTEGER" + (version >= 7 ? ", is_archived INTEGER NOT NULL DEFAULT 0" : "") + ")");
+             ", updated_at INTEGER" + (version >= 7 ? kArchived : "") + ")");
     raw.exec("CREATE TABLE products (id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, remote_id TEXT, name TEXT NOT "
              "NULL, code TEXT, "
              "unit_price REAL, unit TEXT NOT NULL DEFAULT 'kg', is_active INTEGER NOT NULL DEFAULT 1, "
              "sync_status TEXT NOT NULL DEFAULT 'pending', " +
-             created + ", updated_at INTEGER" + (version >= 7 ? ", is_archived INTEGER NOT NULL DEFAULT 0" : "") + ")");
+             created + ", updated_at INTEGER" + (version >= 7 ? kArchived : "") + ")");
     if (withWeighings) {
         raw.exec(
             "CREATE TABLE weighings (id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, remote_id TEXT, weighing_code TEXT "
@@ -45,7 +47,7 @@ void buildOldFile(const QString &path, int version, bool withWeighings)
             "product_price REAL, status TEXT NOT NULL DEFAULT 'in_progress', cancellation_reason TEXT, " +
             std::string(version >= 6 ? "custom_fields TEXT, " : "") + "sync_status TEXT NOT NULL DEFAULT 'pending', " +
             created + ", updated_at INTEGER" +
-            (version >= 7 ? ", cancelled_by INTEGER NULL, cancelled_at INTEGER NULL" : "") + ")");
+            (version >= 7 ? ", cancelled_by INTEGER NULL REFERENCES users (id), cancelled_at INTEGER NULL" : "") + ")");
     }
     if (version >= 6) {
         // Its definition has not changed since.
@@ -73,7 +75,7 @@ void buildOldFile(const QString &path, int version, bool withWeighings)
                     "output_baud_rate INTEGER NOT NULL DEFAULT 9600, output_data_bits INTEGER NOT NULL DEFAULT 8, "
                     "output_parity TEXT NOT NULL DEFAULT 'none', output_stop_bits INTEGER NOT NULL DEFAULT 1"
                   : "") +
-             ", updated_at INTEGER)");
+             (version >= 8 ? ", frame_format TEXT NOT NULL DEFAULT 'auto'" : "") + ", updated_at INTEGER)");
     raw.exec("INSERT INTO serial_port_settings (port_name, baud_rate) VALUES ('COM3', 4800)");
     if (version < 2) {
         raw.exec("INSERT INTO farmers (first_name, last_name) VALUES ('Jean', 'Dupont'), ('Awa', NULL), (NULL, NULL)");

@@ -115,6 +115,10 @@ void upgradeSchema(SQLite::Database &database, int fromVersion)
         database.exec("UPDATE weighings SET cancelled_at = updated_at WHERE status = 'cancelled'");
     }
     if (fromVersion < 8) {
+        // The scale's frame format: "auto" recognises every frame.
+        database.exec("ALTER TABLE serial_port_settings ADD COLUMN frame_format TEXT NOT NULL DEFAULT 'auto'");
+    }
+    if (fromVersion < 9) {
         for (const char *sql : reportingIndexesSql()) {
             database.exec(sql);
         }
