@@ -164,7 +164,7 @@ private slots:
 
         auto *product = find<QComboBox>("productChoice");
         QTRY_COMPARE(product->count(), 1);
-        QCOMPARE(product->itemText(0), QStringLiteral("Cacao - 1500 FCFA/kg"));
+        QCOMPARE(product->itemText(0), QString::fromUtf8("Cacao - 1\u202F500 FCFA/kg"));
         product->setCurrentIndex(0);
         auto *container = find<QComboBox>("containerChoice");
         QTRY_COMPARE(container->count(), 1);
@@ -208,7 +208,7 @@ private slots:
         QTRY_COMPARE(find<QLabel>("netWeightValue")->text(), QStringLiteral("1000.000 kg"));
         QCOMPARE(find<QLabel>("refractedWeightValue")->text(), QStringLiteral("Après réfraction (5.0%): 950.000 kg"));
         // 1500 FCFA/kg × 950 kg after refraction.
-        QCOMPARE(find<QLabel>("amountValue")->text(), QStringLiteral("Montant : 1425000.00 FCFA"));
+        QCOMPARE(find<QLabel>("amountValue")->text(), QString::fromUtf8("Montant : 1\u202F425\u202F000 FCFA"));
         // Stored as "Entree", shown as French is written.
         QCOMPARE(find<QLabel>("movementValue")->text(), QStringLiteral("Entrée"));
         QTest::mouseClick(find<QPushButton>("finishButton"), Qt::LeftButton);
@@ -230,7 +230,9 @@ private slots:
         QVERIFY(pdftotext.waitForFinished(30000));
         const QString ticket = QString::fromUtf8(pdftotext.readAllStandardOutput());
         QVERIFY2(ticket.contains(QStringLiteral("N° ") + code), qPrintable(ticket));
-        QVERIFY(QRegularExpression(QStringLiteral("Montant\\s+1425000.00 FCFA")).match(ticket).hasMatch());
+        QVERIFY(QRegularExpression(QString::fromUtf8("Montant\\s+1[ \u202F]425[ \u202F]000 FCFA"))
+                    .match(ticket)
+                    .hasMatch());
         QVERIFY(ticket.contains(QStringLiteral("Kouamé Yao")));
         // The keyboard stays in the band while the ticket is read, then Tab
         // leads to the PDF, and Enter saves it.
