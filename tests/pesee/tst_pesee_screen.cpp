@@ -18,6 +18,7 @@
 #include "support/test_environment.h"
 #include "support/weighing_station.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -69,6 +70,27 @@ class PeseeScreenTest : public QObject {
     QString noticeText() { return AppNotice::of(m_window.get()) ? AppNotice::of(m_window.get())->text() : QString(); }
 
     // Signs in through the login screen as a station's staff would.
+    // The visible push button named `name` in the main window's accessible
+    // tree, as a screen reader finds it.
+    QAccessibleInterface *accessibleButton(const QString &name)
+    {
+        QList<QAccessibleInterface *> pending{QAccessible::queryAccessibleInterface(m_window.get())};
+        while (!pending.isEmpty()) {
+            QAccessibleInterface *node = pending.takeFirst();
+            if (!node) {
+                continue;
+            }
+            if (node->role() == QAccessible::Button && node->text(QAccessible::Name) == name &&
+                !node->state().invisible) {
+                return node;
+            }
+            for (int i = 0; i < node->childCount(); ++i) {
+                pending << node->child(i);
+            }
+        }
+        return nullptr;
+    }
+
     void signInThroughLoginScreen(const QString &username, const QString &password)
     {
         testing::signInThroughLoginScreen(m_window.get(), username, password);
@@ -301,11 +323,18 @@ private slots:
         QVERIFY(cancel);
         QCOMPARE(cancel->text(), QStringLiteral("Annuler la pesée"));
 
+        // The row's actions are reachable by assistive technology: buttons in
+        // the window's accessible tree, named with the code, that it can press.
+        QAccessibleInterface *second = accessibleButton(QStringLiteral("2ème pesée ") + code);
+        QAccessibleInterface *voiding = accessibleButton(QStringLiteral("Annuler la pesée ") + code);
+        QVERIFY(second && voiding);
+        QVERIFY(voiding->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+
         // Going back at the confirmation keeps it pending.
         CancelWeighingDialog::setNextReason(QStringLiteral("camion reparti sans seconde pesée"));
         ConfirmationDialog::setNextAnswer(false);
-        QTest::mouseClick(cancel, Qt::LeftButton);
-        QVERIFY(ConfirmationDialog::lastQuestion().contains(QStringLiteral("camion reparti sans seconde pesée")));
+        voiding->actionInterface()->doAction(QAccessibleActionInterface::pressAction()); // an animated click
+        QTRY_VERIFY(ConfirmationDialog::lastQuestion().contains(QStringLiteral("camion reparti sans seconde pesée")));
         QTest::qWait(100);
         QCOMPARE(scalar("SELECT COUNT(*) FROM weighings WHERE status = 'in_progress'"), 1);
 
