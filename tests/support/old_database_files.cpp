@@ -1,5 +1,6 @@
 #include "support/old_database_files.h"
 
+#include "core/database/tables/sync_tables.h"
 #include "core/database/tables/weighing_form_fields_table.h"
 
 #include <SQLiteCpp/Database.h>
@@ -75,7 +76,7 @@ void buildOldFile(const QString &path, int version, bool withWeighings)
                     "output_baud_rate INTEGER NOT NULL DEFAULT 9600, output_data_bits INTEGER NOT NULL DEFAULT 8, "
                     "output_parity TEXT NOT NULL DEFAULT 'none', output_stop_bits INTEGER NOT NULL DEFAULT 1"
                   : "") +
-             (version >= 8 ? ", frame_format TEXT NOT NULL DEFAULT 'auto'" : "") + ", updated_at INTEGER)");
+             ", updated_at INTEGER" + (version >= 8 ? ", frame_format TEXT NOT NULL DEFAULT 'auto'" : "") + ")");
     raw.exec("INSERT INTO serial_port_settings (port_name, baud_rate) VALUES ('COM3', 4800)");
     if (version < 2) {
         raw.exec("INSERT INTO farmers (first_name, last_name) VALUES ('Jean', 'Dupont'), ('Awa', NULL), (NULL, NULL)");
@@ -90,6 +91,9 @@ void buildOldFile(const QString &path, int version, bool withWeighings)
     }
     if (withWeighings) {
         raw.exec("INSERT INTO weighings (weighing_code, weight1) VALUES ('20230101-0001', 1200.5)");
+    }
+    if (version >= 9) {
+        db::createSyncSchema(raw);
     }
     raw.exec("PRAGMA user_version = " + std::to_string(version));
 }

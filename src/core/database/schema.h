@@ -11,7 +11,7 @@ class Database;
 
 namespace tarvola::db {
 
-inline constexpr int kSchemaVersion = 9;
+inline constexpr int kSchemaVersion = 10;
 
 // A database file written by a later version of the program (its
 // `user_version` is above kSchemaVersion). Nothing of the file is read beyond
@@ -43,7 +43,7 @@ void createSchema(SQLite::Database &database);
 // answered from the index alone where they can be.
 const std::initializer_list<const char *> &reportingIndexesSql();
 
-// Brings a file written at `fromVersion` (1..8) to the current schema, one
+// Brings a file written at `fromVersion` (1..9) to the current schema, one
 // step per version, each statement in turn.
 void upgradeSchema(SQLite::Database &database, int fromVersion);
 
