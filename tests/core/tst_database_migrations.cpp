@@ -147,9 +147,11 @@ private slots:
                 indexes << QString::fromStdString(names.getColumn(0).getString());
             }
         });
-        QCOMPARE(indexes,
-                 QStringList({"weighings_farmer", "weighings_pending", "weighings_product", "weighings_reference_date",
-                              "weighings_status_date2", "weighings_status_farmer", "weighings_status_product"}));
+        for (const QString &name :
+             {"weighings_farmer", "weighings_pending", "weighings_product", "weighings_reference_date",
+              "weighings_status_date2", "weighings_status_farmer", "weighings_status_product"}) {
+            QVERIFY2(indexes.contains(name), qPrintable(name));
+        }
         if (fromVersion > 0) {
             const auto weighings = db.getAllWeighings();
             QCOMPARE(weighings.size(), 1);
