@@ -47,7 +47,8 @@ void buildOldFile(const QString &path, int version, bool withWeighings)
             "product_price REAL, status TEXT NOT NULL DEFAULT 'in_progress', cancellation_reason TEXT, " +
             std::string(version >= 6 ? "custom_fields TEXT, " : "") + "sync_status TEXT NOT NULL DEFAULT 'pending', " +
             created + ", updated_at INTEGER" +
-            (version >= 7 ? ", cancelled_by INTEGER NULL REFERENCES users (id), cancelled_at INTEGER NULL" : "") + ")");
+            (version >= 7 ? ", cancelled_by INTEGER NULL REFERENCES users (id), cancelled_at INTEGER NULL" : "") +
+            (version >= 9 ? ", ticket_issued_at INTEGER NULL" : "") + ")");
     }
     if (version >= 6) {
         // Its definition has not changed since.
@@ -75,7 +76,7 @@ void buildOldFile(const QString &path, int version, bool withWeighings)
                     "output_baud_rate INTEGER NOT NULL DEFAULT 9600, output_data_bits INTEGER NOT NULL DEFAULT 8, "
                     "output_parity TEXT NOT NULL DEFAULT 'none', output_stop_bits INTEGER NOT NULL DEFAULT 1"
                   : "") +
-             ", updated_at INTEGER)");
+             ", updated_at INTEGER" + (version >= 8 ? ", frame_format TEXT NOT NULL DEFAULT 'auto'" : "") + ")");
     raw.exec("INSERT INTO serial_port_settings (port_name, baud_rate) VALUES ('COM3', 4800)");
     if (version < 2) {
         raw.exec("INSERT INTO farmers (first_name, last_name) VALUES ('Jean', 'Dupont'), ('Awa', NULL), (NULL, NULL)");

@@ -78,6 +78,11 @@ void upgradeSchema(SQLite::Database &database, int fromVersion)
         // The scale's frame format: "auto" recognises every frame.
         database.exec("ALTER TABLE serial_port_settings ADD COLUMN frame_format TEXT NOT NULL DEFAULT 'auto'");
     }
+    if (fromVersion < 9) {
+        // When a weighing's ticket was first printed or saved: any later one
+        // is a duplicate. Tickets issued before are not known.
+        database.exec("ALTER TABLE weighings ADD COLUMN ticket_issued_at INTEGER NULL");
+    }
 }
 
 namespace {
