@@ -14,8 +14,8 @@ PACKAGES=(
   libbenchmark-dev
   socat util-linux poppler-utils fonts-dejavu-core
   dpkg-dev desktop-file-utils appstream
-  xvfb xauth xdotool imagemagick qpdf libreoffice-writer-nogui
-  postgresql libpq-dev
+  xvfb xauth xdotool imagemagick qpdf libreoffice-writer-nogui openbox
+  postgresql libpq-dev openssl
 )
 
 missing=()

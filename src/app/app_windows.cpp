@@ -4,6 +4,7 @@
 #include "core/common/app_menu_state/app_menu_cubit.h"
 #include "core/common/app_menu_state/app_menu_item.h"
 #include "core/common/screens/main_screen.h"
+#include "core/common/screens/top_right_side_content.h"
 #include "core/common/widgets/app_theme.h"
 #include "core/dependencies/service_locator.h"
 #include "core/utils/async.h"
@@ -18,12 +19,15 @@
 #include "features/client_display/data/services/client_display_service.h"
 #include "features/client_display/data/services/client_display_window_channel.h"
 #include "features/client_display/presentation/screens/client_display_screen.h"
+#include "features/client_display/presentation/widgets/client_display_placer.h"
 #include "features/clients/presentation/screens/clients_screen.h"
 #include "features/company_settings/domain/usecases/company_settings_use_cases.h"
 #include "features/home/presentation/screens/home_screen.h"
 #include "features/pesee/presentation/screens/pesee_screen.h"
 #include "features/serial_port_settings/domain/usecases/get_serial_port_settings_use_case.h"
 #include "features/statistics/presentation/screens/statistics_screen.h"
+#include "features/sync/presentation/state/sync_service.h"
+#include "features/sync/presentation/widgets/sync_status_label.h"
 #include "features/weight/data/services/weight_stream_service.h"
 #include "features/weight/presentation/state/scale_listening_starter.h"
 
@@ -32,7 +36,9 @@
 #include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QPointer>
 #include <QScreen>
+#include <QShortcut>
 #include <QTranslator>
 #include <QVBoxLayout>
 
@@ -51,19 +57,23 @@ void applyApplicationLook()
     AppTheme::apply(*qApp);
 }
 
+namespace {
+// The step after navigating to "Effectuer pesée" for a new weighing.
+void showNewWeighingIn(QWidget *content)
+{
+    if (auto *weighing = qobject_cast<PeseeScreen *>(content)) {
+        weighing->showNewWeighing();
+    }
+}
+} // namespace
+
 QWidget *createMenuContent(int menuIndex, QWidget *parent, const MenuNavigation &navigate)
 {
     switch (menuIndex) {
     case AppMenuIndex::Home: {
         HomeScreen::QuickActions actions;
         if (navigate) {
-            actions.newWeighing = [navigate] {
-                navigate(AppMenuIndex::Weighing, [](QWidget *content) {
-                    if (auto *weighing = qobject_cast<PeseeScreen *>(content)) {
-                        weighing->showNewWeighing();
-                    }
-                });
-            };
+            actions.newWeighing = [navigate] { navigate(AppMenuIndex::Weighing, showNewWeighingIn); };
             actions.showStatistics = [navigate] { navigate(AppMenuIndex::Statistics, {}); };
         }
         return createHomeScreen(std::move(actions), parent);
@@ -90,11 +100,17 @@ std::unique_ptr<QWidget> createMainApp()
     auto window = std::make_unique<QWidget>();
     window->setObjectName(QStringLiteral("mainApp"));
     window->setWindowTitle(QStringLiteral("Tarvola"));
-    // 1280x800 where the screen has room; on a small station screen
-    // (1024x600) the window takes what the desktop leaves, never more.
+    // 1280x800 where the screen has room. On a smaller station screen
+    // (1024x600) the window opens maximised: the window manager then fits it
+    // with its title bar into what the desktop leaves (a plain resize to the
+    // available size would put the title bar on top of it, off the screen).
     QSize size(1280, 800);
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-        size = size.boundedTo(screen->availableGeometry().size());
+        const QSize available = screen->availableGeometry().size();
+        if (available.width() < size.width() || available.height() < size.height()) {
+            window->setWindowState(Qt::WindowMaximized);
+        }
+        size = size.boundedTo(available);
     }
     window->resize(size);
     auto *layout = new QVBoxLayout(window.get());
@@ -113,6 +129,11 @@ std::unique_ptr<QWidget> createMainApp()
             return (*settings)->name;
         },
         sl.get<WeightCubit>(), sl.get<ClientDisplayService>(), window.get());
+
+    // The customer display is placed away from this window's controls.
+    const QPointer<QWidget> mainWindow = window.get();
+    sl.get<ClientDisplayService>()->setMainWindowFrame(
+        [mainWindow] { return mainWindow && mainWindow->isVisible() ? mainWindow->frameGeometry() : QRect(); });
 
     // Built before the first sign-in state so that the daily backup starts as
     // soon as the sign-in screen is decided (never before: the backup's
@@ -181,6 +202,9 @@ std::unique_ptr<QWidget> createMainApp()
             // the scale reader; neither is waited for.
             sl.get<ClientDisplayService>()->closeWindow();
             sl.get<WeightStreamService>()->dispose();
+            // The round under way ends (bounded by the connect time-out);
+            // what it did not confirm is sent at the next start.
+            sl.get<sync::SyncService>()->stop();
         },
         window.get());
     // No user: a new station, or one whose disk was replaced or whose
@@ -199,6 +223,30 @@ std::unique_ptr<QWidget> createMainApp()
                 }
             });
     });
+    // The sender to the head office runs from the sign-in screen on; its
+    // status line sits in the top bar of every working layout.
+    auto syncService = sl.get<sync::SyncService>();
+    syncService->start();
+    mainScreen->setTopBarHook([syncService](TopRightSideContent *topBar) {
+        topBar->addStatusWidget(new sync::SyncStatusLabel(syncService.get()));
+    });
+    // Ctrl+N from every screen of the working layout: the first weighing form
+    // (leaving a screen with unsaved input asks first, as the menu does).
+    auto *newWeighingKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_N), window.get());
+    newWeighingKey->setContext(Qt::WindowShortcut);
+    QObject::connect(newWeighingKey, &QShortcut::activated, mainScreen, [mainScreen, navigate] {
+        RightSide *pane = mainScreen->workingPane();
+        if (!pane) {
+            return;
+        }
+        if (auto *weighing = qobject_cast<PeseeScreen *>(pane->content())) {
+            weighing->startNewWeighing();
+            return;
+        }
+        if (pane->mayLeaveContent()) {
+            navigate(AppMenuIndex::Weighing, showNewWeighingIn);
+        }
+    });
     layout->addWidget(mainScreen);
     return window;
 }
@@ -207,6 +255,7 @@ std::unique_ptr<QWidget> createClientDisplayWindow(const QJsonObject &windowArgu
 {
     auto screen = std::make_unique<ClientDisplayScreen>(windowArguments);
     screen->resize(800, 600);
+    auto *placer = new ClientDisplayPlacer(screen.get(), ClientDisplayPlacer::defaultStateFilePath());
     // The window id (second argument) names the main window's local server.
     const QString windowId = QCoreApplication::arguments().value(2);
     auto *channel = new ClientDisplayWindowChannel(screen.get());
@@ -215,18 +264,13 @@ std::unique_ptr<QWidget> createClientDisplayWindow(const QJsonObject &windowArgu
         return target->handleMethodCall(method, argument);
     });
     QObject::connect(channel, &ClientDisplayWindowChannel::windowOperation, target,
-                     [target](const QString &operation, const QJsonObject &arguments) {
+                     [target, placer](const QString &operation, const QJsonObject &arguments) {
                          if (operation == QLatin1String("setTitle")) {
                              target->setWindowTitle(arguments.value(QStringLiteral("title")).toString());
                          } else if (operation == QLatin1String("setFrame")) {
-                             target->setGeometry(arguments.value(QStringLiteral("x")).toInt(),
-                                                 arguments.value(QStringLiteral("y")).toInt(),
-                                                 arguments.value(QStringLiteral("width")).toInt(800),
-                                                 arguments.value(QStringLiteral("height")).toInt(600));
+                             placer->place(arguments);
                          } else if (operation == QLatin1String("show")) {
-                             target->show();
-                             target->raise();
-                             target->activateWindow();
+                             placer->show();
                          } else if (operation == QLatin1String("close")) {
                              QCoreApplication::quit();
                          }

@@ -88,6 +88,27 @@ private slots:
         QCOMPARE(scalar(db, "PRAGMA user_version"), db::kSchemaVersion);
     }
 
+    // The step to the network version: the tables and triggers of the
+    // sender, every stored weighing and farmer left pending for it, and a
+    // change after the upgrade raises the row's revision.
+    void versionEightFileGetsTheSenderTables()
+    {
+        TestDatabase test(freshDirectory());
+        buildOldFile(test.filePath(), 8);
+        auto &db = *test.database;
+        QCOMPARE(scalar(db, "PRAGMA user_version"), db::kSchemaVersion);
+        QCOMPARE(scalar(db, "SELECT COUNT(*) FROM sync_revisions"), 0);
+        QCOMPARE(scalar(db, "SELECT COUNT(*) FROM weighings WHERE sync_status = 'pending'"), 1);
+        QCOMPARE(scalar(db, "SELECT COUNT(*) FROM farmers WHERE sync_status = 'pending'"), 1);
+        auto weighing = db.getAllWeighings().front();
+        db::WeighingsCompanion change;
+        change.id = weighing.id;
+        change.weighingCode = weighing.weighingCode;
+        change.weight2 = 300.0;
+        db.updateWeighing(change);
+        QCOMPARE(scalar(db, "SELECT revision FROM sync_revisions WHERE entity = 'weighing'"), 1);
+    }
+
     void versionFiveFileGetsOnlyTheLastStep()
     {
         TestDatabase test(freshDirectory());
@@ -121,7 +142,7 @@ private slots:
         QCOMPARE(weighings.at(0).cancelledAt, std::optional<QDateTime>());
         QCOMPARE(weighings.at(1).cancelledAt, std::optional<QDateTime>(QDateTime::fromSecsSinceEpoch(1672570800)));
         QCOMPARE(weighings.at(1).cancelledBy, std::optional<qint64>());
-        // and, from version 9, when a ticket was first issued: not known before.
+        // and, from version 10, when a ticket was first issued: not known before.
         QCOMPARE(weighings.at(1).ticketIssuedAt, std::optional<QDateTime>());
         QVERIFY(columnsOf(db, "weighings").contains("ticket_issued_at"));
         // The new flag takes only 0 and 1.
