@@ -121,6 +121,49 @@ private slots:
         QCOMPARE(scalar(db, "PRAGMA user_version"), db::kSchemaVersion);
     }
 
+    // The reporting indexes come with a new file and with the upgrade of
+    // the version before them, which changes no row.
+    void reportingIndexesExistOnNewAndUpgradedFiles_data()
+    {
+        QTest::addColumn<int>("fromVersion");
+        QTest::newRow("new file") << 0;
+        QTest::newRow("version 9") << 9;
+        QTest::newRow("version 1") << 1;
+    }
+    void reportingIndexesExistOnNewAndUpgradedFiles()
+    {
+        QFETCH(int, fromVersion);
+        TestDatabase test(freshDirectory());
+        if (fromVersion > 0) {
+            buildOldFile(test.filePath(), fromVersion);
+        }
+        auto &db = *test.database;
+        QCOMPARE(scalar(db, "PRAGMA user_version"), db::kSchemaVersion);
+        QStringList indexes;
+        db.runInDatabaseThread([&](SQLite::Database &raw) {
+            SQLite::Statement names(raw, "SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = "
+                                         "'weighings' AND name NOT LIKE 'sqlite_%' ORDER BY name");
+            while (names.executeStep()) {
+                indexes << QString::fromStdString(names.getColumn(0).getString());
+            }
+        });
+        for (const QString &name :
+             {"weighings_farmer", "weighings_pending", "weighings_product", "weighings_reference_date",
+              "weighings_status_date2", "weighings_status_farmer", "weighings_status_product"}) {
+            QVERIFY2(indexes.contains(name), qPrintable(name));
+        }
+        if (fromVersion > 0) {
+            const auto weighings = db.getAllWeighings();
+            QCOMPARE(weighings.size(), 1);
+            QCOMPARE(weighings.front().weighingCode, QStringLiteral("20230101-0001"));
+            QCOMPARE(db.getUserByUsername("boss")->role,
+                     QString::fromLatin1(fromVersion >= 5 ? "superAdmin" : "admin"));
+        }
+        QCOMPARE(db.runInDatabaseThread(
+                     [](SQLite::Database &raw) { return raw.execAndGet("PRAGMA integrity_check").getString(); }),
+                 std::string("ok"));
+    }
+
     // Version 7 archives farmers and products instead of deleting them and
     // records who voided a weighing; one voided before keeps its update time
     // as the voiding time.
@@ -142,7 +185,7 @@ private slots:
         QCOMPARE(weighings.at(0).cancelledAt, std::optional<QDateTime>());
         QCOMPARE(weighings.at(1).cancelledAt, std::optional<QDateTime>(QDateTime::fromSecsSinceEpoch(1672570800)));
         QCOMPARE(weighings.at(1).cancelledBy, std::optional<qint64>());
-        // and, from version 10, when a ticket was first issued: not known before.
+        // and, from version 11, when a ticket was first issued: not known before.
         QCOMPARE(weighings.at(1).ticketIssuedAt, std::optional<QDateTime>());
         QVERIFY(columnsOf(db, "weighings").contains("ticket_issued_at"));
         // The new flag takes only 0 and 1.

@@ -49,7 +49,7 @@ void buildOldFile(const QString &path, int version, bool withWeighings)
             std::string(version >= 6 ? "custom_fields TEXT, " : "") + "sync_status TEXT NOT NULL DEFAULT 'pending', " +
             created + ", updated_at INTEGER" +
             (version >= 7 ? ", cancelled_by INTEGER NULL REFERENCES users (id), cancelled_at INTEGER NULL" : "") +
-            (version >= 10 ? ", ticket_issued_at INTEGER NULL" : "") + ")");
+            (version >= 11 ? ", ticket_issued_at INTEGER NULL" : "") + ")");
     }
     if (version >= 6) {
         // Its definition has not changed since.
@@ -94,7 +94,7 @@ void buildOldFile(const QString &path, int version, bool withWeighings)
         raw.exec("INSERT INTO weighings (weighing_code, weight1) VALUES ('20230101-0001', 1200.5)");
     }
     if (version >= 9) {
-        db::createSyncSchema(raw); // unchanged since
+        db::createSyncSchema(raw);
     }
     raw.exec("PRAGMA user_version = " + std::to_string(version));
 }
