@@ -377,7 +377,7 @@ private slots:
         first->setFocus();
         QWidget *focused = QApplication::focusWidget();
         // A date editor takes Tab through its day, month and year first.
-        for (int i = 0; i < 20 && focused && visited.size() < 11; ++i) {
+        for (int i = 0; i < 20 && focused && visited.size() < 12; ++i) {
             const QString name = focused->accessibleName();
             if (visited.isEmpty() || visited.last() != name) {
                 visited << name;
@@ -385,9 +385,9 @@ private slots:
             QTest::keyClick(focused, Qt::Key_Tab);
             focused = QApplication::focusWidget();
         }
-        QCOMPARE(visited,
-                 (QStringList{"Du", "Choisir la date « Du »", "Au", "Choisir la date « Au »", "Client", "Produit",
-                              "Statut", "Effacer", "Exporter en PDF", "Exporter en Word", "Liste des pesées"}));
+        QCOMPARE(visited, (QStringList{"Du", "Choisir la date « Du »", "Au", "Choisir la date « Au »", "Client",
+                                       "Produit", "Statut", "Effacer", "Exporter en PDF", "Exporter en Word",
+                                       "Exporter en CSV (tableur)", "Liste des pesées"}));
         // And back out of an empty date field.
         auto *second = child<WeighingsListDateField>(m_tab.get(), "endDateField")->editor();
         second->setFocus();
