@@ -106,13 +106,13 @@ private slots:
         QCOMPARE(rows.at(0), (QStringList{"Code", "Date", "Client", "Produit", "Poids net (kg)", "1ère pesée (kg)",
                                           "Statut", "Montant (FCFA)"}));
         // 1500 FCFA/kg × 950 kg after refraction.
-        QCOMPARE(rows.at(1), (QStringList{"20240315-0001", "15/03/2024 09:30", "Kouamé; \"Yao\"", "Cacao", "1000,0",
-                                          "", "Terminée", "1425000,00"}));
+        QCOMPARE(rows.at(1), (QStringList{"20240315-0001", "15/03/2024 09:30", "Kouamé; \"Yao\"", "Cacao", "1000,0", "",
+                                          "Terminée", "1425000,00"}));
         // Pending: its first weight, no amount yet; a formula stays a name.
         QCOMPARE(rows.at(2), (QStringList{"20240315-0002", "15/03/2024 09:45", "'=HYPERLINK(\"http://x\")", "-", "",
                                           "880,5", "En attente", ""}));
-        QCOMPARE(rows.at(3),
-                 (QStringList{"20240314-0003", "14/03/2024 07:20", "Awa\nTraoré", "Café", "200,3", "", "Terminée", ""}));
+        QCOMPARE(rows.at(3), (QStringList{"20240314-0003", "14/03/2024 07:20", "Awa\nTraoré", "Café", "200,3", "",
+                                          "Terminée", ""}));
     }
 
     // Written in chunks: a long list is whole, line for line.

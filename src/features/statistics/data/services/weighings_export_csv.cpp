@@ -70,11 +70,10 @@ std::optional<QString> writeWeighingsCsv(QIODevice &device, const WeighingsSelec
                 ? calculateAmount(weighing.productPrice, *weighing.netWeight, weighing.refractedWeight)
                 : std::nullopt;
         const QString date = exportDateText(weighing);
-        line({weighing.weighingCode, date == QStringLiteral("-") ? QString() : date,
-              exportNameText(weighing.farmerName), exportNameText(weighing.productName),
-              completed ? csvNumber(weighing.netWeight, 1) : QString(),
-              completed ? QString() : csvNumber(weighing.weight1, 1), exportStatusText(weighing),
-              csvNumber(amount, 2)});
+        line(
+            {weighing.weighingCode, date == QStringLiteral("-") ? QString() : date, exportNameText(weighing.farmerName),
+             exportNameText(weighing.productName), completed ? csvNumber(weighing.netWeight, 1) : QString(),
+             completed ? QString() : csvNumber(weighing.weight1, 1), exportStatusText(weighing), csvNumber(amount, 2)});
         if (chunk.size() >= kChunkBytes) {
             if (auto error = flush()) {
                 return error;
