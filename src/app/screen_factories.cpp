@@ -12,6 +12,7 @@
 #include "features/backup/presentation/widgets/backup_restore_flow.h"
 #include "features/backup/presentation/widgets/backup_settings_tab.h"
 #include "features/clients/presentation/screens/clients_screen.h"
+#include "features/company_settings/domain/usecases/company_settings_use_cases.h"
 #include "features/company_settings/presentation/widgets/company_settings_form.h"
 #include "features/home/presentation/state/home_cubit.h"
 #include "features/parametrages/presentation/widgets/config_pesee_form.h"
@@ -176,7 +177,13 @@ StatisticsScreen::ListTab createWeighingsListTab()
             if (neverLoaded()) {
                 cubit->loadWeighings(auth->currentUserIdIfOperator());
             }
-            auto *tab = new WeighingsListTab(cubit, WeighingsExportService(clock), clock, parent);
+            WeighingsExportService exports(clock);
+            // The documents name the station (read off the UI thread).
+            exports.setCompanyName([companySettings = sl.get<GetCompanySettingsUseCase>()] {
+                const auto settings = companySettings->call();
+                return settings && settings->has_value() ? (*settings)->name : QString();
+            });
+            auto *tab = new WeighingsListTab(cubit, std::move(exports), clock, parent);
             // A completed weighing's ticket, again: the row's context menu
             // or Ctrl+P on the current row.
             const QPointer<QWidget> owner = tab;

@@ -120,14 +120,16 @@ QStringList wordBody()
         "class=\"summary-label\">Poids total</div></td>",
         "</tr></table>",
         "<table class=\"list\" width=\"100%\" cellspacing=\"0\" cellpadding=\"4\">",
-        "<thead><tr><th width=\"16%\">Code</th><th width=\"18%\">Date</th><th width=\"22%\">Client</th><th "
-        "width=\"14%\">Produit</th><th width=\"18%\">Poids net</th><th width=\"12%\">Statut</th></tr></thead>",
+        "<thead><tr><th width=\"16%\">Code</th><th width=\"17%\">Date</th><th width=\"15%\">Client</th>"
+        "<th width=\"10%\">Produit</th><th width=\"16%\">Poids net</th><th width=\"14%\">Montant</th>"
+        "<th width=\"12%\">Statut</th></tr></thead>",
         "<tr>",
         "<td>20240315-0001</td>",
         "<td>15/03/2024 09:30</td>",
         "<td>&lt;b&gt;Awa&lt;/b&gt; &amp; Fils</td>",
         "<td>Cacao</td>",
         "<td style=\"text-align: right;\">1200.0 kg</td>",
+        "<td style=\"text-align: right;\">-</td>",
         "<td class=\"status-completed\">Terminée</td>",
         "</tr>",
         "<tr>",
@@ -136,6 +138,7 @@ QStringList wordBody()
         "<td>Kofi &quot;Le Grand&quot;</td>",
         "<td>Café</td>",
         "<td style=\"text-align: right;\">850.5 kg (1ère)</td>",
+        "<td style=\"text-align: right;\">-</td>",
         "<td class=\"status-pending\">En attente</td>",
         "</tr>",
         "<tr>",
@@ -144,10 +147,11 @@ QStringList wordBody()
         "<td>-</td>",
         "<td>-</td>",
         "<td style=\"text-align: right;\">- kg (1ère)</td>",
+        "<td style=\"text-align: right;\">-</td>",
         "<td class=\"status-cancelled\">Annulée le 14/03/2024 à 17:05 par awa, motif : camion &lt;reparti&gt;</td>",
         "</tr>",
         "</table>",
-        "<div class=\"footer\">Généré le 15/03/2024 à 10:00</div>",
+        "<div class=\"footer\">Généré le 15/03/2024 à 10:00 par Tarvola</div>",
         "</body>",
         "</html>",
         "", // after the last line feed
@@ -244,18 +248,23 @@ private slots:
                  "Total pesées",
                  "Poids total",
                  "1200.0 kg",
-                 "Code Date Client Produit Poids net Statut",
-                 "20240315-0001 15/03/2024 09:30 <b>Awa</b> & Fils Cacao 1200.0 kg Terminée",
-                 "20240315-0002 15/03/2024 10:05 Kofi \"Le Grand\" Café 850.5 kg (1ère) En attente",
+                 "Code Date Client Produit Poids net Montant Statut",
+                 "20240315-0001 15/03/2024 09:30 <b>Awa</b> & Fils Cacao 1200.0 kg - Terminée",
+                 "20240315-0002 15/03/2024 10:05 Kofi \"Le Grand\" Café 850.5 kg (1ère) - En attente",
                  // the voiding wraps in its cell, beside the rest of the row
                  "20240314-0007 14/03/2024 16:45 - - - kg (1ère)",
-                 "Annulée le 14/03/2024 à 17:05",
-                 "awa, motif : camion <reparti>",
+                 "camion <reparti>",
                  "Généré le 15/03/2024 à 10:00",
                  "Page 1 / 1",
              }) {
             QVERIFY2(flat.contains(QString::fromUtf8(expected)), qPrintable(QString::fromUtf8(expected) + "\n" + text));
         }
+        // The voiding, wrapped in its narrow cell, whole.
+        QVERIFY2(QRegularExpression(QStringLiteral("Annulée le\\s+14/03/2024\\s+à\\s.*17:05\\s+par\\s+awa, motif :"),
+                                    QRegularExpression::DotMatchesEverythingOption)
+                     .match(flat)
+                     .hasMatch(),
+                 qPrintable(flat));
         // The summary's five values, in order, on the line above their labels.
         QVERIFY2(QRegularExpression(QStringLiteral("3 1 1 1 1200\\.0 kg\\s*\\n\\s*Total pesées Terminées En attente "
                                                    "Annulées Poids total"))
@@ -266,6 +275,48 @@ private slots:
         const QString unfiltered = squeezed(pdfText(paintPdf(WeighingsFilter{}, fixture()), &error));
         QVERIFY(unfiltered.contains(QStringLiteral("Liste des pesées")));
         QVERIFY(!unfiltered.contains(QStringLiteral("Filtres appliqués")));
+    }
+
+    // The documents name the station and say what each weighing is paid,
+    // and the total, once a price is known.
+    void documentsNameTheStationAndCarryTheAmounts()
+    {
+        QList<WeighingEntity> records = fixture();
+        records[0].productPrice = 1500.0; // 1200 kg net, no refraction
+        const QString company = QStringLiteral("Coopérative <Agni> & Fils");
+
+        QBuffer pdf;
+        pdf.open(QIODevice::WriteOnly);
+        QVERIFY(!writeWeighingsPdf(pdf, WeighingsFilter{}, WeighingsSelection(records), kNow, company));
+        QString error;
+        // Money's narrow no-break spaces read as spaces.
+        const auto spaced = [](QString value) {
+            return value.replace(QChar(0x202F), QLatin1Char(' ')).replace(QChar(0xA0), QLatin1Char(' '));
+        };
+        const QString text = squeezed(spaced(pdfText(pdf.data(), &error)));
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        for (const QString &expected :
+             {company, QStringLiteral("Liste des pesées"),
+              QStringLiteral("Cacao 1200.0 kg ") + spaced(amountText(1800000)) + QStringLiteral(" Terminée"),
+              QStringLiteral("Montant total"), QStringLiteral("par Tarvola")}) {
+            QVERIFY2(text.contains(expected), qPrintable(expected + QLatin1Char('\n') + text));
+        }
+        QVERIFY2(QRegularExpression(QStringLiteral("1200\\.0 kg ") +
+                                    QRegularExpression::escape(spaced(amountText(1800000))) +
+                                    QStringLiteral("\\s*\\n\\s*Total pesées.*Poids total Montant total"))
+                     .match(text)
+                     .hasMatch(),
+                 qPrintable(text));
+
+        QBuffer word;
+        word.open(QIODevice::WriteOnly);
+        QVERIFY(!writeWeighingsWordDocument(word, WeighingsFilter{}, WeighingsSelection(records), kNow, company));
+        const QString html = QString::fromUtf8(word.data());
+        QVERIFY(html.contains(QStringLiteral("<td class=\"brand\">Coopérative &lt;Agni&gt; &amp; Fils</td>")));
+        QVERIFY(html.contains(QStringLiteral("<td style=\"text-align: right;\">") + amountText(1800000) +
+                              QStringLiteral("</td>")));
+        QVERIFY(html.contains(QStringLiteral("<div class=\"summary-value\">") + amountText(1800000) +
+                              QStringLiteral("</div><div class=\"summary-label\">Montant total</div>")));
     }
 
     void longListContinuesWithHeaderOnEveryPage()
@@ -287,7 +338,7 @@ private slots:
             const QString flat = squeezed(pages.at(page));
             QVERIFY(flat.contains(QStringLiteral("Tarvola")));
             QVERIFY(flat.contains(QStringLiteral("Liste des pesées")));
-            QVERIFY(flat.contains(QStringLiteral("Code Date Client Produit Poids net Statut")));
+            QVERIFY(flat.contains(QStringLiteral("Code Date Client Produit Poids net Montant Statut")));
             QVERIFY(flat.contains(QStringLiteral("Page %1 / 2").arg(page + 1)));
         }
         QVERIFY(squeezed(pages.at(0)).contains(QStringLiteral("Total pesées")));

@@ -126,7 +126,7 @@ private slots:
         QTest::addColumn<int>("rows");
         QTest::addColumn<int>("maxPages");
         QTest::newRow("27 rows") << 27 << 2;
-        QTest::newRow("300 rows") << 300 << 15;
+        QTest::newRow("300 rows") << 300 << 18;
     }
 
     void readsAsATableInWriter()

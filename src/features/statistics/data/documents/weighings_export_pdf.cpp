@@ -44,7 +44,7 @@ constexpr double kHeaderRowMinimum = 28;
 constexpr double kRowMinimum = 24;
 constexpr double kThinLine = 0.5;
 
-constexpr int kColumnCount = 6;
+constexpr int kColumnCount = 7;
 struct Column {
     const char *header;
     Qt::Alignment alignment;
@@ -55,6 +55,7 @@ constexpr std::array<Column, kColumnCount> kColumns = {{
     {"Client", Qt::AlignLeft},
     {"Produit", Qt::AlignLeft},
     {"Poids net", Qt::AlignRight},
+    {"Montant", Qt::AlignRight},
     {"Statut", Qt::AlignHCenter},
 }};
 
@@ -96,6 +97,8 @@ QString cellText(const WeighingEntity &weighing, int column)
         return cellLine(exportNameText(weighing.productName));
     case 4:
         return exportWeightText(weighing);
+    case 5:
+        return exportAmountText(weighing);
     default:
         return cellLine(exportStatusText(weighing));
     }
@@ -104,12 +107,12 @@ QString cellText(const WeighingEntity &weighing, int column)
 class PdfPainter {
 public:
     PdfPainter(QPdfWriter &writer, const WeighingsFilter &filter, const WeighingsSelection &weighings,
-               const QDateTime &generatedAt)
+               const QDateTime &generatedAt, QString stationName)
         : m_writer(writer), m_filter(filter), m_weighings(weighings), m_generatedAt(generatedAt),
-          m_unit(writer.resolution() / 72.0), m_title(documentFont(20, true)), m_subtitle(documentFont(16, true)),
-          m_filterTitle(documentFont(10, true)), m_filterItem(documentFont(9)), m_footer(documentFont(8)),
-          m_summaryValue(documentFont(14, true)), m_summaryLabel(documentFont(8)), m_headerCell(documentFont(9, true)),
-          m_cell(documentFont(8)), m_cellMetrics(m_cell, &writer)
+          m_stationName(std::move(stationName)), m_unit(writer.resolution() / 72.0), m_title(documentFont(20, true)),
+          m_subtitle(documentFont(16, true)), m_filterTitle(documentFont(10, true)), m_filterItem(documentFont(9)),
+          m_footer(documentFont(8)), m_summaryValue(documentFont(14, true)), m_summaryLabel(documentFont(8)),
+          m_headerCell(documentFont(9, true)), m_cell(documentFont(8)), m_cellMetrics(m_cell, &writer)
     {
         const QRectF page = writer.pageLayout().paintRectPixels(writer.resolution());
         m_width = page.width();
@@ -326,7 +329,9 @@ private:
         const QRectF titleRow(0, 0, m_width, m_titleRowHeight);
         painter.setFont(m_title);
         painter.setPen(DocumentColours::brand);
-        painter.drawText(titleRow, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Tarvola"));
+        // The station's name, on one line: a long one is cut before the title.
+        const QString station = metrics(m_title).elidedText(m_stationName, Qt::ElideRight, m_width * 0.6);
+        painter.drawText(titleRow, Qt::AlignLeft | Qt::AlignVCenter, station);
         painter.setFont(m_subtitle);
         painter.setPen(DocumentColours::text);
         painter.drawText(titleRow, Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("Liste des pesées"));
@@ -362,20 +367,23 @@ private:
         painter.setBrush(Qt::NoBrush);
 
         const auto summary = WeighingsExportSummary::of(m_weighings);
-        const std::array<std::pair<QString, QString>, 5> items = {{
+        QList<std::pair<QString, QString>> items = {
             {QString::number(summary.total), QStringLiteral("Total pesées")},
             {QString::number(summary.completed), weighingStatusCountCaption(WeighingStatus::completed)},
             {QString::number(summary.pending), weighingStatusCountCaption(WeighingStatus::inProgress)},
             {QString::number(summary.cancelled), weighingStatusCountCaption(WeighingStatus::cancelled)},
             {exportNumber(summary.totalWeight) + QStringLiteral(" kg"), QStringLiteral("Poids total")},
-        }};
+        };
+        if (summary.priced > 0) {
+            items.append({amountText(summary.totalAmount), QStringLiteral("Montant total")});
+        }
         const double inner = box.width() - pt(kSummaryPadding) * 2;
         const double slot = inner / double(items.size());
         const double valueHeight = metrics(m_summaryValue).height();
         const double labelHeight = metrics(m_summaryLabel).height();
         const double valueTop = top + pt(kSummaryPadding);
         const double labelTop = valueTop + valueHeight + pt(kSummaryValueGap);
-        for (size_t i = 0; i < items.size(); ++i) {
+        for (qsizetype i = 0; i < items.size(); ++i) {
             const double left = box.left() + pt(kSummaryPadding) + slot * double(i);
             // A large total is set smaller rather than run over its neighbour.
             QFont valueFont = m_summaryValue;
@@ -455,7 +463,8 @@ private:
         painter.setFont(m_footer);
         painter.setPen(DocumentColours::caption);
         painter.drawText(row, Qt::AlignLeft | Qt::AlignVCenter,
-                         QStringLiteral("Généré le ") + exportGenerationText(m_generatedAt));
+                         QStringLiteral("Généré le ") + exportGenerationText(m_generatedAt) +
+                             QStringLiteral(" par Tarvola"));
         painter.drawText(row, Qt::AlignRight | Qt::AlignVCenter,
                          QStringLiteral("Page %1 / %2").arg(pageNumber).arg(pageCount));
     }
@@ -473,6 +482,7 @@ private:
     const WeighingsFilter &m_filter;
     const WeighingsSelection &m_weighings;
     QDateTime m_generatedAt;
+    QString m_stationName;
     double m_unit; // device units per point
     QFont m_title, m_subtitle, m_filterTitle, m_filterItem, m_footer, m_summaryValue, m_summaryLabel, m_headerCell,
         m_cell;
@@ -498,14 +508,15 @@ private:
 } // namespace
 
 std::optional<QString> writeWeighingsPdf(QIODevice &device, const WeighingsFilter &filter,
-                                         const WeighingsSelection &weighings, const QDateTime &generatedAt)
+                                         const WeighingsSelection &weighings, const QDateTime &generatedAt,
+                                         const QString &companyName)
 {
     QPdfWriter writer(&device);
     writer.setPageLayout(
         QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(32, 32, 32, 32), QPageLayout::Point));
     writer.setTitle(QStringLiteral("Liste des pesées"));
     writer.setCreator(QStringLiteral("Tarvola"));
-    return PdfPainter(writer, filter, weighings, generatedAt).paint();
+    return PdfPainter(writer, filter, weighings, generatedAt, exportStationName(companyName)).paint();
 }
 
 } // namespace tarvola

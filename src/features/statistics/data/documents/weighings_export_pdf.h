@@ -14,9 +14,13 @@ namespace tarvola {
 // summary box on the first page, then the table, whose header row starts
 // every page. Columns take the width of their content, stretched to the
 // full width or, when too wide, shared with the longest texts wrapped.
+// The header names the station (`companyName`, else "Tarvola"); each row
+// has its amount ("-" without a price), the summary the total amount when a
+// price is known.
 // Runs on any thread while a QGuiApplication exists. Returns an error text
 // when the document could not be painted.
 std::optional<QString> writeWeighingsPdf(QIODevice &device, const WeighingsFilter &filter,
-                                         const WeighingsSelection &weighings, const QDateTime &generatedAt);
+                                         const WeighingsSelection &weighings, const QDateTime &generatedAt,
+                                         const QString &companyName = {});
 
 } // namespace tarvola

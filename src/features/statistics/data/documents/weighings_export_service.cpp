@@ -88,13 +88,14 @@ Result<QString> WeighingsExportService::write(WeighingsExportKind kind, const We
     }
     // The list carries names, weights and amounts: owner-only, as the database.
     db::restrictOpenFileToOwner(file.handle());
+    const QString company = m_companyName ? m_companyName() : QString();
     std::optional<QString> error;
     switch (kind) {
     case WeighingsExportKind::Pdf:
-        error = writeWeighingsPdf(file, filter, weighings, now);
+        error = writeWeighingsPdf(file, filter, weighings, now, company);
         break;
     case WeighingsExportKind::Word:
-        error = writeWeighingsWordDocument(file, filter, weighings, now);
+        error = writeWeighingsWordDocument(file, filter, weighings, now, company);
         break;
     case WeighingsExportKind::Csv:
         error = writeWeighingsCsv(file, weighings);

@@ -50,6 +50,10 @@ public:
     Result<QString> write(WeighingsExportKind kind, const WeighingsFilter &filter,
                           const WeighingsSelection &weighings) const;
 
+    // The company's name heading the documents, read when a document is
+    // built (on the worker pool); "Tarvola" when none is given or stored.
+    void setCompanyName(std::function<QString()> companyName) { m_companyName = std::move(companyName); }
+
 private:
     void _export(WeighingsExportKind kind, QObject *context, WeighingsFilter filter, WeighingsSelection weighings,
                  OnDone onDone) const;
@@ -57,6 +61,7 @@ private:
     std::shared_ptr<Clock> m_clock;
     DirectoryProvider m_directory;
     FileOpener m_opener;
+    std::function<QString()> m_companyName;
 };
 
 } // namespace tarvola

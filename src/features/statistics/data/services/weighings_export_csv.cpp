@@ -65,10 +65,7 @@ std::optional<QString> writeWeighingsCsv(QIODevice &device, const WeighingsSelec
         const bool completed = weighing.status == WeighingStatus::completed;
         // As the list: a completed weighing by its net weight, any other by
         // its first weight.
-        const std::optional<double> amount =
-            completed && weighing.netWeight
-                ? calculateAmount(weighing.productPrice, *weighing.netWeight, weighing.refractedWeight)
-                : std::nullopt;
+        const std::optional<double> amount = exportAmount(weighing);
         const QString date = exportDateText(weighing);
         line(
             {weighing.weighingCode, date == QStringLiteral("-") ? QString() : date, exportNameText(weighing.farmerName),

@@ -12,6 +12,10 @@ WeighingsExportSummary WeighingsExportSummary::of(const WeighingsSelection &weig
         case WeighingStatus::completed:
             ++summary.completed;
             summary.totalWeight += weighing.netWeight.value_or(0.0);
+            if (const auto amount = exportAmount(weighing)) {
+                summary.totalAmount += *amount;
+                ++summary.priced;
+            }
             break;
         case WeighingStatus::inProgress:
             ++summary.pending;
@@ -83,6 +87,26 @@ QStringList exportFilterItems(const WeighingsFilter &filter, const QString &date
         items << QStringLiteral("Statut: ") + weighingStatusLabel(*filter.status);
     }
     return items;
+}
+
+std::optional<double> exportAmount(const WeighingEntity &weighing)
+{
+    if (weighing.status != WeighingStatus::completed || !weighing.netWeight) {
+        return std::nullopt;
+    }
+    return calculateAmount(weighing.productPrice, *weighing.netWeight, weighing.refractedWeight);
+}
+
+QString exportAmountText(const WeighingEntity &weighing)
+{
+    const auto amount = exportAmount(weighing);
+    return amount ? amountText(*amount) : QStringLiteral("-");
+}
+
+QString exportStationName(const QString &companyName)
+{
+    const QString name = companyName.trimmed();
+    return name.isEmpty() ? QStringLiteral("Tarvola") : name;
 }
 
 QString exportFileName(WeighingsExportKind kind, const QDateTime &now)

@@ -18,11 +18,22 @@ struct WeighingsExportSummary {
     qsizetype pending = 0;
     qsizetype cancelled = 0;
     double totalWeight = 0.0;
+    // What the completed records with a known unit price are paid, summed;
+    // how many of them have one.
+    double totalAmount = 0.0;
+    qsizetype priced = 0;
 
     static WeighingsExportSummary of(const WeighingsSelection &weighings);
 };
 
 QString exportNumber(double value);
+// What a completed weighing is paid (unit price × net weight after
+// refraction); none while it is not completed or without a unit price.
+std::optional<double> exportAmount(const WeighingEntity &weighing);
+// That amount as French writes money ("1 425 000 FCFA"), or "-".
+QString exportAmountText(const WeighingEntity &weighing);
+// The name heading the documents: the company's, else "Tarvola".
+QString exportStationName(const QString &companyName);
 // The reference date as "dd/MM/yyyy HH:mm", or "-" without one.
 QString exportDateText(const WeighingEntity &weighing);
 // "1200.0 kg" (net weight) for a completed record, "1500.0 kg (1ère)"

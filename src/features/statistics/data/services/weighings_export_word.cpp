@@ -41,16 +41,15 @@ constexpr const char *kHead[] = {
     "</style>",
     "</head>",
     "<body>",
-    "<table class=\"heading\" width=\"100%\" cellspacing=\"0\" cellpadding=\"4\"><tr>"
-    "<td class=\"brand\">Tarvola</td><td class=\"list-title\" align=\"right\">Liste des pesées</td></tr></table>",
 };
 
 // The list's header row. Each column has its width in per cent of the page
 // (on the header cells, where both word processors read it): the code,
 // date, weight and status are never cut; the names share what is left.
 constexpr const char *kListHeader =
-    "<thead><tr><th width=\"16%\">Code</th><th width=\"18%\">Date</th><th width=\"22%\">Client</th>"
-    "<th width=\"14%\">Produit</th><th width=\"18%\">Poids net</th><th width=\"12%\">Statut</th></tr></thead>";
+    "<thead><tr><th width=\"16%\">Code</th><th width=\"17%\">Date</th><th width=\"15%\">Client</th>"
+    "<th width=\"10%\">Produit</th><th width=\"16%\">Poids net</th><th width=\"14%\">Montant</th>"
+    "<th width=\"12%\">Statut</th></tr></thead>";
 
 constexpr qsizetype kChunkBytes = 256 * 1024;
 
@@ -121,12 +120,18 @@ QString cell(const QString &text)
 } // namespace
 
 std::optional<QString> writeWeighingsWordDocument(QIODevice &device, const WeighingsFilter &filter,
-                                                  const WeighingsSelection &weighings, const QDateTime &generatedAt)
+                                                  const WeighingsSelection &weighings, const QDateTime &generatedAt,
+                                                  const QString &companyName)
 {
     LineWriter out(device);
     for (const char *line : kHead) {
         out.line(AppColours::fill(QString::fromUtf8(line), &Rgb::cssHex));
     }
+    // The station's own name heads the list (as typed, never markup).
+    out.line(QStringLiteral("<table class=\"heading\" width=\"100%\" cellspacing=\"0\" cellpadding=\"4\"><tr>"
+                            "<td class=\"brand\">") +
+             exportStationName(companyName).toHtmlEscaped() +
+             QStringLiteral("</td><td class=\"list-title\" align=\"right\">Liste des pesées</td></tr></table>"));
     const QStringList items = exportFilterItems(filter, QStringLiteral(" "));
     if (!items.isEmpty()) {
         out.line(QStringLiteral("<div class=\"filters\"><strong>Filtres:</strong> ") +
@@ -139,6 +144,9 @@ std::optional<QString> writeWeighingsWordDocument(QIODevice &device, const Weigh
     out.line(summaryItem(QString::number(summary.pending), weighingStatusCountCaption(WeighingStatus::inProgress)));
     out.line(summaryItem(QString::number(summary.cancelled), weighingStatusCountCaption(WeighingStatus::cancelled)));
     out.line(summaryItem(exportNumber(summary.totalWeight) + QStringLiteral(" kg"), QStringLiteral("Poids total")));
+    if (summary.priced > 0) {
+        out.line(summaryItem(amountText(summary.totalAmount).toHtmlEscaped(), QStringLiteral("Montant total")));
+    }
     out.line("</tr></table>");
     out.line("<table class=\"list\" width=\"100%\" cellspacing=\"0\" cellpadding=\"4\">");
     out.line(kListHeader);
@@ -151,13 +159,15 @@ std::optional<QString> writeWeighingsWordDocument(QIODevice &device, const Weigh
         out.line(cell(exportNameText(weighing.productName)));
         out.line(QStringLiteral("<td style=\"text-align: right;\">") + exportWeightText(weighing).toHtmlEscaped() +
                  QStringLiteral("</td>"));
+        out.line(QStringLiteral("<td style=\"text-align: right;\">") + exportAmountText(weighing).toHtmlEscaped() +
+                 QStringLiteral("</td>"));
         out.line(QStringLiteral("<td class=\"") + statusClass(weighing.status) + QStringLiteral("\">") +
                  exportStatusText(weighing).toHtmlEscaped() + QStringLiteral("</td>"));
         out.line("</tr>");
     }
     out.line("</table>");
     out.line(QStringLiteral("<div class=\"footer\">Généré le ") + exportGenerationText(generatedAt) +
-             QStringLiteral("</div>"));
+             QStringLiteral(" par Tarvola</div>"));
     out.line("</body>");
     out.line("</html>");
     if (!out.flush()) {

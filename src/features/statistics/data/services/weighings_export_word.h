@@ -12,9 +12,12 @@ namespace tarvola {
 // one element per line, each line ended by a line feed, streamed to
 // `device` in chunks (memory does not grow with the list). Every text that
 // comes from the records or the filter is escaped ("&", "<", ">", '"'), so
-// a stored name shows as typed and never adds markup. Any thread. Returns
+// a stored name shows as typed and never adds markup. The heading names the
+// station (`companyName`, else "Tarvola"); each row has its amount, and the
+// summary the total amount when a price is known. Any thread. Returns
 // the device's error text when a write fails.
 std::optional<QString> writeWeighingsWordDocument(QIODevice &device, const WeighingsFilter &filter,
-                                                  const WeighingsSelection &weighings, const QDateTime &generatedAt);
+                                                  const WeighingsSelection &weighings, const QDateTime &generatedAt,
+                                                  const QString &companyName = {});
 
 } // namespace tarvola
