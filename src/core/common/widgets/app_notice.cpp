@@ -1,7 +1,11 @@
 #include "core/common/widgets/app_notice.h"
 
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QEvent>
+#include <QLineEdit>
 #include <QRegion>
 #include <QStyle>
 #include <QTimer>
@@ -121,7 +125,12 @@ int AppNotice::_controlsUnder(const QRect &place) const
     QWidget *area = parentWidget();
     int covered = 0;
     for (const QWidget *widget : area->findChildren<QWidget *>()) {
-        if (widget == this || !(widget->focusPolicy() & Qt::TabFocus) || !widget->isVisible() || !widget->isEnabled()) {
+        // Buttons and fields; not a list, which a notice has always lain on
+        // for a moment without hiding what it is for.
+        const bool control = qobject_cast<const QAbstractButton *>(widget) || qobject_cast<const QLineEdit *>(widget) ||
+                             qobject_cast<const QComboBox *>(widget) || qobject_cast<const QAbstractSpinBox *>(widget);
+        if (widget == this || !control || !(widget->focusPolicy() & Qt::TabFocus) || !widget->isVisible() ||
+            !widget->isEnabled()) {
             continue;
         }
         // Only the part on view (a control scrolled away is not covered).
