@@ -197,8 +197,9 @@ QList<AppDatabase::WeighingWithNames> readPage(SQLite::Database &database, const
 
 QString listTotalsSql(const Where &where)
 {
-    return QStringLiteral("SELECT COUNT(*), TOTAL(CASE WHEN w.\"status\" = 'completed' THEN w.\"net_weight\" END) "
-                          "FROM \"weighings\" w") +
+    return QStringLiteral("SELECT COUNT(*), TOTAL(CASE WHEN w.\"status\" = 'completed' THEN w.\"net_weight\" END), "
+                          "COUNT(CASE WHEN w.\"status\" = 'completed' THEN 1 END), "
+                          "COUNT(CASE WHEN w.\"status\" = 'cancelled' THEN 1 END) FROM \"weighings\" w") +
            where.sql();
 }
 
@@ -366,7 +367,8 @@ ListTotals listTotals(SQLite::Database &database, const ListQuery &query)
     RawStatement statement(database, listTotalsSql(where));
     where.bindTo(statement);
     statement.step();
-    return ListTotals{sqlite3_column_int64(statement.handle(), 0), sqlite3_column_double(statement.handle(), 1)};
+    return ListTotals{sqlite3_column_int64(statement.handle(), 0), sqlite3_column_int64(statement.handle(), 2),
+                      sqlite3_column_int64(statement.handle(), 3), sqlite3_column_double(statement.handle(), 1)};
 }
 
 QStringList hotQueriesSql(bool withUser)

@@ -39,6 +39,11 @@ public:
     // delivered if `context` is gone by then.
     void exportToPdf(QObject *context, WeighingsFilter filter, WeighingsSelection weighings, OnDone onDone) const;
     void exportToWord(QObject *context, WeighingsFilter filter, WeighingsSelection weighings, OnDone onDone) const;
+    // The records read by `reader` on the worker pool first (a list read
+    // from storage page by page); its failure is the export's.
+    using RowsReader = std::function<Result<WeighingsSelection>()>;
+    void exportRows(WeighingsExportKind kind, QObject *context, WeighingsFilter filter, RowsReader reader,
+                    OnDone onDone) const;
 
     // The build and write alone, on the calling thread (any thread). Returns
     // the written file's path, or an InternalFailure whose message says what
@@ -47,9 +52,6 @@ public:
                           const WeighingsSelection &weighings) const;
 
 private:
-    void _export(WeighingsExportKind kind, QObject *context, WeighingsFilter filter, WeighingsSelection weighings,
-                 OnDone onDone) const;
-
     std::shared_ptr<Clock> m_clock;
     DirectoryProvider m_directory;
     FileOpener m_opener;

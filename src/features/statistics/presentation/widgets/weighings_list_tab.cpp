@@ -31,6 +31,9 @@ namespace tarvola {
 
 namespace {
 
+// Rows read per page when a whole list is exported.
+constexpr int kExportPageSize = 1000;
+
 const QString kAll = QStringLiteral("Tous");
 
 QLabel *iconLabel(const QIcon &icon, int size, QWidget *parent)
@@ -289,8 +292,8 @@ void WeighingsListTab::_renderSuccess(const WeighingsListSuccess &success)
 {
     // The names change only with a load; a filter change keeps them (and
     // 2,000 names are not compared again at every change).
-    if (m_namesSource.lock() != success.loaded) {
-        m_namesSource = success.loaded;
+    if (m_namesSource.lock() != success.names) {
+        m_namesSource = success.names;
         m_quiet = true;
         _fillNames(m_farmer, success.farmerNames(), _controlsFilter().farmerName);
         _fillNames(m_product, success.productNames(), _controlsFilter().productName);
@@ -298,17 +301,23 @@ void WeighingsListTab::_renderSuccess(const WeighingsListSuccess &success)
     }
     m_clearButton->setVisible(success.filter.hasAnyField());
 
-    const WeighingsSelection &filtered = success.filtered;
-    // The same figures as the exported documents' summary.
-    const auto summary = WeighingsExportSummary::of(filtered);
-    setTextAndName(m_countLabel, QStringLiteral("%1 pesée(s)").arg(summary.total));
+    // The same figures as the exported documents' summary, counted by the
+    // same read as the first page.
+    const WeighingsListTotals &totals = success.totals;
+    setTextAndName(m_countLabel, QStringLiteral("%1 pesée(s)").arg(totals.total));
     setTextAndName(m_weightLabel,
-                   QStringLiteral("Poids total: ") + exportNumber(summary.totalWeight) + QStringLiteral(" kg"));
-    setTextAndName(m_totalLabel, QStringLiteral("sur %1 au total").arg(success.allWeighings().size()));
-    _showExportArea(!filtered.isEmpty());
+                   QStringLiteral("Poids total: ") + exportNumber(totals.completedNetWeight) + QStringLiteral(" kg"));
+    setTextAndName(m_totalLabel, QStringLiteral("sur %1 au total").arg(success.scopeTotal));
+    _showExportArea(totals.total > 0);
 
-    m_model->setWeighings(filtered);
-    m_listStack->setCurrentWidget(filtered.isEmpty() ? m_emptyList : static_cast<QWidget *>(m_view));
+    m_model->setRows(success.rows);
+    m_listStack->setCurrentWidget(totals.total == 0 ? m_emptyList : static_cast<QWidget *>(m_view));
+    if (success.rows) {
+        // A page that could not be read says so; scrolling asks for it again.
+        connect(success.rows.get(), &WeighingsListRows::fetchFailed, this, [this](const QString &message) {
+            AppNotice::show(this, QStringLiteral("Erreur: ") + message, AppNotice::Kind::Error);
+        });
+    }
 }
 
 void WeighingsListTab::_fillNames(QComboBox *combo, const QStringList &names, const std::optional<QString> &chosen)
@@ -390,7 +399,7 @@ void WeighingsListTab::_showExportArea(bool hasRecords)
 void WeighingsListTab::_export(WeighingsExportKind kind)
 {
     const auto *success = std::get_if<WeighingsListSuccess>(&m_cubit->state());
-    if (m_exporting || !success || success->filtered.isEmpty()) {
+    if (m_exporting || !success || success->totals.total == 0) {
         return;
     }
     m_exporting = true;
@@ -401,7 +410,7 @@ void WeighingsListTab::_export(WeighingsExportKind kind)
     auto onDone = [this, kind, focusBack](const Result<QString> &written, bool opened) {
         m_exporting = false;
         const auto *current = std::get_if<WeighingsListSuccess>(&m_cubit->state());
-        _showExportArea(current && !current->filtered.isEmpty());
+        _showExportArea(current && current->totals.total > 0);
         passFocusOn(this, focusBack);
         const bool pdf = kind == WeighingsExportKind::Pdf;
         if (written) {
@@ -418,11 +427,23 @@ void WeighingsListTab::_export(WeighingsExportKind kind)
                             AppNotice::Kind::Error);
         }
     };
-    if (kind == WeighingsExportKind::Pdf) {
-        m_exportService.exportToPdf(this, success->filter, success->filtered, std::move(onDone));
-    } else {
-        m_exportService.exportToWord(this, success->filter, success->filtered, std::move(onDone));
-    }
+    // The documents hold every selected row, not only those read so far: they
+    // are read again from storage, page by page, on the worker pool.
+    auto reader = [repository = m_cubit->repository(), filter = success->filter, userId = m_cubit->userId(),
+                   expected = success->totals.total]() -> Result<WeighingsSelection> {
+        QList<WeighingEntity> all;
+        all.reserve(qsizetype(expected));
+        const auto walked = forEachWeighingsPage(*repository, filter, userId, kExportPageSize,
+                                                 [&all](const QList<WeighingEntity> &page) {
+                                                     all.append(page);
+                                                     return true;
+                                                 });
+        if (!walked) {
+            return failureOf<WeighingsSelection>(walked.error());
+        }
+        return WeighingsSelection(std::move(all));
+    };
+    m_exportService.exportRows(kind, this, success->filter, std::move(reader), std::move(onDone));
 }
 
 } // namespace tarvola
