@@ -71,17 +71,6 @@ std::shared_ptr<IWeighingsListRepository> repository()
     return instance;
 }
 
-SQLite::Database &rawConnection()
-{
-    static SQLite::Database database = [] {
-        fixture();
-        SQLite::Database opened(fixture().path, SQLite::OPEN_READONLY);
-        reports::registerFunctions(opened);
-        return opened;
-    }();
-    return database;
-}
-
 // The filters a user switches between: a farmer over the last quarter, one
 // status over everything, one product this month, and none.
 std::vector<WeighingsFilter> filters()
@@ -170,8 +159,9 @@ void BM_FilterChange_SameSqlFloor(benchmark::State &state)
 {
     const reports::ListQuery query = queryOf(filters().at(state.range(0)));
     for (auto _ : state) {
-        benchmark::DoNotOptimize(reports::listTotals(rawConnection(), query));
-        benchmark::DoNotOptimize(reports::listPage(rawConnection(), query, std::nullopt, WeighingsListRows::kPageSize));
+        benchmark::DoNotOptimize(reports::listTotals(bench::rawConnection(), query));
+        benchmark::DoNotOptimize(
+            reports::listPage(bench::rawConnection(), query, std::nullopt, WeighingsListRows::kPageSize));
     }
 }
 BENCHMARK(BM_FilterChange_SameSqlFloor)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
@@ -206,7 +196,7 @@ void BM_NextPage_SameSqlFloor(benchmark::State &state)
             cursor.reset();
             pages = 1;
         }
-        const auto rows = reports::listPage(rawConnection(), {}, cursor, WeighingsListRows::kPageSize);
+        const auto rows = reports::listPage(bench::rawConnection(), {}, cursor, WeighingsListRows::kPageSize);
         cursor = reports::cursorAfter(rows.back());
     }
 }
@@ -254,18 +244,7 @@ void exportMonth(benchmark::State &state, WeighingsExportKind kind)
     for (auto _ : state) {
         QObject context;
         QEventLoop loop;
-        auto reader = [month]() -> Result<WeighingsSelection> {
-            QList<WeighingEntity> all;
-            const auto walked = forEachWeighingsPage(*repository(), month, std::nullopt, 1000,
-                                                     [&all](const QList<WeighingEntity> &page) {
-                                                         all.append(page);
-                                                         return true;
-                                                     });
-            if (!walked) {
-                return failureOf<WeighingsSelection>(walked.error());
-            }
-            return WeighingsSelection(std::move(all));
-        };
+        auto reader = [month] { return readAllWeighings(*repository(), month, std::nullopt, 1000); };
         bool ok = false;
         service.exportRows(kind, &context, month, reader, [&](const Result<QString> &written, bool) {
             ok = written.has_value();

@@ -101,9 +101,9 @@ WeighingsListOpening WeighingsListLocalDataSource::open(const WeighingsFilter &f
         m_database->runInDatabaseThread([&](SQLite::Database &raw) {
             SQLite::Transaction snapshot(raw);
             const reports::ListTotals totals = reports::listTotals(raw, query);
-            opening.totals = WeighingsListTotals{totals.count, totals.completed,
-                                                 totals.count - totals.completed - totals.cancelled,
-                                                 totals.cancelled, totals.completedNetWeight};
+            opening.totals =
+                WeighingsListTotals{totals.count, totals.completed, totals.count - totals.completed - totals.cancelled,
+                                    totals.cancelled, totals.completedNetWeight};
             rows = reports::listPage(raw, query, std::nullopt, pageSize);
             snapshot.commit();
         });

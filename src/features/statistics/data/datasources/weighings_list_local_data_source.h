@@ -31,8 +31,8 @@ public:
     WeighingsListNames getNames(std::optional<qint64> userId) override;
     qint64 countAll(std::optional<qint64> userId) override;
     WeighingsListOpening open(const WeighingsFilter &filter, std::optional<qint64> userId, int pageSize) override;
-    WeighingsPage getPage(const WeighingsFilter &filter, std::optional<qint64> userId,
-                          const WeighingsListCursor &from, int pageSize) override;
+    WeighingsPage getPage(const WeighingsFilter &filter, std::optional<qint64> userId, const WeighingsListCursor &from,
+                          int pageSize) override;
 
 private:
     std::shared_ptr<AppDatabase> m_database;

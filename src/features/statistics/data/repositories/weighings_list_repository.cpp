@@ -19,8 +19,8 @@ Result<qint64> WeighingsListRepository::countAll(std::optional<qint64> userId)
     return BaseRepoMixin::handler([&] { return m_dataSource->countAll(userId); });
 }
 
-Result<WeighingsListOpening> WeighingsListRepository::open(const WeighingsFilter &filter,
-                                                           std::optional<qint64> userId, int pageSize)
+Result<WeighingsListOpening> WeighingsListRepository::open(const WeighingsFilter &filter, std::optional<qint64> userId,
+                                                           int pageSize)
 {
     return BaseRepoMixin::handler([&] { return m_dataSource->open(filter, userId, pageSize); });
 }

@@ -37,4 +37,9 @@ Result<bool> forEachWeighingsPage(IWeighingsListRepository &repository, const We
                                   std::optional<qint64> userId, int pageSize,
                                   const std::function<bool(const QList<WeighingEntity> &page)> &onPage);
 
+// Every row that `filter` selects, read by forEachWeighingsPage, in one
+// selection (for the documents that need them all at once).
+Result<WeighingsSelection> readAllWeighings(IWeighingsListRepository &repository, const WeighingsFilter &filter,
+                                            std::optional<qint64> userId, int pageSize);
+
 } // namespace tarvola

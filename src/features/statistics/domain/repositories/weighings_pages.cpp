@@ -26,4 +26,19 @@ Result<bool> forEachWeighingsPage(IWeighingsListRepository &repository, const We
     }
 }
 
+Result<WeighingsSelection> readAllWeighings(IWeighingsListRepository &repository, const WeighingsFilter &filter,
+                                            std::optional<qint64> userId, int pageSize)
+{
+    QList<WeighingEntity> all;
+    const auto walked =
+        forEachWeighingsPage(repository, filter, userId, pageSize, [&all](const QList<WeighingEntity> &page) {
+            all.append(page);
+            return true;
+        });
+    if (!walked) {
+        return failureOf<WeighingsSelection>(walked.error());
+    }
+    return WeighingsSelection(std::move(all));
+}
+
 } // namespace tarvola

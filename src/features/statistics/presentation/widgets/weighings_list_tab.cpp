@@ -429,19 +429,8 @@ void WeighingsListTab::_export(WeighingsExportKind kind)
     };
     // The documents hold every selected row, not only those read so far: they
     // are read again from storage, page by page, on the worker pool.
-    auto reader = [repository = m_cubit->repository(), filter = success->filter, userId = m_cubit->userId(),
-                   expected = success->totals.total]() -> Result<WeighingsSelection> {
-        QList<WeighingEntity> all;
-        all.reserve(qsizetype(expected));
-        const auto walked = forEachWeighingsPage(*repository, filter, userId, kExportPageSize,
-                                                 [&all](const QList<WeighingEntity> &page) {
-                                                     all.append(page);
-                                                     return true;
-                                                 });
-        if (!walked) {
-            return failureOf<WeighingsSelection>(walked.error());
-        }
-        return WeighingsSelection(std::move(all));
+    auto reader = [repository = m_cubit->repository(), filter = success->filter, userId = m_cubit->userId()] {
+        return readAllWeighings(*repository, filter, userId, kExportPageSize);
     };
     m_exportService.exportRows(kind, this, success->filter, std::move(reader), std::move(onDone));
 }
