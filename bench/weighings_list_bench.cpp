@@ -280,6 +280,7 @@ int main(int argc, char **argv)
     }
     QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
+    bench::fixture(); // seeded before any figure is timed
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -494,7 +494,7 @@ std::optional<QString> AppDatabase::cancelWeighingInProgress(qint64 id, const QS
 
 namespace db {
 
-QString weighingsWithNamesSql(const QStringList &conditions, const QString &orderBy)
+QString weighingsWithNamesSql(const QStringList &conditions, const QString &orderBy, const char *indexedBy)
 {
     QStringList columns;
     for (const auto &column : infoOf<Weighing>().columns) {
@@ -507,6 +507,10 @@ QString weighingsWithNamesSql(const QStringList &conditions, const QString &orde
                        "LEFT JOIN \"users\" u ON u.\"id\" = w.\"user_id\" "
                        "LEFT JOIN \"users\" c ON c.\"id\" = w.\"cancelled_by\"")
             .arg(columns.join(QStringLiteral(", ")));
+    if (indexedBy) {
+        sql.replace(QStringLiteral("FROM \"weighings\" w "),
+                    QStringLiteral("FROM \"weighings\" w INDEXED BY %1 ").arg(quoted(indexedBy)));
+    }
     if (!conditions.isEmpty()) {
         sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
     }
