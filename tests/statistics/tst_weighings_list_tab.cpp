@@ -148,7 +148,7 @@ private slots:
     void resultLineAndCardsFollowTheFilter()
     {
         QCOMPARE(listedCodes(view()), (QStringList{"W4", "W3", "W2", "W1"}));
-        QCOMPARE(text(m_tab.get(), "resultCount"), QStringLiteral("4 pesée(s)"));
+        QCOMPARE(text(m_tab.get(), "resultCount"), QStringLiteral("4 pesées"));
         QCOMPARE(text(m_tab.get(), "resultWeight"), QStringLiteral("Poids total: 1500.0 kg"));
         QCOMPARE(text(m_tab.get(), "resultTotal"), QStringLiteral("sur 4 au total"));
         QCOMPARE(child<QLabel>(m_tab.get(), "resultWeight")->accessibleName(),
@@ -175,7 +175,7 @@ private slots:
 
         choose("farmerFilter", QStringLiteral("awa"));
         QCOMPARE(listedCodes(view()), (QStringList{"W4", "W3", "W1"}));
-        QCOMPARE(text(m_tab.get(), "resultCount"), QStringLiteral("3 pesée(s)"));
+        QCOMPARE(text(m_tab.get(), "resultCount"), QStringLiteral("3 pesées"));
         QCOMPARE(text(m_tab.get(), "resultWeight"), QStringLiteral("Poids total: 1000.0 kg"));
         QCOMPARE(text(m_tab.get(), "resultTotal"), QStringLiteral("sur 4 au total"));
         QVERIFY(clear->isVisible());
@@ -198,7 +198,7 @@ private slots:
         choose("productFilter", QStringLiteral("Café"));
         QVERIFY(child<QAbstractButton>(m_tab.get(), "exportPdfButton")->isVisible());
         choose("statusFilter", QStringLiteral("Annulée"));
-        QCOMPARE(text(m_tab.get(), "resultCount"), QStringLiteral("0 pesée(s)"));
+        QCOMPARE(text(m_tab.get(), "resultCount"), QStringLiteral("0 pesée"));
         QVERIFY(child<QLabel>(m_tab.get(), "weighingsEmptyText")->isVisible());
         QVERIFY(!view()->isVisible());
         QVERIFY(!child<QAbstractButton>(m_tab.get(), "exportPdfButton")->isVisible());
@@ -377,7 +377,7 @@ private slots:
         first->setFocus();
         QWidget *focused = QApplication::focusWidget();
         // A date editor takes Tab through its day, month and year first.
-        for (int i = 0; i < 20 && focused && visited.size() < 11; ++i) {
+        for (int i = 0; i < 20 && focused && visited.size() < 12; ++i) {
             const QString name = focused->accessibleName();
             if (visited.isEmpty() || visited.last() != name) {
                 visited << name;
@@ -385,9 +385,9 @@ private slots:
             QTest::keyClick(focused, Qt::Key_Tab);
             focused = QApplication::focusWidget();
         }
-        QCOMPARE(visited,
-                 (QStringList{"Du", "Choisir la date « Du »", "Au", "Choisir la date « Au »", "Client", "Produit",
-                              "Statut", "Effacer", "Exporter en PDF", "Exporter en Word", "Liste des pesées"}));
+        QCOMPARE(visited, (QStringList{"Du", "Choisir la date « Du »", "Au", "Choisir la date « Au »", "Client",
+                                       "Produit", "Statut", "Effacer", "Exporter en PDF", "Exporter en Word",
+                                       "Exporter en CSV (tableur)", "Liste des pesées"}));
         // And back out of an empty date field.
         auto *second = child<WeighingsListDateField>(m_tab.get(), "endDateField")->editor();
         second->setFocus();

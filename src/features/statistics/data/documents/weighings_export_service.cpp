@@ -7,6 +7,7 @@
 #include "core/platform/system_error_text.h"
 #include "core/utils/async.h"
 #include "features/statistics/data/documents/weighings_export_pdf.h"
+#include "features/statistics/data/services/weighings_export_csv.h"
 #include "features/statistics/data/services/weighings_export_word.h"
 
 #include <QCoreApplication>
@@ -35,6 +36,12 @@ void WeighingsExportService::exportToWord(QObject *context, WeighingsFilter filt
                                           OnDone onDone) const
 {
     _export(WeighingsExportKind::Word, context, std::move(filter), std::move(weighings), std::move(onDone));
+}
+
+void WeighingsExportService::exportToCsv(QObject *context, WeighingsFilter filter, WeighingsSelection weighings,
+                                         OnDone onDone) const
+{
+    _export(WeighingsExportKind::Csv, context, std::move(filter), std::move(weighings), std::move(onDone));
 }
 
 void WeighingsExportService::_export(WeighingsExportKind kind, QObject *context, WeighingsFilter filter,
@@ -81,9 +88,18 @@ Result<QString> WeighingsExportService::write(WeighingsExportKind kind, const We
     }
     // The list carries names, weights and amounts: owner-only, as the database.
     db::restrictOpenFileToOwner(file.handle());
-    const std::optional<QString> error = kind == WeighingsExportKind::Pdf
-                                             ? writeWeighingsPdf(file, filter, weighings, now)
-                                             : writeWeighingsWordDocument(file, filter, weighings, now);
+    std::optional<QString> error;
+    switch (kind) {
+    case WeighingsExportKind::Pdf:
+        error = writeWeighingsPdf(file, filter, weighings, now);
+        break;
+    case WeighingsExportKind::Word:
+        error = writeWeighingsWordDocument(file, filter, weighings, now);
+        break;
+    case WeighingsExportKind::Csv:
+        error = writeWeighingsCsv(file, weighings);
+        break;
+    }
     const auto writeFailure = [&path](const QString &reason) {
         return failureOf<QString>(
             InternalFailure(QStringLiteral("impossible d'écrire %1 : %2").arg(QDir::toNativeSeparators(path), reason)));

@@ -1,4 +1,5 @@
 #include "features/statistics/presentation/widgets/weighings_list_tab.h"
+#include "core/utils/french_count.h"
 
 #include "core/common/widgets/app_buttons.h"
 #include "core/common/widgets/app_notice.h"
@@ -98,6 +99,7 @@ WeighingsListTab::WeighingsListTab(std::shared_ptr<WeighingsListCubit> cubit, We
                         m_clearButton,
                         m_pdfButton,
                         m_wordButton,
+                        m_csvButton,
                         m_view};
     for (size_t i = 1; i < std::size(order); ++i) {
         QWidget::setTabOrder(order[i - 1], order[i]);
@@ -210,12 +212,17 @@ QWidget *WeighingsListTab::_buildResultLine()
     m_wordButton = new AppIconButton(weighingsListIcon(WeighingsListIconKind::WordDocument, AppTheme::info),
                                      QStringLiteral("Exporter en Word"), QStringLiteral("exportWordButton"), line);
     connect(m_wordButton, &QToolButton::clicked, this, [this] { _export(WeighingsExportKind::Word); });
+    m_csvButton =
+        new AppIconButton(weighingsListIcon(WeighingsListIconKind::CsvDocument, AppTheme::success),
+                          QStringLiteral("Exporter en CSV (tableur)"), QStringLiteral("exportCsvButton"), line);
+    connect(m_csvButton, &QToolButton::clicked, this, [this] { _export(WeighingsExportKind::Csv); });
     m_exportRing = new LoadingWidget(AppTheme::primary, line);
     m_exportRing->setObjectName(QStringLiteral("exportProgress"));
     m_exportRing->setAccessibleName(QStringLiteral("Export en cours"));
     m_exportRing->setFixedSize(44, 44);
     layout->addWidget(m_pdfButton);
     layout->addWidget(m_wordButton);
+    layout->addWidget(m_csvButton);
     layout->addWidget(m_exportRing);
     layout->addSpacing(16);
 
@@ -301,7 +308,7 @@ void WeighingsListTab::_renderSuccess(const WeighingsListSuccess &success)
     const WeighingsSelection &filtered = success.filtered;
     // The same figures as the exported documents' summary.
     const auto summary = WeighingsExportSummary::of(filtered);
-    setTextAndName(m_countLabel, QStringLiteral("%1 pesée(s)").arg(summary.total));
+    setTextAndName(m_countLabel, weighingsCount(summary.total));
     setTextAndName(m_weightLabel,
                    QStringLiteral("Poids total: ") + exportNumber(summary.totalWeight) + QStringLiteral(" kg"));
     setTextAndName(m_totalLabel, QStringLiteral("sur %1 au total").arg(success.allWeighings().size()));
@@ -403,9 +410,10 @@ void WeighingsListTab::_export(WeighingsExportKind kind)
         const auto *current = std::get_if<WeighingsListSuccess>(&m_cubit->state());
         _showExportArea(current && !current->filtered.isEmpty());
         passFocusOn(this, focusBack);
-        const bool pdf = kind == WeighingsExportKind::Pdf;
+        const QString kindText = kind == WeighingsExportKind::Pdf    ? QStringLiteral("PDF")
+                                 : kind == WeighingsExportKind::Word ? QStringLiteral("Document Word")
+                                                                     : QStringLiteral("Fichier CSV");
         if (written) {
-            const QString kindText = pdf ? QStringLiteral("PDF") : QStringLiteral("Document Word");
             // Without an application to open it, the notice says where it is.
             AppNotice::show(this,
                             opened ? kindText + QStringLiteral(" généré et ouvert")
@@ -413,15 +421,24 @@ void WeighingsListTab::_export(WeighingsExportKind kind)
                             AppNotice::Kind::Success, AppNotice::kDefaultDurationMs);
         } else {
             AppNotice::show(this,
-                            (pdf ? QStringLiteral("Erreur export PDF: ") : QStringLiteral("Erreur export Word: ")) +
+                            QStringLiteral("Erreur export %1: ")
+                                    .arg(kind == WeighingsExportKind::Pdf    ? QStringLiteral("PDF")
+                                         : kind == WeighingsExportKind::Word ? QStringLiteral("Word")
+                                                                             : QStringLiteral("CSV")) +
                                 written.error().message,
                             AppNotice::Kind::Error);
         }
     };
-    if (kind == WeighingsExportKind::Pdf) {
+    switch (kind) {
+    case WeighingsExportKind::Pdf:
         m_exportService.exportToPdf(this, success->filter, success->filtered, std::move(onDone));
-    } else {
+        break;
+    case WeighingsExportKind::Word:
         m_exportService.exportToWord(this, success->filter, success->filtered, std::move(onDone));
+        break;
+    case WeighingsExportKind::Csv:
+        m_exportService.exportToCsv(this, success->filter, success->filtered, std::move(onDone));
+        break;
     }
 }
 

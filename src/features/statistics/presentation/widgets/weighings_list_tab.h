@@ -88,6 +88,7 @@ private:
     QLabel *m_totalLabel;
     AppIconButton *m_pdfButton;
     AppIconButton *m_wordButton;
+    AppIconButton *m_csvButton;
     QWidget *m_exportRing;
 
     QStackedWidget *m_listStack;
