@@ -121,8 +121,8 @@ private slots:
 
         auto *farmers = child<QComboBox>(tab, "farmerFilter");
         farmers->setCurrentIndex(farmers->findText(QStringLiteral("Kouamé & Fils")));
-        QCOMPARE(text(tab, "resultCount"), QStringLiteral("2 pesées"));
-        QCOMPARE(text(tab, "resultWeight"), QStringLiteral("Poids total: 1000.0 kg"));
+        QTRY_COMPARE(text(tab, "resultCount"), QStringLiteral("2 pesées"));
+        QTRY_COMPARE(text(tab, "resultWeight"), QStringLiteral("Poids total: 1000.0 kg"));
 
         const QString documents = m_home.documentsPath();
         QTest::mouseClick(child<QAbstractButton>(tab, "exportPdfButton"), Qt::LeftButton);

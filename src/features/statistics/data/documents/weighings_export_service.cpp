@@ -29,31 +29,41 @@ WeighingsExportService::WeighingsExportService(std::shared_ptr<Clock> clock, Dir
 void WeighingsExportService::exportToPdf(QObject *context, WeighingsFilter filter, WeighingsSelection weighings,
                                          OnDone onDone) const
 {
-    _export(WeighingsExportKind::Pdf, context, std::move(filter), std::move(weighings), std::move(onDone));
+    exportRows(
+        WeighingsExportKind::Pdf, context, std::move(filter),
+        [weighings = std::move(weighings)] { return Result<WeighingsSelection>(weighings); }, std::move(onDone));
 }
 
 void WeighingsExportService::exportToWord(QObject *context, WeighingsFilter filter, WeighingsSelection weighings,
                                           OnDone onDone) const
 {
-    _export(WeighingsExportKind::Word, context, std::move(filter), std::move(weighings), std::move(onDone));
+    exportRows(
+        WeighingsExportKind::Word, context, std::move(filter),
+        [weighings = std::move(weighings)] { return Result<WeighingsSelection>(weighings); }, std::move(onDone));
 }
 
 void WeighingsExportService::exportToCsv(QObject *context, WeighingsFilter filter, WeighingsSelection weighings,
                                          OnDone onDone) const
 {
-    _export(WeighingsExportKind::Csv, context, std::move(filter), std::move(weighings), std::move(onDone));
+    exportRows(
+        WeighingsExportKind::Csv, context, std::move(filter),
+        [weighings = std::move(weighings)] { return Result<WeighingsSelection>(weighings); }, std::move(onDone));
 }
 
-void WeighingsExportService::_export(WeighingsExportKind kind, QObject *context, WeighingsFilter filter,
-                                     WeighingsSelection weighings, OnDone onDone) const
+void WeighingsExportService::exportRows(WeighingsExportKind kind, QObject *context, WeighingsFilter filter,
+                                        RowsReader reader, OnDone onDone) const
 {
     // The work holds its own copy of the service's parts, so it may outlive
     // the service (and the tab that owns it).
     WeighingsExportService self = *this;
     runThenDeliver(
         context,
-        [self, kind, filter = std::move(filter), weighings = std::move(weighings)] {
-            return self.write(kind, filter, weighings);
+        [self, kind, filter = std::move(filter), reader = std::move(reader)]() -> Result<QString> {
+            const Result<WeighingsSelection> weighings = reader();
+            if (!weighings) {
+                return failureOf<QString>(weighings.error());
+            }
+            return self.write(kind, filter, *weighings);
         },
         [opener = m_opener, onDone = std::move(onDone)](const Result<QString> &written) {
             const bool opened = written && opener(*written);

@@ -40,6 +40,11 @@ public:
     // delivered if `context` is gone by then.
     void exportToPdf(QObject *context, WeighingsFilter filter, WeighingsSelection weighings, OnDone onDone) const;
     void exportToWord(QObject *context, WeighingsFilter filter, WeighingsSelection weighings, OnDone onDone) const;
+    // The records read by `reader` on the worker pool first (a list read
+    // from storage page by page); its failure is the export's.
+    using RowsReader = std::function<Result<WeighingsSelection>()>;
+    void exportRows(WeighingsExportKind kind, QObject *context, WeighingsFilter filter, RowsReader reader,
+                    OnDone onDone) const;
     // The list for a spreadsheet: "pesees_<stamp>.csv" (see
     // writeWeighingsCsv), the same filter, writing and naming.
     void exportToCsv(QObject *context, WeighingsFilter filter, WeighingsSelection weighings, OnDone onDone) const;
@@ -51,9 +56,6 @@ public:
                           const WeighingsSelection &weighings) const;
 
 private:
-    void _export(WeighingsExportKind kind, QObject *context, WeighingsFilter filter, WeighingsSelection weighings,
-                 OnDone onDone) const;
-
     std::shared_ptr<Clock> m_clock;
     DirectoryProvider m_directory;
     FileOpener m_opener;

@@ -32,6 +32,9 @@ namespace tarvola {
 
 namespace {
 
+// Rows read per page when a whole list is exported.
+constexpr int kExportPageSize = 1000;
+
 const QString kAll = QStringLiteral("Tous");
 
 QLabel *iconLabel(const QIcon &icon, int size, QWidget *parent)
@@ -296,8 +299,8 @@ void WeighingsListTab::_renderSuccess(const WeighingsListSuccess &success)
 {
     // The names change only with a load; a filter change keeps them (and
     // 2,000 names are not compared again at every change).
-    if (m_namesSource.lock() != success.loaded) {
-        m_namesSource = success.loaded;
+    if (m_namesSource.lock() != success.names) {
+        m_namesSource = success.names;
         m_quiet = true;
         _fillNames(m_farmer, success.farmerNames(), _controlsFilter().farmerName);
         _fillNames(m_product, success.productNames(), _controlsFilter().productName);
@@ -305,17 +308,23 @@ void WeighingsListTab::_renderSuccess(const WeighingsListSuccess &success)
     }
     m_clearButton->setVisible(success.filter.hasAnyField());
 
-    const WeighingsSelection &filtered = success.filtered;
-    // The same figures as the exported documents' summary.
-    const auto summary = WeighingsExportSummary::of(filtered);
-    setTextAndName(m_countLabel, weighingsCount(summary.total));
+    // The same figures as the exported documents' summary, counted by the
+    // same read as the first page.
+    const WeighingsListTotals &totals = success.totals;
+    setTextAndName(m_countLabel, weighingsCount(totals.total));
     setTextAndName(m_weightLabel,
-                   QStringLiteral("Poids total: ") + exportNumber(summary.totalWeight) + QStringLiteral(" kg"));
-    setTextAndName(m_totalLabel, QStringLiteral("sur %1 au total").arg(success.allWeighings().size()));
-    _showExportArea(!filtered.isEmpty());
+                   QStringLiteral("Poids total: ") + exportNumber(totals.completedNetWeight) + QStringLiteral(" kg"));
+    setTextAndName(m_totalLabel, QStringLiteral("sur %1 au total").arg(success.scopeTotal));
+    _showExportArea(totals.total > 0);
 
-    m_model->setWeighings(filtered);
-    m_listStack->setCurrentWidget(filtered.isEmpty() ? m_emptyList : static_cast<QWidget *>(m_view));
+    m_model->setRows(success.rows);
+    m_listStack->setCurrentWidget(totals.total == 0 ? m_emptyList : static_cast<QWidget *>(m_view));
+    if (success.rows) {
+        // A page that could not be read says so; scrolling asks for it again.
+        connect(success.rows.get(), &WeighingsListRows::fetchFailed, this, [this](const QString &message) {
+            AppNotice::show(this, QStringLiteral("Erreur: ") + message, AppNotice::Kind::Error);
+        });
+    }
 }
 
 void WeighingsListTab::_fillNames(QComboBox *combo, const QStringList &names, const std::optional<QString> &chosen)
@@ -397,7 +406,7 @@ void WeighingsListTab::_showExportArea(bool hasRecords)
 void WeighingsListTab::_export(WeighingsExportKind kind)
 {
     const auto *success = std::get_if<WeighingsListSuccess>(&m_cubit->state());
-    if (m_exporting || !success || success->filtered.isEmpty()) {
+    if (m_exporting || !success || success->totals.total == 0) {
         return;
     }
     m_exporting = true;
@@ -408,7 +417,7 @@ void WeighingsListTab::_export(WeighingsExportKind kind)
     auto onDone = [this, kind, focusBack](const Result<QString> &written, bool opened) {
         m_exporting = false;
         const auto *current = std::get_if<WeighingsListSuccess>(&m_cubit->state());
-        _showExportArea(current && !current->filtered.isEmpty());
+        _showExportArea(current && current->totals.total > 0);
         passFocusOn(this, focusBack);
         const QString kindText = kind == WeighingsExportKind::Pdf    ? QStringLiteral("PDF")
                                  : kind == WeighingsExportKind::Word ? QStringLiteral("Document Word")
@@ -429,17 +438,12 @@ void WeighingsListTab::_export(WeighingsExportKind kind)
                             AppNotice::Kind::Error);
         }
     };
-    switch (kind) {
-    case WeighingsExportKind::Pdf:
-        m_exportService.exportToPdf(this, success->filter, success->filtered, std::move(onDone));
-        break;
-    case WeighingsExportKind::Word:
-        m_exportService.exportToWord(this, success->filter, success->filtered, std::move(onDone));
-        break;
-    case WeighingsExportKind::Csv:
-        m_exportService.exportToCsv(this, success->filter, success->filtered, std::move(onDone));
-        break;
-    }
+    // The documents hold every selected row, not only those read so far: they
+    // are read again from storage, page by page, on the worker pool.
+    auto reader = [repository = m_cubit->repository(), filter = success->filter, userId = m_cubit->userId()] {
+        return readAllWeighings(*repository, filter, userId, kExportPageSize);
+    };
+    m_exportService.exportRows(kind, this, success->filter, std::move(reader), std::move(onDone));
 }
 
 } // namespace tarvola
