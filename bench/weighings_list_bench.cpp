@@ -88,7 +88,10 @@ public:
     Result<CreatedWeighing> createWeighing(const WeighingEntity &) override { return CreatedWeighing{}; }
     Result<Unit> updateWeighing(const WeighingEntity &) override { return Unit{}; }
     Result<WeighingEntity> getWeighingById(qint64) override { return WeighingEntity{}; }
-    Result<Unit> cancelWeighing(qint64, const QString &, const QDateTime &) override { return Unit{}; }
+    Result<Unit> cancelWeighing(qint64, const QString &, const QDateTime &, std::optional<qint64>) override
+    {
+        return Unit{};
+    }
 
 private:
     QList<WeighingEntity> m_records;

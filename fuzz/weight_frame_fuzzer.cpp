@@ -1,8 +1,10 @@
 // libFuzzer target: the scale's received bytes, cut into frames by
-// WeightFrameAssembler and parsed by WeightData::fromRawString.
+// WeightFrameAssembler and read by WeightData::fromRawString, by the
+// recogniser of a line (automatic and forced to each family).
 // Built with clang++ -fsanitize=fuzzer,address (see fuzz/CMakeLists.txt).
 #include "features/weight/data/serial/weight_frame_assembler.h"
 #include "features/weight/domain/entities/weight_data.h"
+#include "features/weight/domain/recognition/weight_frame_recognizer.h"
 
 #include <QByteArray>
 #include <QString>
@@ -15,9 +17,8 @@
 namespace {
 
 // What the parser promises whatever the text.
-void checkReading(const QString &raw)
+void checkOne(const tarvola::WeightData &reading, const QString &raw)
 {
-    const tarvola::WeightData reading = tarvola::WeightData::fromRawString(raw, QDateTime());
     if (reading.raw != raw) {
         std::abort();
     }
@@ -28,6 +29,28 @@ void checkReading(const QString &raw)
         reading.unit != QLatin1String("lb") && reading.unit != QLatin1String("oz") &&
         reading.unit != QLatin1String("t")) {
         std::abort();
+    }
+    // A reading without weight is never steady.
+    if (!reading.weight && reading.isStable) {
+        std::abort();
+    }
+}
+
+void checkReading(const QString &raw)
+{
+    checkOne(tarvola::WeightData::fromRawString(raw, QDateTime()), raw);
+    static tarvola::WeightFrameRecognizer automatic;
+    if (const auto reading = automatic.recognise(raw, QDateTime())) {
+        checkOne(*reading, raw);
+    }
+    for (const tarvola::FrameFamily family : tarvola::recognisableFamilies()) {
+        tarvola::WeightFrameRecognizer forced(family);
+        if (const auto reading = forced.recognise(raw, QDateTime())) {
+            checkOne(*reading, raw);
+            if (reading->family && *reading->family != family) {
+                std::abort();
+            }
+        }
     }
 }
 
@@ -56,8 +79,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     Clock::time_point now = Clock::time_point() + std::chrono::hours(1);
     tarvola::WeightFrameAssembler assembler(now - std::chrono::seconds(1));
     const auto check = [](const QByteArray &frame) {
-        if (frame.isEmpty() || frame.size() > tarvola::WeightFrameAssembler::kMaxFrameBytes || frame.contains('\r') ||
-            frame.contains('\n')) {
+        // CR and LF end a frame, except inside one that began with STX.
+        if (frame.isEmpty() || frame.size() > tarvola::WeightFrameAssembler::kMaxFrameBytes ||
+            (!frame.startsWith('\x02') && (frame.contains('\r') || frame.contains('\n')))) {
             std::abort();
         }
         checkReading(QString::fromLatin1(frame));

@@ -221,29 +221,30 @@ private slots:
     void replyBodyIsBounded_data()
     {
         QTest::addColumn<int>("size");
-        QTest::addColumn<bool>("announced");
+        QTest::addColumn<QString>("framing");
         QTest::addColumn<bool>("accepted");
-        QTest::newRow("at the limit, announced") << int(ApiClient::kMaxReplyBytes) << true << true;
-        QTest::newRow("at the limit, unannounced") << int(ApiClient::kMaxReplyBytes) << false << true;
-        QTest::newRow("one byte over, announced") << int(ApiClient::kMaxReplyBytes) + 1 << true << false;
-        QTest::newRow("one byte over, unannounced") << int(ApiClient::kMaxReplyBytes) + 1 << false << false;
-        QTest::newRow("16 MiB, unannounced") << 16 * 1024 * 1024 << false << false;
+        for (const char *framing : {"announced", "unannounced", "chunked"}) {
+            QTest::addRow("at the limit, %s", framing) << int(ApiClient::kMaxReplyBytes) << framing << true;
+            QTest::addRow("one byte over, %s", framing) << int(ApiClient::kMaxReplyBytes) + 1 << framing << false;
+            QTest::addRow("16 MiB, %s", framing) << 16 * 1024 * 1024 << framing << false;
+        }
     }
 
     void replyBodyIsBounded()
     {
         QFETCH(int, size);
-        QFETCH(bool, announced);
+        QFETCH(QString, framing);
         QFETCH(bool, accepted);
         const QByteArray head = "{\"access_token\":\"t\",\"user\":{},\"pad\":\"";
         const QByteArray tail = "\"}";
         const QByteArray body = head + QByteArray(size - head.size() - tail.size(), 'x') + tail;
         QCOMPARE(body.size(), size);
         testing::LoopbackHttpServer server;
-        server.setHandler([body, announced](const testing::LoopbackHttpServer::Request &) {
+        server.setHandler([body, framing](const testing::LoopbackHttpServer::Request &) {
             testing::LoopbackHttpServer::Reply reply;
             reply.body = body;
-            reply.withoutLength = !announced;
+            reply.withoutLength = framing == QLatin1String("unannounced");
+            reply.chunked = framing == QLatin1String("chunked");
             return reply;
         });
         auto remote = remoteFor(server.url(), 10s);
@@ -253,6 +254,31 @@ private slots:
         } else {
             QCOMPARE(failureOf(*remote), QStringLiteral("Erreur lors de la connexion"));
         }
+    }
+
+    // A chunked body has no length to announce: every byte received counts,
+    // and a body that never ends is given up past the limit, long before
+    // the time-out and without holding more than the limit.
+    void endlessChunkedBodyIsGivenUpPastTheLimit()
+    {
+        testing::LoopbackHttpServer server;
+        server.setHandler([](const testing::LoopbackHttpServer::Request &) {
+            testing::LoopbackHttpServer::Reply reply;
+            reply.body = "{\"access_token\":\"t\",\"user\":{},\"pad\":\"";
+            reply.endlessChunks = true;
+            return reply;
+        });
+        auto remote = remoteFor(server.url(), 30s);
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(failureOf(*remote), QStringLiteral("Erreur lors de la connexion"));
+        QVERIFY2(clock.elapsed() < 20000, "given up by the size limit, not the time-out");
+        QTRY_VERIFY(server.chunkedBytesSent() > ApiClient::kMaxReplyBytes);
+        // What went out beyond the limit sits in the system's socket buffers
+        // at most (a few MiB on loopback), not in this process.
+        QTest::qWait(500);
+        QVERIFY2(server.chunkedBytesSent() < 32LL * 1024 * 1024,
+                 qPrintable(QString::number(server.chunkedBytesSent())));
     }
 
     // A stored value that is not a bearer token is never sent: no header of

@@ -10,6 +10,7 @@
 #include "core/common/widgets/dialogs.h"
 #include "core/constants/app_version.h"
 #include "core/database/app_database.h"
+#include "core/database/schema.h"
 #include "core/dependencies/service_locator.h"
 #include "features/about/presentation/screens/about_screen.h"
 #include "features/authentication/domain/usecases/create_local_user_use_case.h"
@@ -298,7 +299,7 @@ private slots:
         QTRY_COMPARE(text("aboutVersion"), QString::fromLatin1(kApplicationVersion));
         QVERIFY(!QString::fromLatin1(kApplicationVersion).isEmpty());
         QCOMPARE(text("aboutDatabasePath"), QDir::toNativeSeparators(db().connection()->filePath()));
-        QCOMPARE(text("aboutSchemaVersion"), QStringLiteral("6"));
+        QCOMPARE(text("aboutSchemaVersion"), QString::number(db::kSchemaVersion));
         const auto lastBackup = sl.get<IBackupLocalDataSource>()->lastBackupTime();
         QVERIFY(lastBackup.has_value()); // written at the end of the test above
         QCOMPARE(text("aboutLastBackup"), lastBackup->toString(QStringLiteral("dd/MM/yyyy à HH:mm")));

@@ -347,8 +347,9 @@ private slots:
                                    << "n'est pas une base de données SQLite";
         QTest::newRow("empty file") << "empty"
                                     << "n'est pas une base de données SQLite";
-        QTest::newRow("newer version") << "newer"
-                                       << "vient d'une version plus récente de Tarvola (schéma 7";
+        QTest::newRow("newer version")
+            << "newer"
+            << QStringLiteral("vient d'une version plus récente de Tarvola (schéma %1").arg(db::kSchemaVersion + 1);
         QTest::newRow("other SQLite file") << "foreign"
                                            << "ne contient pas de pesées";
         QTest::newRow("damaged pages") << "damaged"
@@ -390,7 +391,7 @@ private slots:
             m_backups->backupTo(path);
             if (kind == QLatin1String("newer")) {
                 SQLite::Database file(path.toStdString(), SQLite::OPEN_READWRITE);
-                file.exec("PRAGMA user_version = 7");
+                file.exec("PRAGMA user_version = " + std::to_string(db::kSchemaVersion + 1));
             } else {
                 QFile file(path);
                 QVERIFY(file.open(QIODevice::ReadWrite));

@@ -15,6 +15,7 @@
 #include "features/weighing_containers/presentation/widgets/weighing_container_form_dialog.h"
 #include "features/weighing_containers/presentation/widgets/weighing_containers_config.h"
 #include "support/gui_helpers.h"
+#include "support/seed_weighings.h"
 #include "support/test_environment.h"
 
 #include <QCheckBox>
@@ -220,6 +221,98 @@ private slots:
         ConfirmationDialog::setNextAnswer(true);
         clickRowAction(table(screen.get()), 0, "deleteButton");
         QTRY_COMPARE(emptyText(screen.get()), QStringLiteral("Aucun producteur enregistré"));
+    }
+
+    // A farmer or product that weighings name is not deleted (their history
+    // would lose its names): the refusal gives the count and offers to
+    // archive it, which hides it from new weighings; deleting an archived
+    // one offers to bring it back.
+    void usedRowsAreArchivedInsteadOfDeleted_data()
+    {
+        QTest::addColumn<bool>("farmers");
+        QTest::addColumn<int>("weighings");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("farmer of three weighings")
+            << true << 3
+            << QStringLiteral("Impossible de supprimer ce producteur : 3 pesées l'utilisent. Archivez-le pour le "
+                              "retirer des nouvelles pesées et des recherches ; il restera dans l'historique, les "
+                              "rapports et les exports.");
+        QTest::newRow("product of one weighing")
+            << false << 1
+            << QStringLiteral("Impossible de supprimer ce produit : 1 pesée l'utilise. Archivez-le pour le retirer "
+                              "des nouvelles pesées ; il restera dans l'historique, les rapports et les exports.");
+    }
+    void usedRowsAreArchivedInsteadOfDeleted()
+    {
+        QFETCH(bool, farmers);
+        QFETCH(int, weighings);
+        QFETCH(QString, refusal);
+        qint64 id = 0;
+        if (farmers) {
+            FarmerEntity farmer;
+            farmer.name = QStringLiteral("Awa");
+            QVERIFY(m_farmers->createFarmer(farmer).has_value());
+            id = *m_farmers->getFarmers()->first().id;
+        } else {
+            ProductEntity product;
+            product.name = QStringLiteral("Awa");
+            QVERIFY(m_products->createProduct(product).has_value());
+            id = *m_products->getProducts()->first().id;
+        }
+        for (int index = 0; index < weighings; ++index) {
+            testing::SeedWeighing seed{QStringLiteral("20240315-%1").arg(index + 1, 4, 10, QLatin1Char('0'))};
+            (farmers ? seed.farmerId : seed.productId) = id;
+            testing::seedWeighing(*m_db->database, seed);
+        }
+        const auto archived = [&] {
+            return farmers ? m_farmers->getFarmers()->first().isArchived
+                           : m_products->getProducts()->first().isArchived;
+        };
+        const auto rowCount = [&] {
+            return farmers ? m_farmers->getFarmers()->size() : m_products->getProducts()->size();
+        };
+        std::unique_ptr<QWidget> screen;
+        if (farmers) {
+            screen = clientsScreen();
+        } else {
+            screen = productsTab();
+        }
+        QTRY_VERIFY(showsTable(screen.get()));
+        const QString what = farmers ? QStringLiteral("Producteur") : QStringLiteral("Produit");
+
+        // Refused, and the offer declined: nothing changes.
+        ConfirmationDialog::setNextAnswer(true);
+        clickRowAction(table(screen.get()), 0, "deleteButton");
+        ConfirmationDialog::setNextAnswer(false);
+        QTRY_COMPARE(ConfirmationDialog::lastQuestion(), refusal);
+        QTest::qWait(50);
+        QCOMPARE(rowCount(), 1);
+        QVERIFY(!archived());
+
+        // Refused, and archived instead.
+        ConfirmationDialog::setNextAnswer(true);
+        clickRowAction(table(screen.get()), 0, "deleteButton");
+        ConfirmationDialog::setNextAnswer(true);
+        QTRY_COMPARE(noticeText(screen.get()), what + QStringLiteral(" archivé avec succès"));
+        QVERIFY(archived());
+        QCOMPARE(rowCount(), 1);
+        QTRY_COMPARE(table(screen.get())->item(0, 0)->text(), QStringLiteral("Awa (archivé)"));
+        if (farmers) {
+            QCOMPARE(m_farmers->searchFarmersByName(QStringLiteral("Awa"))->size(), 0);
+        }
+        // The weighings keep their names.
+        const auto stored = m_db->database->getWeighingWithNamesById(1);
+        QCOMPARE(farmers ? stored->farmerName : stored->productName, std::optional<QString>(QStringLiteral("Awa")));
+
+        // Deleting the archived row offers to bring it back.
+        ConfirmationDialog::setNextAnswer(true);
+        clickRowAction(table(screen.get()), 0, "deleteButton");
+        ConfirmationDialog::setNextAnswer(true);
+        QTRY_COMPARE(noticeText(screen.get()), what + QStringLiteral(" réactivé avec succès"));
+        QVERIFY(ConfirmationDialog::lastQuestion().endsWith(
+            QStringLiteral("Il est déjà archivé. Le réactiver pour les nouvelles pesées ?")));
+        QVERIFY(!archived());
+        QTRY_COMPARE(table(screen.get())->item(0, 0)->text(), QStringLiteral("Awa"));
     }
 
     // ---- products ------------------------------------------------------

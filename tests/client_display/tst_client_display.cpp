@@ -95,18 +95,18 @@ void TestClientDisplay::formatsWeightForTheCustomer_data()
     QTest::newRow("rounded negative zero") << "-0.0001"
                                            << "000.000";
     QTest::newRow("dashes") << "---"
-                            << "000.000";
+                            << "---";
     QTest::newRow("raw frame") << "ST,GS,kg\r\n"
-                               << "000.000";
+                               << "---";
     QTest::newRow("empty") << ""
-                           << "000.000";
+                           << "---";
     QTest::newRow("not finite") << "inf"
-                                << "000.000";
+                                << "---";
     QTest::newRow("nine digits") << "999999999.5"
                                  << "999999999.500";
     QTest::newRow("too long to be a weight") << "1234567890"
-                                             << "000.000";
-    QTest::newRow("300 digits") << QString(300, QLatin1Char('9')) << "000.000";
+                                             << "---";
+    QTest::newRow("300 digits") << QString(300, QLatin1Char('9')) << "---";
 }
 
 void TestClientDisplay::formatsWeightForTheCustomer()
@@ -124,7 +124,7 @@ void TestClientDisplay::payloadsKeepTheirMembersInOrder()
         QByteArray(R"({"weight":"12.500","unit":"kg","connected":true,"raw":"ST,GS,+0012.5kg\r\n","stable":true})"));
     WeightData noWeight = WeightData::fromRawString(QStringLiteral("\"OL\" US"));
     QCOMPARE(ClientDisplayService::readingPayload(noWeight),
-             QByteArray(R"({"weight":"\"OL\" US","unit":"kg","connected":true,"raw":"\"OL\" US","stable":false})"));
+             QByteArray(R"({"weight":"---","unit":"kg","connected":true,"raw":"\"OL\" US"})"));
     QCOMPARE(ClientDisplayService::disconnectedPayload(),
              QByteArray(R"({"weight":"---","unit":"kg","connected":false})"));
     QCOMPARE(ClientDisplayService::creationArguments(std::nullopt),
@@ -153,15 +153,18 @@ void TestClientDisplay::screenAppliesUpdateWeightCalls()
     QCOMPARE(unit->text(), QStringLiteral("LB"));
     QVERIFY(badge->text().endsWith(QStringLiteral("Connecté")) && !badge->text().contains(QStringLiteral("Déc")));
 
-    // A reading without weight: zeros, still connected.
-    screen.handleMethodCall(QStringLiteral("updateWeight"), QString::fromUtf8(ClientDisplayService::readingPayload(
-                                                                WeightData::fromRawString(QStringLiteral("OL")))));
-    QCOMPARE(weight->text(), QStringLiteral("000.000"));
+    // A reading without weight (over range): no figure and no stability,
+    // still connected.
+    screen.handleMethodCall(QStringLiteral("updateWeight"),
+                            QString::fromUtf8(ClientDisplayService::readingPayload(
+                                WeightData::fromRawString(QStringLiteral("OL,GS,+9999.99kg")))));
+    QCOMPARE(weight->text(), QStringLiteral("---"));
     QVERIFY(screen.isConnected());
+    QCOMPARE(screen.conditionText(), QString());
 
     screen.handleMethodCall(QStringLiteral("updateWeight"),
                             QString::fromUtf8(ClientDisplayService::disconnectedPayload()));
-    QCOMPARE(weight->text(), QStringLiteral("000.000"));
+    QCOMPARE(weight->text(), QStringLiteral("---"));
     QVERIFY(!screen.isConnected());
 
     // Other methods change nothing; missing members take their defaults.
@@ -200,7 +203,7 @@ void TestClientDisplay::windowKeepsItsSizeWhateverItShows_data()
                                                        << "999999999.999";
     QTest::newRow("300-character name") << 300 << "-1234.5"
                                         << "-1234.500";
-    QTest::newRow("300-digit number") << 10 << QString(300, QLatin1Char('9')) << "000.000";
+    QTest::newRow("300-digit number") << 10 << QString(300, QLatin1Char('9')) << "---";
 }
 
 void TestClientDisplay::windowKeepsItsSizeWhateverItShows()
@@ -387,7 +390,7 @@ void TestClientDisplay::screenModeForwardsReadingsAndRepeaterModeDoesNot()
     QTRY_VERIFY_WITH_TIMEOUT(std::holds_alternative<WeightReceived>(cubit.state()), kWait);
     QTest::qWait(300);
     QCOMPARE(display->answersReceived(), answers);
-    QCOMPARE(shownState(m_stateFile).value(QStringLiteral("weightText")).toString(), QStringLiteral("000.000"));
+    QCOMPARE(shownState(m_stateFile).value(QStringLiteral("weightText")).toString(), QStringLiteral("---"));
 }
 
 void TestClientDisplay::lostLineReachesBothWindows()
@@ -417,7 +420,7 @@ void TestClientDisplay::lostLineReachesBothWindows()
 
     scale->kill(); // the scale's cable is pulled while the weight is shown
     QTRY_COMPARE_WITH_TIMEOUT(shownState(m_stateFile).value(QStringLiteral("connected")).toBool(true), false, kWait);
-    QCOMPARE(shownState(m_stateFile).value(QStringLiteral("weightText")).toString(), QStringLiteral("000.000"));
+    QCOMPARE(shownState(m_stateFile).value(QStringLiteral("weightText")).toString(), QStringLiteral("---"));
     QTRY_VERIFY_WITH_TIMEOUT(panel.showsNotConnected(), kWait);
     QCOMPARE(panel.weightText(), QStringLiteral("---"));
     QVERIFY(panel.errorText().startsWith(QStringLiteral("Erreur de lecture: ")));

@@ -61,7 +61,7 @@ private slots:
         const QStringList farmerColumns = columnsOf(db, "farmers");
         QVERIFY(!farmerColumns.contains("first_name"));
         QVERIFY(!farmerColumns.contains("last_name"));
-        QCOMPARE(scalar(db, "PRAGMA user_version"), 6);
+        QCOMPARE(scalar(db, "PRAGMA user_version"), db::kSchemaVersion);
         QVERIFY(db.getAllWeighingContainers().isEmpty());
         const auto port = db.getSerialPortSettings().value();
         QCOMPARE(port.portName, QStringLiteral("COM3"));
@@ -85,7 +85,7 @@ private slots:
         QVERIFY(columnsOf(db, "weighings").contains("custom_fields"));
         QVERIFY(db.getAllWeighingFormFields().isEmpty());
         QVERIFY(columnsOf(db, "users").contains("is_admin")); // left in place, never read
-        QCOMPARE(scalar(db, "PRAGMA user_version"), 6);
+        QCOMPARE(scalar(db, "PRAGMA user_version"), db::kSchemaVersion);
     }
 
     void versionFiveFileGetsOnlyTheLastStep()
@@ -97,7 +97,55 @@ private slots:
         QCOMPARE(db.getUserByUsername("boss")->role, QStringLiteral("superAdmin"));
         QVERIFY(columnsOf(db, "weighings").contains("custom_fields"));
         QCOMPARE(db.getAllWeighingFormFields().size(), 0);
-        QCOMPARE(scalar(db, "PRAGMA user_version"), 6);
+        QCOMPARE(scalar(db, "PRAGMA user_version"), db::kSchemaVersion);
+    }
+
+    // Version 7 archives farmers and products instead of deleting them and
+    // records who voided a weighing; one voided before keeps its update time
+    // as the voiding time.
+    void versionSixFileGetsArchiveAndVoidingColumns()
+    {
+        TestDatabase test(freshDirectory());
+        buildOldFile(test.filePath(), 6);
+        {
+            SQLite::Database raw(test.filePath().toStdString(), SQLite::OPEN_READWRITE);
+            raw.exec("INSERT INTO weighings (weighing_code, weight1, status, cancellation_reason, updated_at) "
+                     "VALUES ('20230101-0002', 900, 'cancelled', 'camion reparti', 1672570800)");
+            raw.exec("INSERT INTO products (name) VALUES ('Cacao')");
+        }
+        auto &db = *test.database;
+        QCOMPARE(scalar(db, "PRAGMA user_version"), db::kSchemaVersion);
+        QCOMPARE(db.getAllFarmers().value(0).isArchived, false);
+        const auto weighings = db.getAllWeighings();
+        QCOMPARE(weighings.size(), 2);
+        QCOMPARE(weighings.at(0).cancelledAt, std::optional<QDateTime>());
+        QCOMPARE(weighings.at(1).cancelledAt, std::optional<QDateTime>(QDateTime::fromSecsSinceEpoch(1672570800)));
+        QCOMPARE(weighings.at(1).cancelledBy, std::optional<qint64>());
+        // The new flag takes only 0 and 1.
+        QVERIFY_THROWS_EXCEPTION(std::exception, db.runInDatabaseThread([](SQLite::Database &raw) {
+            return raw.exec("UPDATE products SET is_archived = 2");
+        }));
+    }
+
+    // The frame format of the scale is new in version 8: a station's stored
+    // port keeps its settings and reads every frame format ("auto").
+    void versionSevenFileGetsTheFrameFormat()
+    {
+        TestDatabase test(freshDirectory());
+        buildOldFile(test.filePath(), 7);
+        auto &db = *test.database;
+        const auto port = db.getSerialPortSettings().value();
+        QCOMPARE(port.portName, QStringLiteral("COM3"));
+        QCOMPARE(port.baudRate, 4800);
+        QCOMPARE(port.frameFormat, QStringLiteral("auto"));
+        QCOMPARE(db.getAllFarmers().size(), 1);
+        QCOMPARE(scalar(db, "PRAGMA user_version"), db::kSchemaVersion);
+
+        db::SerialPortSettingsCompanion forced;
+        forced.frameFormat = QStringLiteral("mt-sics");
+        db.updateSerialPortSettings(forced);
+        QCOMPARE(db.getSerialPortSettings()->frameFormat, QStringLiteral("mt-sics"));
+        QCOMPARE(db.getSerialPortSettings()->portName, QStringLiteral("COM3"));
     }
 
     void currentFileIsLeftUntouched()
@@ -126,7 +174,7 @@ private slots:
     void newerVersionIsRefusedAndLeftByteIdentical_data()
     {
         QTest::addColumn<int>("version");
-        QTest::newRow("next version") << 7;
+        QTest::newRow("next version") << db::kSchemaVersion + 1;
         QTest::newRow("far ahead") << 99;
     }
 
@@ -189,10 +237,10 @@ private slots:
             raw.exec("CREATE TABLE weighings (id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, weighing_code TEXT NOT "
                      "NULL UNIQUE, "
                      "weight1 REAL, farmer_id INTEGER, user_id INTEGER, product_id INTEGER, status TEXT NOT NULL "
-                     "DEFAULT 'in_progress')");
+                     "DEFAULT 'in_progress', updated_at INTEGER)");
         }
         QCOMPARE(test.database->getUserByUsername("boss")->role, QStringLiteral("admin"));
-        QCOMPARE(scalar(*test.database, "PRAGMA user_version"), 6);
+        QCOMPARE(scalar(*test.database, "PRAGMA user_version"), db::kSchemaVersion);
     }
 };
 

@@ -1,4 +1,5 @@
 #include "core/database/app_database.h"
+#include "core/database/schema.h"
 #include "core/errors/local_storage_exception.h"
 #include "support/test_environment.h"
 
@@ -63,7 +64,7 @@ private slots:
         QVERIFY(!QFile::exists(m_test->filePath()));
         QVERIFY(db().getAllUsers().isEmpty());
         QVERIFY(QFile::exists(m_test->filePath()));
-        QCOMPARE(scalar("PRAGMA user_version"), 6);
+        QCOMPARE(scalar("PRAGMA user_version"), db::kSchemaVersion);
         QCOMPARE(scalar("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'"), 9);
         QVERIFY(!db().getCompanySettings().has_value());
         QVERIFY(!db().getSerialPortSettings().has_value());

@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <algorithm>
+
 using namespace tarvola;
 
 class CancelWeighingDialogTest : public QObject {
@@ -20,6 +22,7 @@ private slots:
         QTest::newRow("two letters") << "ab" << false;
         QTest::newRow("two letters between spaces") << "  ab  " << false;
         QTest::newRow("three letters") << "vol" << true;
+        QTest::newRow("zero-width spaces") << QString::fromUtf8("a\u200B\u200B\u200Bb") << false;
     }
     void continueNeedsThreeCharacters()
     {
@@ -33,7 +36,11 @@ private slots:
         auto *reason = dialog.findChild<QLineEdit *>(QStringLiteral("cancellationReasonEdit"));
         auto *next = dialog.findChild<QPushButton *>(QStringLiteral("cancelDialogContinueButton"));
         QVERIFY(!next->isEnabled());
-        QTest::keyClicks(reason, typed);
+        if (std::all_of(typed.begin(), typed.end(), [](QChar c) { return c.unicode() < 128; })) {
+            QTest::keyClicks(reason, typed);
+        } else {
+            reason->insert(typed); // pasted: the keyboard types no zero-width space
+        }
         QCOMPARE(next->isEnabled(), enabled);
         QCOMPARE(dialog.reason(), typed.trimmed());
         // The farmer's name is shown as typed, never as markup.

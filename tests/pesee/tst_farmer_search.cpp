@@ -10,6 +10,7 @@
 #include "support/test_environment.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -197,6 +198,31 @@ private slots:
         QCOMPARE(chosenFarmer(), QString()); // nothing picked from the stale list
         m_gate->releaseAll();
         QTRY_COMPARE(chosenFarmer(), chosen);
+    }
+
+    // Archived farmers and products stay in the history only: the search
+    // does not find them and the product choice does not offer them.
+    void archivedFarmersAndProductsAreNotOffered()
+    {
+        auto database = sl.get<AppDatabase>();
+        db::FarmersCompanion farmer;
+        farmer.name = QStringLiteral("Diarra Archivé");
+        farmer.isArchived = true;
+        database->insertFarmer(farmer);
+        for (const auto &[name, archived] : {std::pair{"Cacao", false}, std::pair{"Café vert", true}}) {
+            db::ProductsCompanion product;
+            product.name = QString::fromUtf8(name);
+            product.isArchived = archived;
+            database->insertProduct(product);
+        }
+        cleanup();
+        openForm(); // the products are read when the form opens
+        QTest::keyClicks(search(), QStringLiteral("Diarra"));
+        QTest::qWait(300);
+        QCOMPARE(results()->count(), 0);
+        auto *products = find<QComboBox>("productChoice");
+        QTRY_COMPARE(products->count(), 1);
+        QVERIFY(products->itemText(0).startsWith(QStringLiteral("Cacao")));
     }
 
     // A station with 20,000 farmers: the list shows the first 50 matches and

@@ -32,7 +32,10 @@ public:
     Result<QString> generateWeighingCode() override { return unused<QString>(); }
     Result<CreatedWeighing> createWeighing(const WeighingEntity &) override { return unused<CreatedWeighing>(); }
     Result<Unit> updateWeighing(const WeighingEntity &) override { return unused<Unit>(); }
-    Result<Unit> cancelWeighing(qint64, const QString &, const QDateTime &) override { return unused<Unit>(); }
+    Result<Unit> cancelWeighing(qint64, const QString &, const QDateTime &, std::optional<qint64>) override
+    {
+        return unused<Unit>();
+    }
 
     // The user id of each getAllWeighings call, in order.
     QList<std::optional<qint64>> userIds() const

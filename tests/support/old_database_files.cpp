@@ -1,5 +1,7 @@
 #include "support/old_database_files.h"
 
+#include "core/database/tables/weighing_form_fields_table.h"
+
 #include <SQLiteCpp/Database.h>
 
 #include <string>
@@ -9,6 +11,8 @@ namespace tarvola::testing {
 void buildOldFile(const QString &path, int version, bool withWeighings)
 {
     SQLite::Database raw(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    // Version 7: farmers and products are archived rather than deleted.
+    const std::string kArchived = ", is_archived INTEGER NOT NULL DEFAULT 0 CHECK (\"is_archived\" IN (0, 1))";
     const std::string created =
         "\"created_at\" INTEGER NOT NULL DEFAULT (CAST(strftime('%s', CURRENT_TIMESTAMP) AS INTEGER))";
     raw.exec("CREATE TABLE companies (id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, remote_id TEXT, company_name TEXT "
@@ -26,12 +30,12 @@ void buildOldFile(const QString &path, int version, bool withWeighings)
     raw.exec(std::string("CREATE TABLE farmers (id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, remote_id TEXT, ") +
              (version < 2 ? "first_name TEXT, last_name TEXT, " : "name TEXT NOT NULL, ") +
              "phone TEXT, address TEXT, sync_status TEXT NOT NULL DEFAULT 'pending', " + created +
-             ", updated_at INTEGER)");
+             ", updated_at INTEGER" + (version >= 7 ? kArchived : "") + ")");
     raw.exec("CREATE TABLE products (id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, remote_id TEXT, name TEXT NOT "
              "NULL, code TEXT, "
              "unit_price REAL, unit TEXT NOT NULL DEFAULT 'kg', is_active INTEGER NOT NULL DEFAULT 1, "
              "sync_status TEXT NOT NULL DEFAULT 'pending', " +
-             created + ", updated_at INTEGER)");
+             created + ", updated_at INTEGER" + (version >= 7 ? kArchived : "") + ")");
     if (withWeighings) {
         raw.exec(
             "CREATE TABLE weighings (id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, remote_id TEXT, weighing_code TEXT "
@@ -40,9 +44,14 @@ void buildOldFile(const QString &path, int version, bool withWeighings)
             "REAL, "
             "refracted_weight REAL, movement TEXT, origin TEXT, representative TEXT, transporter TEXT, container TEXT, "
             "license_plate TEXT, document_reference TEXT, farmer_id INTEGER, user_id INTEGER, product_id INTEGER, "
-            "product_price REAL, status TEXT NOT NULL DEFAULT 'in_progress', cancellation_reason TEXT, "
-            "sync_status TEXT NOT NULL DEFAULT 'pending', " +
-            created + ", updated_at INTEGER)");
+            "product_price REAL, status TEXT NOT NULL DEFAULT 'in_progress', cancellation_reason TEXT, " +
+            std::string(version >= 6 ? "custom_fields TEXT, " : "") + "sync_status TEXT NOT NULL DEFAULT 'pending', " +
+            created + ", updated_at INTEGER" +
+            (version >= 7 ? ", cancelled_by INTEGER NULL REFERENCES users (id), cancelled_at INTEGER NULL" : "") + ")");
+    }
+    if (version >= 6) {
+        // Its definition has not changed since.
+        raw.exec(db::weighingFormFieldCreateSql());
     }
     if (version >= 3) {
         raw.exec("CREATE TABLE weighing_containers (id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, remote_id TEXT, "

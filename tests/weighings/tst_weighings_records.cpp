@@ -410,7 +410,7 @@ private slots:
 
     // Voiding a delivery that will never be completed, and the amount paid.
 
-    void voidingWritesStatusReasonAndDateOnly()
+    void voidingWritesStatusReasonDateAndVoiderOnly()
     {
         const WeighingEntity weighing = pendingOfUserSeven();
         QVERIFY(weighing.id);
@@ -429,8 +429,10 @@ private slots:
                 QCOMPARE(after.at(column), QStringLiteral("status=cancelled"));
             } else if (name == QLatin1String("cancellation_reason")) {
                 QCOMPARE(after.at(column), QStringLiteral("cancellation_reason=camion reparti"));
-            } else if (name == QLatin1String("updated_at")) {
-                QCOMPARE(after.at(column), QStringLiteral("updated_at=") + cancelledAt);
+            } else if (name == QLatin1String("updated_at") || name == QLatin1String("cancelled_at")) {
+                QCOMPARE(after.at(column), name + QLatin1Char('=') + cancelledAt);
+            } else if (name == QLatin1String("cancelled_by")) {
+                QCOMPARE(after.at(column), QStringLiteral("cancelled_by=7"));
             } else {
                 QCOMPARE(after.at(column), before.at(column));
             }
@@ -440,6 +442,8 @@ private slots:
         const WeighingEntity stored = m_repository->getWeighingById(*weighing.id).value();
         QCOMPARE(stored.status, WeighingStatus::cancelled);
         QCOMPARE(stored.cancellationReason, QStringLiteral("camion reparti"));
+        QCOMPARE(stored.cancelledBy, std::optional<qint64>(7));
+        QCOMPARE(stored.cancelledAt, std::optional<QDateTime>(QDateTime(QDate(2024, 3, 15), QTime(17, 30, 12))));
     }
 
     void reasonOfAtLeastThreeCharacters_data()
@@ -452,6 +456,12 @@ private slots:
         QTest::newRow("two letters padded") << "  ok  " << false;
         QTest::newRow("three letters") << "vol" << true;
         QTest::newRow("three accented") << "été" << true;
+        // Characters that show nothing are not a reason.
+        QTest::newRow("zero-width spaces") << QString::fromUtf8("\u200B\u200B\u200B\u200B") << false;
+        QTest::newRow("two letters and joiners") << QString::fromUtf8("o\u200Dk\u2060\uFEFF") << false;
+        QTest::newRow("no-break spaces") << QString::fromUtf8("\u00A0\u00A0\u202F") << false;
+        QTest::newRow("combining accents alone") << QString::fromUtf8("\u0301\u0301\u0301") << false;
+        QTest::newRow("three letters between zero-width spaces") << QString::fromUtf8("\u200Bvol\u200B") << true;
     }
     void reasonOfAtLeastThreeCharacters()
     {

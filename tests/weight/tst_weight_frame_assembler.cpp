@@ -3,6 +3,7 @@
 // the scale sent, and nothing else.
 #include "features/weight/data/serial/weight_frame_assembler.h"
 #include "features/weight/domain/entities/weight_data.h"
+#include "support/weight/documented_frames.h"
 
 #include <QtTest>
 
@@ -44,8 +45,8 @@ struct Run {
 };
 
 // Plays the steps as the reader would: 1 ms per chunk, the line observed
-// quiet after each step (endOnSilence is called whenever nothing waits), and
-// a long silence at the end.
+// quiet after each step and at every millisecond of a pause (a reader wakes
+// up many times during one silence), and a long silence at the end.
 Run play(const QStringList &steps, bool quietBeforeFirstByte)
 {
     using Clock = std::chrono::steady_clock;
@@ -64,7 +65,10 @@ Run play(const QStringList &steps, bool quietBeforeFirstByte)
     observeQuiet();
     for (const QString &step : steps) {
         if (step.startsWith(QLatin1Char('~')) && step.size() > 1) {
-            now += std::chrono::milliseconds(step.mid(1).toInt());
+            for (int ms = 0; ms < step.mid(1).toInt(); ++ms) {
+                now += 1ms;
+                observeQuiet();
+            }
         } else {
             now += 1ms;
             for (const QByteArray &frame : assembler.feed(step.toLatin1(), now)) {
@@ -113,13 +117,13 @@ void TestWeightFrameAssembler::chunkingsGiveTheFramesSent_data()
         << QStringList{"12.5 kg stable", "13 kg stable"} << 0;
     QTest::newRow("CR only") << QStringList{"ST,GS,+0012.50kg\rST,GS,+0013.00kg\r"} << true
                              << QStringList{"12.5 kg stable", "13 kg stable"} << 0;
-    QTest::newRow("LF only") << QStringList{"  12.345 KG\n"} << true << QStringList{"12.345 kg stable"} << 0;
+    QTest::newRow("LF only") << QStringList{"  12.345 KG\n"} << true << QStringList{"12.345 kg instable"} << 0;
     QTest::newRow("empty frames are skipped")
         << QStringList{"\r\n\r\n\n\r", "ST,GS,+0012.50kg\r\n\r\n", "\r\n"} << true << one << 0;
     QTest::newRow("garbage line before a frame") << QStringList{"\x13#?@\r\n", "ST,GS,+0012.50kg\r\n"} << true
-                                                 << QStringList{"- kg stable", "12.5 kg stable"} << 0;
-    QTest::newRow("garbage glued to the front of a frame")
-        << QStringList{"\x11\x13#?ST,GS,+0012.50kg\r\n"} << true << one << 0;
+                                                 << QStringList{"- kg instable", "12.5 kg stable"} << 0;
+    QTest::newRow("garbage glued to the front of a frame: no reading")
+        << QStringList{"\x11\x13#?ST,GS,+0012.50kg\r\n"} << true << QStringList{"- kg instable"} << 0;
     QTest::newRow("over-long line dropped, next frame kept")
         << QStringList{QString(300, QLatin1Char('x')), "\r\n", QString::fromLatin1(kFrame)} << true << one << 1;
     QTest::newRow("over-long line in pieces, end and frame in one chunk")
@@ -127,15 +131,63 @@ void TestWeightFrameAssembler::chunkingsGiveTheFramesSent_data()
                        "7\r\nST,GS,+0012.50kg\r\n"}
         << true << one << 1;
     QTest::newRow("a line of exactly the bound is a frame")
-        << QStringList{QStringLiteral("ST 12.5kg") + QString(256 - 9, QLatin1Char(' ')), "\r\n"} << true << one << 0;
+        << QStringList{QStringLiteral("ST,GS,+12.5kg") + QString(256 - 13, QLatin1Char(' ')), "\r\n"} << true << one
+        << 0;
     QTest::newRow("unterminated frames ended by silence")
-        << QStringList{"ST,GS,+0012.50kg", pause(60), "US,GS,+0013.00kg", pause(60)} << true
+        << QStringList{"ST,GS,+0012.50kg", pause(100), "US,GS,+0013.00kg", pause(100)} << true
         << QStringList{"12.5 kg stable", "13 kg instable"} << 0;
     QTest::newRow("unterminated frame in pieces with short gaps")
         << QStringList{"ST,GS,+00", pause(20), "12.5", pause(20), "0kg", pause(60)} << true << one << 0;
     QTest::newRow("frame cut by a silence on a line with line ends")
         << QStringList{QString::fromLatin1(kFrame), "US,GS,+00", pause(200), "13.00kg\r\n", QString::fromLatin1(kFrame)}
         << true << QStringList{"12.5 kg stable", "12.5 kg stable"} << 1;
+    // The tail after a pause is no frame, however often the line is seen
+    // quiet during the pause (the reader wakes up every millisecond here).
+    QTest::newRow("cut frame: the tail after the pause is dropped")
+        << QStringList{QString::fromLatin1(kFrame), "ST,GS,+10", pause(80), "99.25kg\r\n", QString::fromLatin1(kFrame)}
+        << true << QStringList{"12.5 kg stable", "12.5 kg stable"} << 1;
+    QTest::newRow("cut frame paced byte by byte: tail dropped")
+        << QStringList{QString::fromLatin1(kFrame)} + bytesOneByOne("US,GS,+00") + QStringList{pause(300)} +
+               bytesOneByOne("13.00kg\r\n") + bytesOneByOne(kFrame)
+        << true << QStringList{"12.5 kg stable", "12.5 kg stable"} << 1;
+    // One stray line end on a line without them costs at most the frames
+    // around it, not the session.
+    QTest::newRow("stray CR on a line without line ends")
+        << QStringList{"12.5 kg",  pause(100), "\r",       pause(100), "12.5 kg",
+                       pause(100), "12.5 kg",  pause(100), "12.5 kg",  pause(100)}
+        << true << QStringList{"12.5 kg instable", "12.5 kg instable", "12.5 kg instable", "12.5 kg instable"} << 0;
+    QTest::newRow("noise with a line end at power-on, then frames without line ends")
+        << QStringList{"\xff\x7f\r", pause(100), "12.5 kg",  pause(100), "12.5 kg",
+                       pause(100),   "12.5 kg",  pause(100), "12.5 kg",  pause(100)}
+        << true << QStringList{"- kg instable", "12.5 kg instable", "12.5 kg instable"} << 1;
+    // STX ... ETX frames with no line end, one every 100 ms: a checksum or
+    // noise byte of 0x0D or 0x0A inside a frame is part of it.
+    // Status-byte frames whose checksum byte is CR or LF, paced, with the
+    // silence between them; then back to back, ended by the next STX.
+    const auto withChecksum = [](char wanted) {
+        for (int weight = 15000;; ++weight) {
+            const QByteArray frame = testing::statusBytesFrame(
+                '*', '0', ' ', QByteArray::number(weight).rightJustified(6, '0'), "000000", true);
+            if (frame.endsWith(wanted)) {
+                return frame;
+            }
+        }
+    };
+    const QByteArray checksumCr = withChecksum('\r');
+    const QByteArray checksumLf = withChecksum('\n');
+    const QString crWeight = QString::number(checksumCr.mid(4, 6).toInt()) + QStringLiteral(" kg stable");
+    const QString lfWeight = QString::number(checksumLf.mid(4, 6).toInt()) + QStringLiteral(" kg stable");
+    QTest::newRow("status-byte frames with a checksum of CR or LF, paced")
+        << bytesOneByOne(checksumCr) + QStringList{pause(60)} + bytesOneByOne(checksumLf) + QStringList{pause(60)} +
+               bytesOneByOne(checksumCr) + QStringList{pause(60)}
+        << true << QStringList{crWeight, lfWeight, crWeight} << 0;
+    QTest::newRow("status-byte frames back to back")
+        << QStringList{QString::fromLatin1(checksumCr + checksumLf + checksumCr)} << true
+        << QStringList{crWeight, lfWeight, crWeight} << 0;
+    QTest::newRow("XOR frames without line ends at 10 Hz")
+        << QStringList{QString::fromLatin1(testing::xorFrame('+', "001250", '2')), pause(90),
+                       QString::fromLatin1(testing::xorFrame('-', "000005", '0')), pause(90)}
+        << true << QStringList{"12.5 kg instable", "-5 kg instable"} << 0;
     QTest::newRow("bytes right after opening may be a tail: dropped")
         << QStringList{"2.50kg\r\n", QString::fromLatin1(kFrame)} << false << one << 0;
     QTest::newRow("an unterminated tail right after opening: dropped")
@@ -154,7 +206,7 @@ void TestWeightFrameAssembler::chunkingsGiveTheFramesSent()
     QCOMPARE(run.readings, readings);
     QCOMPARE(run.dropped, dropped);
     for (const QByteArray &frame : run.frames) {
-        QVERIFY2(!frame.contains('\r') && !frame.contains('\n'), frame.constData());
+        QVERIFY2(frame.startsWith('\x02') || (!frame.contains('\r') && !frame.contains('\n')), frame.constData());
         QVERIFY(frame.size() <= WeightFrameAssembler::kMaxFrameBytes);
     }
 }

@@ -3,6 +3,7 @@
 #include "features/weight/data/services/weight_stream_service.h"
 #include "support/serial/scale_simulator.h"
 #include "support/serial/virtual_serial.h"
+#include "support/weight/documented_frames.h"
 
 #include <QApplication>
 #include <QSignalSpy>
@@ -82,6 +83,19 @@ struct Recorder {
     QStringList log;
 };
 
+// Writes `bytes` one by one, about a millisecond apart (a 9600-baud line
+// carries one every 1.04 ms), keeping the event loop turning.
+bool writePaced(VirtualSerialPair &line, const QByteArray &bytes)
+{
+    for (const char byte : bytes) {
+        if (!line.write(QByteArray(1, byte))) {
+            return false;
+        }
+        QTest::qWait(1);
+    }
+    return true;
+}
+
 } // namespace
 
 class TestWeightStreamService : public QObject {
@@ -95,6 +109,7 @@ private slots:
     void publishesWholeFrames();
     void pacedFramesGiveOneReadingEach_data();
     void pacedFramesGiveOneReadingEach();
+    void assemblyFaultsThroughTheReader();
     void repeaterCopiesEveryByteBlockByBlock();
     void stuckOrVanishedOutputNeverHoldsReadings();
     void outputPortOnlyInRepeaterModeWithAName();
@@ -247,10 +262,65 @@ void TestWeightStreamService::pacedFramesGiveOneReadingEach()
     QTRY_COMPARE_WITH_TIMEOUT(recorder.readings.size(), frames, kWait);
     QTest::qWait(200);
     QCOMPARE(recorder.weights(), QStringList(frames, weight));
-    for (const WeightData &reading : recorder.readings) {
-        QCOMPARE(reading.unit, unit);
-        QVERIFY(reading.isStable);
+    // A format that does not say whether the weight is stable is stable
+    // once the same weight has come a few frames in a row.
+    const bool statesStability = !options.contains(QStringLiteral("plain"));
+    for (qsizetype i = 0; i < recorder.readings.size(); ++i) {
+        QCOMPARE(recorder.readings[i].unit, unit);
+        QCOMPARE(recorder.readings[i].isStable, statesStability || i >= WeightFrameRecognizer::kFramesToSettle - 1);
     }
+    QVERIFY(recorder.errors.isEmpty());
+}
+
+void TestWeightStreamService::assemblyFaultsThroughTheReader()
+{
+    REQUIRE_SERIAL();
+    VirtualSerialPair scale;
+    REQUIRE_PAIR(scale);
+    WeightStreamService service;
+    Recorder recorder(service);
+    QVERIFY(service.start(inputSettings(scale.portName())));
+    QVERIFY(recorder.waitListening());
+
+    // A frame cut by a pause: neither the piece nor the tail after the pause
+    // is a reading, however the reader wakes up meanwhile.
+    QVERIFY(writePaced(scale, "ST,GS,+0012.50kg\r\n"));
+    QVERIFY(writePaced(scale, "ST,GS,+10"));
+    QTest::qWait(300);
+    QVERIFY(writePaced(scale, "99.25kg\r\n"));
+    QVERIFY(writePaced(scale, "US,GS,+00"));
+    QTest::qWait(300);
+    QVERIFY(writePaced(scale, "13.00kg\r\n"));
+    QVERIFY(writePaced(scale, "ST,GS,+0014.00kg\r\n"));
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.weights(), (QStringList{"12.5", "14"}), kWait);
+
+    // A garbage prefix with digits, a NUL inside the number: no reading.
+    QVERIFY(writePaced(scale, "#noise 77#ST,GS,+0012.50kg\r\n"));
+    QVERIFY(writePaced(scale, QByteArray("ST,GS,+00\x00"
+                                         "12.50kg\r\n",
+                                         19)));
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.weights(), (QStringList{"12.5", "14", "-", "-"}), kWait);
+    QVERIFY(!recorder.readings.last().isStable);
+
+    // The indicator is swapped for one that sends STX ... ETX frames with
+    // no line end, ten a second, with a stray CR among them: read within a
+    // second, and the stray byte does not stop the frames that follow.
+    recorder.readings.clear();
+    const QByteArray xor15000 = testing::xorFrame('+', "015000", '0');
+    for (int i = 0; i < 4; ++i) {
+        QVERIFY(writePaced(scale, xor15000));
+        QTest::qWait(90);
+    }
+    QVERIFY(scale.write("\r"));
+    QTest::qWait(90);
+    for (int i = 0; i < 8; ++i) {
+        QVERIFY(writePaced(scale, xor15000));
+        QTest::qWait(90);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(recorder.readings.size() >= 10, kWait);
+    QCOMPARE(recorder.readings.last().weight, std::optional<double>(15000.0));
+    QVERIFY(recorder.readings.last().isStable); // the same weight frame after frame
+    QCOMPARE(service.recognisedFamily(), std::optional(FrameFamily::XorChecksum));
     QVERIFY(recorder.errors.isEmpty());
 }
 

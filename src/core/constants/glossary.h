@@ -48,5 +48,17 @@ inline QString newWeighing()
 {
     return QStringLiteral("Nouvelle pesée");
 }
+// The refusal of deleting a catalogue row that weighings name, with the
+// count: "Impossible de supprimer ce produit : 3 pesées l'utilisent. …".
+// `what` is "ce producteur", "ce produit"; `hiddenFrom` where archiving
+// takes it away from.
+inline QString deleteRefusedForHistory(const QString &what, qint64 weighingCount, const QString &hiddenFrom)
+{
+    const QString users = weighingCount == 1 ? QStringLiteral("1 pesée l'utilise")
+                                             : QStringLiteral("%1 pesées l'utilisent").arg(weighingCount);
+    return QStringLiteral("Impossible de supprimer %1 : %2. Archivez-le pour le retirer %3 ; il restera dans "
+                          "l'historique, les rapports et les exports.")
+        .arg(what, users, hiddenFrom);
+}
 
 } // namespace tarvola::glossary

@@ -348,8 +348,9 @@ QList<Farmer> AppDatabase::searchFarmersByName(const QString &query, int limit)
 {
     return m_connection->run([pattern = QLatin1Char('%') + query + QLatin1Char('%'), limit](SQLite::Database &db) {
         // LIMIT -1 is SQLite's "no limit".
-        return selectRows<Farmer>(db, QStringLiteral("WHERE \"name\" LIKE ? ORDER BY \"id\" LIMIT ?"),
-                                  {SqlValue(pattern), SqlValue(qint64(limit > 0 ? limit : -1))});
+        return selectRows<Farmer>(
+            db, QStringLiteral("WHERE \"name\" LIKE ? AND \"is_archived\" = 0 ORDER BY \"id\" LIMIT ?"),
+            {SqlValue(pattern), SqlValue(qint64(limit > 0 ? limit : -1))});
     });
 }
 
@@ -367,6 +368,30 @@ void AppDatabase::updateFarmer(const FarmersCompanion &row)
 int AppDatabase::deleteFarmer(qint64 id)
 {
     return m_connection->run([id](SQLite::Database &db) { return deleteById(db, infoOf<Farmer>(), id); });
+}
+
+namespace {
+// The count and the delete run in one job on the database thread: no
+// weighing can be stored between them.
+AppDatabase::GuardedDelete deleteUnlessUsed(SQLite::Database &db, const TableInfo &table, const char *weighingColumn,
+                                            qint64 id)
+{
+    SQLite::Statement count(db, std::string("SELECT COUNT(*) FROM \"weighings\" WHERE \"") + weighingColumn + "\" = ?");
+    count.bind(1, static_cast<int64_t>(id));
+    count.executeStep();
+    AppDatabase::GuardedDelete outcome;
+    outcome.weighings = count.getColumn(0).getInt64();
+    if (outcome.weighings == 0) {
+        outcome.deleted = deleteById(db, table, id);
+    }
+    return outcome;
+}
+} // namespace
+
+AppDatabase::GuardedDelete AppDatabase::deleteFarmerUnlessUsed(qint64 id)
+{
+    return m_connection->run(
+        [id](SQLite::Database &db) { return deleteUnlessUsed(db, infoOf<Farmer>(), "farmer_id", id); });
 }
 
 // products
@@ -397,6 +422,12 @@ void AppDatabase::updateProduct(const ProductsCompanion &row)
 int AppDatabase::deleteProduct(qint64 id)
 {
     return m_connection->run([id](SQLite::Database &db) { return deleteById(db, infoOf<Product>(), id); });
+}
+
+AppDatabase::GuardedDelete AppDatabase::deleteProductUnlessUsed(qint64 id)
+{
+    return m_connection->run(
+        [id](SQLite::Database &db) { return deleteUnlessUsed(db, infoOf<Product>(), "product_id", id); });
 }
 
 // weighings
@@ -452,11 +483,13 @@ QString weighingsWithNamesSql(const QStringList &conditions)
     for (const auto &column : infoOf<Weighing>().columns) {
         columns << QStringLiteral("w.") + quoted(column.name);
     }
-    QString sql = QStringLiteral("SELECT %1, f.\"name\", p.\"name\", u.\"username\" FROM \"weighings\" w "
-                                 "LEFT JOIN \"farmers\" f ON f.\"id\" = w.\"farmer_id\" "
-                                 "LEFT JOIN \"products\" p ON p.\"id\" = w.\"product_id\" "
-                                 "LEFT JOIN \"users\" u ON u.\"id\" = w.\"user_id\"")
-                      .arg(columns.join(QStringLiteral(", ")));
+    QString sql =
+        QStringLiteral("SELECT %1, f.\"name\", p.\"name\", u.\"username\", c.\"username\" FROM \"weighings\" w "
+                       "LEFT JOIN \"farmers\" f ON f.\"id\" = w.\"farmer_id\" "
+                       "LEFT JOIN \"products\" p ON p.\"id\" = w.\"product_id\" "
+                       "LEFT JOIN \"users\" u ON u.\"id\" = w.\"user_id\" "
+                       "LEFT JOIN \"users\" c ON c.\"id\" = w.\"cancelled_by\"")
+            .arg(columns.join(QStringLiteral(", ")));
     if (!conditions.isEmpty()) {
         sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
     }
@@ -472,6 +505,7 @@ AppDatabase::WeighingWithNames readWeighingWithNames(sqlite3_stmt *statement)
     row.farmerName = readField<std::optional<QString>>(statement, names);
     row.productName = readField<std::optional<QString>>(statement, names + 1);
     row.userName = readField<std::optional<QString>>(statement, names + 2);
+    row.cancelledByName = readField<std::optional<QString>>(statement, names + 3);
     return row;
 }
 } // namespace
@@ -525,14 +559,21 @@ void AppDatabase::updateWeighing(const WeighingsCompanion &row)
 }
 
 std::optional<QString> AppDatabase::cancelWeighingInProgress(qint64 id, const QString &reason,
-                                                             const QDateTime &updatedAt)
+                                                             const QDateTime &updatedAt,
+                                                             std::optional<qint64> cancelledBy)
 {
     return m_connection->run([&](SQLite::Database &db) -> std::optional<QString> {
-        SQLite::Statement update(db, "UPDATE \"weighings\" SET \"status\" = 'cancelled', \"cancellation_reason\" = ?, "
-                                     "\"updated_at\" = ? WHERE \"id\" = ? AND \"status\" = 'in_progress'");
+        SQLite::Statement update(db, "UPDATE \"weighings\" SET \"status\" = 'cancelled', \"cancellation_reason\" = ?1, "
+                                     "\"updated_at\" = ?2, \"cancelled_at\" = ?2, \"cancelled_by\" = ?3 "
+                                     "WHERE \"id\" = ?4 AND \"status\" = 'in_progress'");
         update.bind(1, reason.toStdString());
         update.bind(2, static_cast<int64_t>(toEpochSeconds(updatedAt)));
-        update.bind(3, static_cast<int64_t>(id));
+        if (cancelledBy) {
+            update.bind(3, static_cast<int64_t>(*cancelledBy));
+        } else {
+            update.bind(3);
+        }
+        update.bind(4, static_cast<int64_t>(id));
         if (update.exec() == 1) {
             return QStringLiteral("in_progress");
         }

@@ -65,10 +65,19 @@ public:
     // SQL LIKE '%query%': ASCII letters match regardless of case; "%" and "_"
     // in the query act as wildcards; the empty query matches every row. At
     // most `limit` rows (the first ones in table order) when it is positive.
+    // Archived farmers are never found.
     QList<db::Farmer> searchFarmersByName(const QString &query, int limit = 0);
     qint64 insertFarmer(const db::FarmersCompanion &row);
     void updateFarmer(const db::FarmersCompanion &row);
     int deleteFarmer(qint64 id);
+    // What a delete refused for history did: rows deleted (0 or 1), and the
+    // number of weighings that name the row (the delete ran only when none).
+    struct GuardedDelete {
+        int deleted = 0;
+        qint64 weighings = 0;
+    };
+    // Deletes the farmer only when no weighing names it, in one job.
+    GuardedDelete deleteFarmerUnlessUsed(qint64 id);
 
     // products
     QList<db::Product> getAllProducts();
@@ -76,6 +85,7 @@ public:
     qint64 insertProduct(const db::ProductsCompanion &row);
     void updateProduct(const db::ProductsCompanion &row);
     int deleteProduct(qint64 id);
+    GuardedDelete deleteProductUnlessUsed(qint64 id);
 
     // weighings
     QList<db::Weighing> getAllWeighings();
@@ -91,12 +101,13 @@ public:
     // receive the same code. Returns the new id and the code stored.
     std::pair<qint64, QString> insertWeighingWithNewCode(db::WeighingsCompanion row);
     void updateWeighing(const db::WeighingsCompanion &row);
-    // Voids a weighing still in progress: status "cancelled", `reason` and
-    // `updatedAt`, in one UPDATE that only matches a row in progress, so a
+    // Voids a weighing still in progress: status "cancelled", `reason`,
+    // `updatedAt` (also as cancelled_at) and `cancelledBy`, in one UPDATE that only matches a row in progress, so a
     // weighing completed in the meantime is never voided. Returns the status
     // text the row had ("in_progress" when it was voided, anything else when
     // nothing was written), or none when no row has that id.
-    std::optional<QString> cancelWeighingInProgress(qint64 id, const QString &reason, const QDateTime &updatedAt);
+    std::optional<QString> cancelWeighingInProgress(qint64 id, const QString &reason, const QDateTime &updatedAt,
+                                                    std::optional<qint64> cancelledBy = std::nullopt);
 
     // A weighing row with the names its ids point at (none when the farmer,
     // product or user no longer exists), read with one join rather than one
@@ -106,6 +117,7 @@ public:
         std::optional<QString> farmerName;
         std::optional<QString> productName;
         std::optional<QString> userName;
+        std::optional<QString> cancelledByName; // who voided it
         bool operator==(const WeighingWithNames &) const = default;
     };
     // All weighings (or those of `userId`) in table order; with `pendingOnly`

@@ -62,6 +62,22 @@ void upgradeSchema(SQLite::Database &database, int fromVersion)
         database.exec(weighingFormFieldCreateSql());
         database.exec("ALTER TABLE weighings ADD COLUMN custom_fields TEXT");
     }
+    if (fromVersion < 7) {
+        // Farmers and products used by weighings are archived, not deleted;
+        // a voided weighing records who voided it and when.
+        database.exec("ALTER TABLE farmers ADD COLUMN is_archived INTEGER NOT NULL DEFAULT 0 "
+                      "CHECK (\"is_archived\" IN (0, 1))");
+        database.exec("ALTER TABLE products ADD COLUMN is_archived INTEGER NOT NULL DEFAULT 0 "
+                      "CHECK (\"is_archived\" IN (0, 1))");
+        database.exec("ALTER TABLE weighings ADD COLUMN cancelled_by INTEGER NULL REFERENCES users (id)");
+        database.exec("ALTER TABLE weighings ADD COLUMN cancelled_at INTEGER NULL");
+        // A weighing voided before: its update time is when it was voided.
+        database.exec("UPDATE weighings SET cancelled_at = updated_at WHERE status = 'cancelled'");
+    }
+    if (fromVersion < 8) {
+        // The scale's frame format: "auto" recognises every frame.
+        database.exec("ALTER TABLE serial_port_settings ADD COLUMN frame_format TEXT NOT NULL DEFAULT 'auto'");
+    }
 }
 
 namespace {

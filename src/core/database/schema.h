@@ -10,7 +10,7 @@ class Database;
 
 namespace tarvola::db {
 
-inline constexpr int kSchemaVersion = 6;
+inline constexpr int kSchemaVersion = 8;
 
 // A database file written by a later version of the program (its
 // `user_version` is above kSchemaVersion). Nothing of the file is read beyond
@@ -35,7 +35,7 @@ int refuseNewerSchema(SQLite::Database &database);
 // Creates the nine tables of the current schema, in schema order.
 void createSchema(SQLite::Database &database);
 
-// Brings a file written at `fromVersion` (1..5) to the current schema, one
+// Brings a file written at `fromVersion` (1..6) to the current schema, one
 // step per version, each statement in turn.
 void upgradeSchema(SQLite::Database &database, int fromVersion);
 

@@ -10,8 +10,12 @@
 namespace tarvola {
 
 // Raised by local data sources, never past a repository. `message` is shown
-// to users unchanged; `statusCode` is 400 (bad request), 404 (missing row) or
-// 500 (any wrapped error, carrying that error's own text).
+// to users unchanged; `statusCode` is 400 (bad request), 404 (missing row),
+// 409 (the row is in a state that refuses the change, kStatusInUse for a
+// catalogue row that weighings still name) or 500 (any wrapped error,
+// carrying that error's own text).
+inline constexpr int kStatusInUse = 409;
+
 class LocalStorageException : public std::exception {
 public:
     LocalStorageException(QString message, int statusCode = 500)

@@ -1,19 +1,15 @@
 #include "core/network/api_client.h"
 
+#include "core/network/bounded_http.h"
+
 #include <QDebug>
 #include <QDir>
-#include <QEventLoop>
 #include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QNetworkAccessManager>
-#include <QNetworkProxy>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
-#include <QTimer>
 
 #include <memory>
 
@@ -113,86 +109,35 @@ ApiResponse ApiClient::post(const QString &path, const QJsonObject &body) const
         qDebug().noquote() << "Requête" << path << "non envoyée:" << m_unsafeReason;
         throw ApiError(QStringLiteral("Serveur distant refusé: ") + m_unsafeReason);
     }
-    QNetworkRequest request(_resolve(path));
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    request.setRawHeader("Accept", "application/json");
-    // Request interceptor: the bearer token of the last remote login. A
+    QList<QPair<QByteArray, QByteArray>> headers{{"Content-Type", "application/json"}, {"Accept", "application/json"}};
+    // Request interceptor: the stored access token, when there is one. A
     // stored value that is not a bearer token (line breaks would add headers
     // of the server's choosing) is no token.
     if (m_preferences) {
         if (const auto token = m_preferences->getString(QString::fromLatin1(kAccessTokenKey)); token) {
             if (isBearerToken(*token)) {
-                request.setRawHeader("Authorization", "Bearer " + token->toLatin1());
+                headers.append({"Authorization", "Bearer " + token->toLatin1()});
             } else if (!token->isEmpty()) {
                 qDebug().noquote() << "Jeton d'accès enregistré mal formé: non envoyé";
             }
         }
     }
-    // Connection set-up is bounded too (a route that drops packets).
-    request.setTransferTimeout(int(m_timeout.count()));
-
-    QNetworkAccessManager manager;
-    manager.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-    // A proxy from the environment cannot reach this computer's own server.
-    if (const QHostAddress host(request.url().host());
-        host.isLoopback() || request.url().host() == QLatin1String("localhost")) {
-        manager.setProxy(QNetworkProxy::NoProxy);
-    }
-    std::unique_ptr<QNetworkReply> reply(manager.post(request, QJsonDocument(body).toJson(QJsonDocument::Compact)));
-    // Qt buffers at most this much of the body; it is taken out as it comes,
-    // and the request is given up beyond the limit.
-    reply->setReadBufferSize(kMaxReplyBytes + 1);
-
-    // The whole request, not only each pause in the transfer, is bounded.
-    QEventLoop loop;
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    bool timedOut = false;
-    bool tooLarge = false;
-    QByteArray received;
-    auto giveUpIfTooLarge = [&] {
-        const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (received.size() > kMaxReplyBytes || (announced.isValid() && announced.toLongLong() > kMaxReplyBytes)) {
-            tooLarge = true;
-            reply->abort();
+    // Redirects are not followed; the whole exchange is bounded in time and
+    // its body in size, whatever the framing the server chooses.
+    const auto answer = boundedHttpPost(_resolve(path), headers, QJsonDocument(body).toJson(QJsonDocument::Compact),
+                                        m_timeout, kMaxReplyBytes);
+    if (!answer) {
+        if (answer.error().kind == HttpFailure::Kind::TooLarge) {
+            qDebug().noquote() << "Requête" << path << "abandonnée:" << answer.error().reason;
+            throw ApiError(QStringLiteral("Réponse du serveur trop volumineuse"));
         }
-    };
-    QObject::connect(&deadline, &QTimer::timeout, &loop, [&] {
-        timedOut = true;
-        reply->abort();
-    });
-    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &loop, giveUpIfTooLarge);
-    QObject::connect(reply.get(), &QNetworkReply::readyRead, &loop, [&] {
-        if (!tooLarge) {
-            received += reply->read(kMaxReplyBytes + 1 - received.size());
-            giveUpIfTooLarge();
-        }
-    });
-    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    deadline.start(m_timeout);
-    if (!reply->isFinished()) {
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    }
-    deadline.stop();
-    if (!tooLarge) {
-        received += reply->read(kMaxReplyBytes + 1 - received.size());
-        giveUpIfTooLarge();
-    }
-
-    const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (tooLarge) {
-        qDebug().noquote() << "Requête" << path << "abandonnée: réponse de plus de" << kMaxReplyBytes << "octets";
-        throw ApiError(QStringLiteral("Réponse du serveur trop volumineuse"));
-    }
-    if (timedOut || !statusAttribute.isValid()) {
-        const QString reason = timedOut ? QStringLiteral("délai dépassé") : reply->errorString();
-        qDebug().noquote() << "Requête" << path << "sans réponse:" << reason;
-        throw ApiError(QStringLiteral("Pas de réponse du serveur: ") + reason);
+        qDebug().noquote() << "Requête" << path << "sans réponse:" << answer.error().reason;
+        throw ApiError(QStringLiteral("Pas de réponse du serveur: ") + answer.error().reason);
     }
 
     ApiResponse response;
-    response.statusCode = statusAttribute.toInt();
-    response.body = received;
+    response.statusCode = answer->statusCode;
+    response.body = answer->body;
     response.data = decodeBody(response.body);
 
     if (response.statusCode < 200 || response.statusCode > 299) {

@@ -38,12 +38,12 @@ struct ApiResponse {
 //
 // Calls are synchronous and block the calling thread until the answer, an
 // error or the time-out: call them from a worker thread, never the UI or the
-// database thread. Each call builds its own QNetworkAccessManager in the
-// calling thread (the manager must live in the thread that uses it). The
-// time-out bounds the whole request, from the connection to the last byte,
-// so a server that accepts the connection and never answers cannot hold the
-// caller longer than that. A reply body longer than kMaxReplyBytes is not
-// read further: the request is aborted and fails.
+// database thread. Each call opens its own connection in the calling thread
+// (boundedHttpPost). The time-out bounds the whole request, from the
+// connection to the last byte, so a server that accepts the connection and
+// never answers cannot hold the caller longer than that. A reply body longer
+// than kMaxReplyBytes, announced or not, chunked or not, is not read
+// further: the connection is closed and the request fails.
 class ApiClient {
 public:
     static constexpr std::chrono::milliseconds kDefaultTimeout{10000};

@@ -77,16 +77,28 @@ protected:
                     if (reply.neverAnswer) {
                         return;
                     }
+                    if (reply.endlessChunks) {
+                        _sendEndlessChunks(socket, reply);
+                        return;
+                    }
                     QByteArray answer =
                         "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
                     if (reply.status != 204) {
                         answer += "Content-Type: " + reply.contentType + "\r\n";
-                        if (!reply.withoutLength) {
+                        if (reply.chunked) {
+                            answer += "Transfer-Encoding: chunked\r\n";
+                        } else if (!reply.withoutLength) {
                             answer += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
                         }
                     }
                     answer += "Connection: close\r\n\r\n";
-                    if (reply.status != 204) {
+                    if (reply.status != 204 && reply.chunked) {
+                        for (qsizetype at = 0; at < reply.body.size(); at += 1000) {
+                            const QByteArray piece = reply.body.mid(at, 1000);
+                            answer += QByteArray::number(piece.size(), 16) + ";ext=1\r\n" + piece + "\r\n";
+                        }
+                        answer += "0\r\n\r\n";
+                    } else if (reply.status != 204) {
                         answer += reply.body;
                     }
                     socket->write(answer);
@@ -100,6 +112,29 @@ protected:
     }
 
 private:
+    void _sendEndlessChunks(QTcpSocket *socket, const Reply &reply)
+    {
+        socket->write("HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) +
+                      "\r\nContent-Type: " + reply.contentType + "\r\nTransfer-Encoding: chunked\r\n\r\n");
+        const auto chunk = [](const QByteArray &data) {
+            return QByteArray::number(data.size(), 16) + "\r\n" + data + "\r\n";
+        };
+        socket->write(chunk(reply.body));
+        const QByteArray filler = chunk(QByteArray(4096, 'x'));
+        const auto more = [this, socket, filler] {
+            while (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < 256 * 1024) {
+                std::lock_guard lock(m_owner->m_mutex);
+                if (m_owner->m_chunkedBytes > 256LL * 1024 * 1024) {
+                    return;
+                }
+                m_owner->m_chunkedBytes += 4096;
+                socket->write(filler);
+            }
+        };
+        QObject::connect(socket, &QTcpSocket::bytesWritten, socket, more);
+        more();
+    }
+
     LoopbackHttpServer *m_owner;
     std::promise<quint16> m_ready;
 };
@@ -156,6 +191,12 @@ int LoopbackHttpServer::connectionCount() const
 {
     std::lock_guard lock(m_mutex);
     return m_connections;
+}
+
+qint64 LoopbackHttpServer::chunkedBytesSent() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_chunkedBytes;
 }
 
 LoopbackHttpServer::Reply LoopbackHttpServer::handle(const Request &request)

@@ -31,6 +31,12 @@ public:
         bool neverAnswer = false;
         // Send no Content-Length: the body ends when the connection closes.
         bool withoutLength = false;
+        // Send `body` as the first chunk of a chunked body that never ends:
+        // more chunks follow as fast as the peer reads them, until it closes
+        // the connection (or 256 MiB went out).
+        bool endlessChunks = false;
+        // Send `body` chunked, in pieces of 1000 bytes, then the last chunk.
+        bool chunked = false;
     };
     using Handler = std::function<Reply(const Request &)>;
 
@@ -47,6 +53,8 @@ public:
     QUrl url() const;
     QList<Request> requests() const;
     int connectionCount() const;
+    // Body bytes written so far by endless chunked replies.
+    qint64 chunkedBytesSent() const;
 
     // An address on loopback where nothing listens (a port just released).
     static QUrl unreachableUrl();
@@ -61,6 +69,7 @@ private:
     Handler m_handler;
     QList<Request> m_requests;
     int m_connections = 0;
+    qint64 m_chunkedBytes = 0;
     quint16 m_port = 0;
     Thread *m_thread = nullptr;
 };

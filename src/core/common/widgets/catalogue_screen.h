@@ -3,13 +3,16 @@
 #include "core/common/widgets/app_notice.h"
 #include "core/common/widgets/catalogue_view.h"
 #include "core/common/widgets/dialogs.h"
+#include "core/errors/local_storage_exception.h"
 
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <concepts>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <variant>
 
 namespace tarvola {
@@ -27,6 +30,11 @@ namespace tarvola {
 //       // Opens the form dialog (non-blocking); `save` receives the record.
 //       static void openDialog(QWidget *parent, const std::optional<Entity> &,
 //                              std::function<void(const Entity &)> save);
+//       // Optional, for rows that weighings name: a delete the storage
+//       // refuses with kStatusInUse offers to archive the row instead (or to
+//       // bring an archived one back), through the update holder.
+//       static bool isArchived(const Entity &);
+//       static Entity withArchived(Entity, bool archived);
 //   };
 //
 // The screen owns its four state holders (one list, one per write), loads the
@@ -65,6 +73,17 @@ public:
         _watchWrite(*m_create, m_view->texts().createdNotice);
         _watchWrite(*m_update, m_view->texts().updatedNotice);
         _watchWrite(*m_delete, m_view->texts().deletedNotice);
+        if constexpr (kArchives) {
+            m_delete->listen(this, [this](const typename DeleteCubit::State &state) {
+                if (const auto *failed = std::get_if<typename DeleteCubit::Failed>(&state);
+                    failed && failed->failure.statusCode == kStatusInUse) {
+                    // Asked once the publication is over.
+                    QMetaObject::invokeMethod(
+                        this, [this, refusal = failed->failure.message] { _offerArchive(refusal); },
+                        Qt::QueuedConnection);
+                }
+            });
+        }
         m_get->call();
     }
 
@@ -81,6 +100,14 @@ public:
     const QList<Entity> &entities() const { return m_entities; }
 
 private:
+    static constexpr bool kArchives = requires(const Entity &entity)
+    {
+        {
+            Traits::isArchived(entity)
+            } -> std::convertible_to<bool>;
+        Traits::withArchived(entity, true);
+    };
+
     void _showList(const typename GetCubit::State &state)
     {
         if (std::holds_alternative<typename GetCubit::Loading>(state)) {
@@ -104,9 +131,14 @@ private:
     {
         cubit.listen(this, [this, successText](const typename WriteCubit::State &state) {
             if (std::holds_alternative<typename WriteCubit::Success>(state)) {
-                AppNotice::show(this, successText, AppNotice::Kind::Success, AppNotice::kDefaultDurationMs);
+                const QString text = std::exchange(m_nextUpdateNotice, {}).value_or(successText);
+                AppNotice::show(this, text, AppNotice::Kind::Success, AppNotice::kDefaultDurationMs);
                 m_get->call();
             } else if (const auto *failed = std::get_if<typename WriteCubit::Failed>(&state)) {
+                m_nextUpdateNotice.reset();
+                if (failed->failure.statusCode == kStatusInUse && kArchives) {
+                    return; // answered by the archive offer
+                }
                 AppNotice::showFailure(this, failed->failure);
             }
         });
@@ -137,7 +169,32 @@ private:
             return;
         }
         if (const auto id = Traits::id(entity)) {
+            m_deleting = entity;
             m_delete->call(*id);
+        }
+    }
+
+    // The delete was refused because weighings name the row: the refusal
+    // (with their count) and the offer to archive it, or to bring it back
+    // when it is archived already.
+    void _offerArchive(const QString &refusal)
+    {
+        if constexpr (kArchives) {
+            if (!m_deleting) {
+                return;
+            }
+            const Entity entity = *std::exchange(m_deleting, std::nullopt);
+            const bool archived = Traits::isArchived(entity);
+            const QString text = archived ? refusal + QStringLiteral("\n\nIl est déjà archivé. Le réactiver pour "
+                                                                     "les nouvelles pesées ?")
+                                          : refusal;
+            if (!ConfirmationDialog::ask(this, QStringLiteral("Suppression impossible"), text,
+                                         archived ? QStringLiteral("Réactiver") : QStringLiteral("Archiver"),
+                                         QStringLiteral("Annuler"), false)) {
+                return;
+            }
+            m_nextUpdateNotice = archived ? m_view->texts().reactivatedNotice : m_view->texts().archivedNotice;
+            m_update->call(Traits::withArchived(entity, !archived));
         }
     }
 
@@ -147,6 +204,9 @@ private:
     std::shared_ptr<DeleteCubit> m_delete;
     CatalogueView *m_view;
     QList<Entity> m_entities;
+    std::optional<Entity> m_deleting;
+    // The notice of the update under way when it is not a plain edit.
+    std::optional<QString> m_nextUpdateNotice;
 };
 
 } // namespace tarvola

@@ -17,6 +17,11 @@
 
 namespace tarvola {
 
+QString catalogueName(const QString &name, bool archived)
+{
+    return archived ? name + QStringLiteral(" (archivé)") : name;
+}
+
 CatalogueView::CatalogueView(CatalogueTexts texts, QWidget *parent)
     : QWidget(parent), m_texts(std::move(texts)), m_body(new QStackedWidget(this))
 {

@@ -24,7 +24,13 @@ struct CatalogueTexts {
     QString updatedNotice;
     QString deletedNotice;
     QString confirmPrefix; // "Voulez-vous vraiment supprimer ... "
+    // Catalogues whose rows weighings name archive them instead of deleting.
+    QString archivedNotice;
+    QString reactivatedNotice;
 };
+
+// A row's name in its catalogue table: "Cacao (archivé)" once archived.
+QString catalogueName(const QString &name, bool archived);
 
 // One table cell: a text, or the active mark (green check / red cross).
 struct CatalogueCell {

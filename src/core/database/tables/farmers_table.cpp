@@ -14,7 +14,8 @@ const char *farmerCreateSql()
            "\"address\" TEXT NULL, "
            "\"sync_status\" TEXT NOT NULL DEFAULT 'pending', "
            "\"created_at\" INTEGER NOT NULL DEFAULT (CAST(strftime('%s', CURRENT_TIMESTAMP) AS INTEGER)), "
-           "\"updated_at\" INTEGER NULL)";
+           "\"updated_at\" INTEGER NULL, "
+           "\"is_archived\" INTEGER NOT NULL DEFAULT 0 CHECK (\"is_archived\" IN (0, 1)))";
 }
 
 } // namespace tarvola::db

@@ -13,7 +13,8 @@ namespace tarvola::db {
     X(address, "address", QString, true, false, 0, 0)                                                                  \
     X(syncStatus, "sync_status", QString, false, true, 0, 0)                                                           \
     X(createdAt, "created_at", QDateTime, false, true, 0, 0)                                                           \
-    X(updatedAt, "updated_at", QDateTime, true, false, 0, 0)
+    X(updatedAt, "updated_at", QDateTime, true, false, 0, 0)                                                           \
+    X(isArchived, "is_archived", bool, false, true, 0, 0)
 
 TARVOLA_DECLARE_TABLE(Farmer, FarmersCompanion, TARVOLA_FARMERS_COLUMNS)
 

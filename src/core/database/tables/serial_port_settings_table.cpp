@@ -21,6 +21,7 @@ const char *serialPortSettingCreateSql()
            "\"output_data_bits\" INTEGER NOT NULL DEFAULT 8, "
            "\"output_parity\" TEXT NOT NULL DEFAULT 'none', "
            "\"output_stop_bits\" INTEGER NOT NULL DEFAULT 1, "
+           "\"frame_format\" TEXT NOT NULL DEFAULT 'auto', "
            "\"updated_at\" INTEGER NULL)";
 }
 

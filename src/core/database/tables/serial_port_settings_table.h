@@ -19,6 +19,7 @@ namespace tarvola::db {
     X(outputDataBits, "output_data_bits", qint64, false, true, 0, 0)                                                   \
     X(outputParity, "output_parity", QString, false, true, 0, 0)                                                       \
     X(outputStopBits, "output_stop_bits", qint64, false, true, 0, 0)                                                   \
+    X(frameFormat, "frame_format", QString, false, true, 0, 0)                                                         \
     X(updatedAt, "updated_at", QDateTime, true, false, 0, 0)
 
 TARVOLA_DECLARE_TABLE(SerialPortSetting, SerialPortSettingsCompanion, TARVOLA_SERIAL_PORT_SETTINGS_COLUMNS)

@@ -33,7 +33,9 @@ const char *weighingCreateSql()
            "\"custom_fields\" TEXT NULL, "
            "\"sync_status\" TEXT NOT NULL DEFAULT 'pending', "
            "\"created_at\" INTEGER NOT NULL DEFAULT (CAST(strftime('%s', CURRENT_TIMESTAMP) AS INTEGER)), "
-           "\"updated_at\" INTEGER NULL)";
+           "\"updated_at\" INTEGER NULL, "
+           "\"cancelled_by\" INTEGER NULL REFERENCES users (id), "
+           "\"cancelled_at\" INTEGER NULL)";
 }
 
 } // namespace tarvola::db

@@ -32,7 +32,9 @@ namespace tarvola::db {
     X(customFields, "custom_fields", QString, true, false, 0, 0)                                                       \
     X(syncStatus, "sync_status", QString, false, true, 0, 0)                                                           \
     X(createdAt, "created_at", QDateTime, false, true, 0, 0)                                                           \
-    X(updatedAt, "updated_at", QDateTime, true, false, 0, 0)
+    X(updatedAt, "updated_at", QDateTime, true, false, 0, 0)                                                           \
+    X(cancelledBy, "cancelled_by", qint64, true, false, 0, 0)                                                          \
+    X(cancelledAt, "cancelled_at", QDateTime, true, false, 0, 0)
 
 TARVOLA_DECLARE_TABLE(Weighing, WeighingsCompanion, TARVOLA_WEIGHINGS_COLUMNS)
 

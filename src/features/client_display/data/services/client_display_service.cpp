@@ -91,9 +91,14 @@ QByteArray ClientDisplayService::creationArguments(const std::optional<QString> 
 
 QByteArray ClientDisplayService::readingPayload(const WeightData &reading)
 {
-    const QString weight = reading.weight ? QString::number(*reading.weight, 'f', 3) : reading.raw;
-    return "{\"weight\":" + jsonString(weight) + ",\"unit\":" + jsonString(reading.unit) +
-           ",\"connected\":true,\"raw\":" + jsonString(reading.raw) +
+    // A frame that shows no weight (over range, unreadable) shows no figure
+    // and no stability to the customer.
+    if (!reading.weight) {
+        return "{\"weight\":\"---\",\"unit\":" + jsonString(reading.unit) +
+               ",\"connected\":true,\"raw\":" + jsonString(reading.raw) + '}';
+    }
+    return "{\"weight\":" + jsonString(QString::number(*reading.weight, 'f', 3)) +
+           ",\"unit\":" + jsonString(reading.unit) + ",\"connected\":true,\"raw\":" + jsonString(reading.raw) +
            ",\"stable\":" + (reading.isStable ? "true" : "false") + '}';
 }
 

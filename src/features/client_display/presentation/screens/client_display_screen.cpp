@@ -101,7 +101,8 @@ QString ClientDisplayScreen::formatWeight(const QString &text)
     bool ok = false;
     const double value = text.trimmed().toDouble(&ok);
     if (!ok || !std::isfinite(value) || std::fabs(value) >= std::pow(10.0, kMaxWeightDigits)) {
-        return QStringLiteral("000.000");
+        // No weight (the line lost, a frame without one): no figure either.
+        return QStringLiteral("---");
     }
     QString digits = QString::number(std::fabs(value), 'f', 3);
     const bool negative = value < 0 && digits != QLatin1String("0.000");

@@ -1,5 +1,6 @@
 #include "features/farmers/data/datasources/farmer_local_data_source.h"
 
+#include "core/constants/glossary.h"
 #include "core/errors/local_storage_exception.h"
 
 namespace tarvola {
@@ -8,8 +9,8 @@ namespace {
 
 FarmerEntity toEntity(const db::Farmer &row)
 {
-    return FarmerEntity{row.id,      row.remoteId,   row.name,      row.phone,
-                        row.address, row.syncStatus, row.createdAt, row.updatedAt};
+    return FarmerEntity{row.id,         row.remoteId,  row.name,      row.phone,     row.address,
+                        row.syncStatus, row.createdAt, row.updatedAt, row.isArchived};
 }
 
 QList<FarmerEntity> toEntities(const QList<db::Farmer> &rows)
@@ -61,6 +62,7 @@ void FarmerLocalDataSource::updateFarmer(const FarmerEntity &farmer)
         row.name = farmer.name;
         row.phone = farmer.phone;
         row.address = farmer.address;
+        row.isArchived = farmer.isArchived;
         row.updatedAt = m_clock->now();
         m_database->updateFarmer(row);
     });
@@ -69,7 +71,14 @@ void FarmerLocalDataSource::updateFarmer(const FarmerEntity &farmer)
 void FarmerLocalDataSource::deleteFarmer(qint64 id)
 {
     guardLocalStorage([&] {
-        if (m_database->deleteFarmer(id) == 0) {
+        const auto outcome = m_database->deleteFarmerUnlessUsed(id);
+        if (outcome.weighings > 0) {
+            throw LocalStorageException(
+                glossary::deleteRefusedForHistory(QStringLiteral("ce producteur"), outcome.weighings,
+                                                  QStringLiteral("des nouvelles pesées et des recherches")),
+                kStatusInUse);
+        }
+        if (outcome.deleted == 0) {
             throw LocalStorageException(QStringLiteral("Farmer not found"), 404);
         }
     });

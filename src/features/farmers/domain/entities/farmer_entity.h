@@ -17,6 +17,10 @@ struct FarmerEntity {
     std::optional<QString> syncStatus;  // "pending" for new farmers
     std::optional<QDateTime> createdAt; // set by the database at insert
     std::optional<QDateTime> updatedAt; // set when edited
+    // Kept for the history, reports and exports, but no longer offered for
+    // new weighings nor found by their search; how a farmer that weighings
+    // name leaves the catalogue (a delete would orphan them).
+    bool isArchived = false;
 
     bool operator==(const FarmerEntity &) const = default;
 };

@@ -17,6 +17,8 @@ CatalogueTexts FarmerCatalogueTraits::texts()
     texts.updatedNotice = glossary::producer() + QStringLiteral(" modifié avec succès");
     texts.deletedNotice = glossary::producer() + QStringLiteral(" supprimé avec succès");
     texts.confirmPrefix = QStringLiteral("Voulez-vous vraiment supprimer ");
+    texts.archivedNotice = glossary::producer() + QStringLiteral(" archivé avec succès");
+    texts.reactivatedNotice = glossary::producer() + QStringLiteral(" réactivé avec succès");
     return texts;
 }
 
@@ -24,7 +26,7 @@ QList<CatalogueCell> FarmerCatalogueTraits::cells(const FarmerEntity &farmer)
 {
     const QString dash = QStringLiteral("-");
     return {
-        {farmer.name, {}},
+        {catalogueName(farmer.name, farmer.isArchived), {}},
         {farmer.phone.value_or(dash), {}},
         {farmer.address.value_or(dash), {}},
     };

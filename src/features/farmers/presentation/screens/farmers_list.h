@@ -17,6 +17,12 @@ struct FarmerCatalogueTraits {
     static QList<CatalogueCell> cells(const FarmerEntity &farmer);
     static QString name(const FarmerEntity &farmer) { return farmer.name; }
     static std::optional<qint64> id(const FarmerEntity &farmer) { return farmer.id; }
+    static bool isArchived(const FarmerEntity &farmer) { return farmer.isArchived; }
+    static FarmerEntity withArchived(FarmerEntity farmer, bool archived)
+    {
+        farmer.isArchived = archived;
+        return farmer;
+    }
     static void openDialog(QWidget *parent, const std::optional<FarmerEntity> &farmer,
                            std::function<void(const FarmerEntity &)> save);
 };

@@ -70,6 +70,7 @@ void FarmerFormDialog::_save()
         farmer.remoteId = m_farmer->remoteId;
         farmer.createdAt = m_farmer->createdAt;
         farmer.updatedAt = m_farmer->updatedAt;
+        farmer.isArchived = m_farmer->isArchived;
     }
     farmer.name = name;
     farmer.phone = optionalText(m_phoneInput->text());

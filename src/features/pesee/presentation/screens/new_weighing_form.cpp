@@ -246,7 +246,13 @@ void NewWeighingForm::_followHolders()
 {
     m_products->listen(this, [this](const GetProductsCubit::State &state) {
         if (const auto *success = std::get_if<GetProductsSuccess>(&state)) {
-            m_productList = success->value;
+            // Archived products stay in the catalogue for the history only.
+            m_productList.clear();
+            for (const auto &product : success->value) {
+                if (!product.isArchived) {
+                    m_productList << product;
+                }
+            }
             m_productChoice->clear();
             for (const auto &product : m_productList) {
                 m_productChoice->addItem(productEntry(product));

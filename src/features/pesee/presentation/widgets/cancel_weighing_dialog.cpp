@@ -48,7 +48,8 @@ CancelWeighingDialog::CancelWeighingDialog(const WeighingEntity &weighing, QWidg
     m_reason->setMaxLength(500);
     label->setBuddy(m_reason);
     layout->addWidget(m_reason);
-    auto *hint = new QLabel(QStringLiteral("Au moins %1 caractères.").arg(kMinimumCancellationReasonLength), this);
+    auto *hint =
+        new QLabel(QStringLiteral("Au moins %1 caractères visibles.").arg(kMinimumCancellationReasonLength), this);
     hint->setObjectName(QStringLiteral("cancellationReasonHint"));
     hint->setProperty("role", QStringLiteral("caption"));
     layout->addWidget(hint);
@@ -76,7 +77,7 @@ QString CancelWeighingDialog::reason() const
 
 void CancelWeighingDialog::_updateState()
 {
-    const bool enough = reason().size() >= kMinimumCancellationReasonLength;
+    const bool enough = visibleCharacterCount(reason()) >= kMinimumCancellationReasonLength;
     m_continue->setEnabled(enough);
     m_continue->setDefault(enough);
 }

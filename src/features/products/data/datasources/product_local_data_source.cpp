@@ -1,5 +1,6 @@
 #include "features/products/data/datasources/product_local_data_source.h"
 
+#include "core/constants/glossary.h"
 #include "core/errors/local_storage_exception.h"
 
 namespace tarvola {
@@ -14,6 +15,7 @@ db::ProductsCompanion toCompanion(const ProductEntity &product)
     row.unitPrice = product.unitPrice;
     row.unit = product.unit;
     row.isActive = product.isActive;
+    row.isArchived = product.isArchived;
     return row;
 }
 
@@ -31,7 +33,7 @@ QList<ProductEntity> ProductLocalDataSource::getProducts()
         QList<ProductEntity> products;
         for (const auto &row : m_database->getAllProducts()) {
             products.push_back(ProductEntity{row.id, row.name, row.code, row.unitPrice, row.unit, row.isActive,
-                                             row.createdAt, row.updatedAt});
+                                             row.createdAt, row.updatedAt, row.isArchived});
         }
         return products;
     });
@@ -58,7 +60,14 @@ void ProductLocalDataSource::updateProduct(const ProductEntity &product)
 void ProductLocalDataSource::deleteProduct(qint64 id)
 {
     guardLocalStorage([&] {
-        if (m_database->deleteProduct(id) == 0) {
+        const auto outcome = m_database->deleteProductUnlessUsed(id);
+        if (outcome.weighings > 0) {
+            throw LocalStorageException(glossary::deleteRefusedForHistory(QStringLiteral("ce produit"),
+                                                                          outcome.weighings,
+                                                                          QStringLiteral("des nouvelles pesées")),
+                                        kStatusInUse);
+        }
+        if (outcome.deleted == 0) {
             throw LocalStorageException(QStringLiteral("Product not found"), 404);
         }
     });

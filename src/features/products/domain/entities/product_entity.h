@@ -17,6 +17,9 @@ struct ProductEntity {
     bool isActive = true;
     std::optional<QDateTime> createdAt;
     std::optional<QDateTime> updatedAt;
+    // Kept for the history, reports and exports, no longer offered for new
+    // weighings; how a product that weighings name leaves the catalogue.
+    bool isArchived = false;
 
     bool operator==(const ProductEntity &) const = default;
 };

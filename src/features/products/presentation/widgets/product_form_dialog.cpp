@@ -80,6 +80,7 @@ void ProductFormDialog::_handleSave()
         product.id = m_product->id;
         product.createdAt = m_product->createdAt;
         product.updatedAt = m_product->updatedAt;
+        product.isArchived = m_product->isArchived;
     }
     product.name = name;
     const QString code = m_codeInput->text().trimmed();

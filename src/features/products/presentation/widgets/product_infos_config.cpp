@@ -17,6 +17,8 @@ CatalogueTexts ProductCatalogueTraits::texts()
     texts.updatedNotice = QStringLiteral("Produit modifié avec succès");
     texts.deletedNotice = QStringLiteral("Produit supprimé avec succès");
     texts.confirmPrefix = QStringLiteral("Voulez-vous vraiment supprimer le produit ");
+    texts.archivedNotice = QStringLiteral("Produit archivé avec succès");
+    texts.reactivatedNotice = QStringLiteral("Produit réactivé avec succès");
     return texts;
 }
 
@@ -24,7 +26,7 @@ QList<CatalogueCell> ProductCatalogueTraits::cells(const ProductEntity &product)
 {
     const QString dash = QStringLiteral("-");
     return {
-        {product.name, {}},
+        {catalogueName(product.name, product.isArchived), {}},
         {product.code.value_or(dash), {}},
         {product.unitPrice ? QString::number(*product.unitPrice, 'f', 2) : dash, {}},
         {product.unit, {}},

@@ -17,6 +17,12 @@ struct ProductCatalogueTraits {
     static QList<CatalogueCell> cells(const ProductEntity &product);
     static QString name(const ProductEntity &product) { return product.name; }
     static std::optional<qint64> id(const ProductEntity &product) { return product.id; }
+    static bool isArchived(const ProductEntity &product) { return product.isArchived; }
+    static ProductEntity withArchived(ProductEntity product, bool archived)
+    {
+        product.isArchived = archived;
+        return product;
+    }
     static void openDialog(QWidget *parent, const std::optional<ProductEntity> &product,
                            std::function<void(const ProductEntity &)> save);
 };

@@ -20,6 +20,7 @@ SerialPortSettingsEntity fromRow(const db::SerialPortSetting &row)
     entity.outputDataBits = int(row.outputDataBits);
     entity.outputParity = row.outputParity;
     entity.outputStopBits = int(row.outputStopBits);
+    entity.frameFormat = row.frameFormat;
     entity.updatedAt = row.updatedAt;
     return entity;
 }
@@ -56,6 +57,7 @@ void SerialPortSettingsLocalDataSource::updateSerialPortSettings(const SerialPor
     row.outputDataBits = qint64(settings.outputDataBits);
     row.outputParity = settings.outputParity;
     row.outputStopBits = qint64(settings.outputStopBits);
+    row.frameFormat = settings.frameFormat;
     row.updatedAt = m_clock->now();
     m_database->updateSerialPortSettings(row);
 }

@@ -33,6 +33,9 @@ struct SerialPortSettingsEntity {
     int outputDataBits = 8;
     QString outputParity = QStringLiteral("none");
     int outputStopBits = 1;
+    // The scale's frame format: "auto" recognises every frame; any other
+    // key forces one family (see FrameFamily in the weight feature).
+    QString frameFormat = QStringLiteral("auto");
     std::optional<QDateTime> updatedAt;
 
     // Exact, case-sensitive comparisons: any other output type gives neither.

@@ -43,6 +43,9 @@ WeighingEntity WeighingLocalDataSource::mapToEntity(AppDatabase::WeighingWithNam
     entity.productPrice = w.productPrice;
     entity.status = weighingStatusFromText(w.status);
     entity.cancellationReason = std::move(w.cancellationReason);
+    entity.cancelledBy = w.cancelledBy;
+    entity.cancelledByName = std::move(row.cancelledByName);
+    entity.cancelledAt = w.cancelledAt;
     entity.customFields = customFieldsFromJson(w.customFields);
     entity.syncStatus = std::move(w.syncStatus);
     entity.createdAt = w.createdAt;
@@ -169,10 +172,12 @@ void WeighingLocalDataSource::updateWeighing(const WeighingEntity &weighing)
     });
 }
 
-void WeighingLocalDataSource::cancelWeighing(qint64 id, const QString &reason, const QDateTime &cancelledAt)
+void WeighingLocalDataSource::cancelWeighing(qint64 id, const QString &reason, const QDateTime &cancelledAt,
+                                             std::optional<qint64> cancelledBy)
 {
     guardLocalStorage([&] {
-        const std::optional<QString> before = m_database->cancelWeighingInProgress(id, reason, cancelledAt);
+        const std::optional<QString> before =
+            m_database->cancelWeighingInProgress(id, reason, cancelledAt, cancelledBy);
         if (!before) {
             throw LocalStorageException(QStringLiteral("Pesée introuvable"), 404);
         }

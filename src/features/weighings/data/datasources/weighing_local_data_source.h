@@ -35,7 +35,8 @@ public:
     // Voids the weighing `id` if it is still in progress: status cancelled,
     // the reason and `cancelledAt` as updated_at, nothing else. A weighing
     // already completed or voided is refused (409), an unknown id too (404).
-    virtual void cancelWeighing(qint64 id, const QString &reason, const QDateTime &cancelledAt) = 0;
+    virtual void cancelWeighing(qint64 id, const QString &reason, const QDateTime &cancelledAt,
+                                std::optional<qint64> cancelledBy) = 0;
 };
 
 class WeighingLocalDataSource final : public IWeighingLocalDataSource {
@@ -48,7 +49,8 @@ public:
     QString generateWeighingCode() override;
     CreatedWeighing createWeighing(const WeighingEntity &weighing) override;
     void updateWeighing(const WeighingEntity &weighing) override;
-    void cancelWeighing(qint64 id, const QString &reason, const QDateTime &cancelledAt) override;
+    void cancelWeighing(qint64 id, const QString &reason, const QDateTime &cancelledAt,
+                        std::optional<qint64> cancelledBy) override;
 
     static WeighingEntity mapToEntity(AppDatabase::WeighingWithNames row);
     static QList<WeighingEntity> mapAll(QList<AppDatabase::WeighingWithNames> rows);

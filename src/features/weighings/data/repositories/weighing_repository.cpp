@@ -48,9 +48,11 @@ Result<Unit> WeighingRepository::updateWeighing(const WeighingEntity &weighing)
     return toResult<WeighingStorageFailures>([&] { m_dataSource->updateWeighing(weighing); });
 }
 
-Result<Unit> WeighingRepository::cancelWeighing(qint64 id, const QString &reason, const QDateTime &cancelledAt)
+Result<Unit> WeighingRepository::cancelWeighing(qint64 id, const QString &reason, const QDateTime &cancelledAt,
+                                                std::optional<qint64> cancelledBy)
 {
-    return toResult<WeighingStorageFailures>([&] { m_dataSource->cancelWeighing(id, reason, cancelledAt); });
+    return toResult<WeighingStorageFailures>(
+        [&] { m_dataSource->cancelWeighing(id, reason, cancelledAt, cancelledBy); });
 }
 
 } // namespace tarvola

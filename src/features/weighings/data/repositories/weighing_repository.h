@@ -17,7 +17,8 @@ public:
     Result<QString> generateWeighingCode() override;
     Result<CreatedWeighing> createWeighing(const WeighingEntity &weighing) override;
     Result<Unit> updateWeighing(const WeighingEntity &weighing) override;
-    Result<Unit> cancelWeighing(qint64 id, const QString &reason, const QDateTime &cancelledAt) override;
+    Result<Unit> cancelWeighing(qint64 id, const QString &reason, const QDateTime &cancelledAt,
+                                std::optional<qint64> cancelledBy) override;
 
 private:
     std::shared_ptr<IWeighingLocalDataSource> m_dataSource;

@@ -53,6 +53,11 @@ struct WeighingEntity {
     std::optional<double> productPrice;
     WeighingStatus status = WeighingStatus::inProgress;
     std::optional<QString> cancellationReason;
+    // Who voided the weighing (their id, and their login name looked up
+    // when read) and when; none for a weighing not voided.
+    std::optional<qint64> cancelledBy;
+    std::optional<QString> cancelledByName;
+    std::optional<QDateTime> cancelledAt;
     std::optional<QVariantMap> customFields;
     std::optional<QString> syncStatus;
     std::optional<QDateTime> createdAt;

@@ -17,7 +17,9 @@ public:
     virtual Result<QString> generateWeighingCode() = 0;
     virtual Result<CreatedWeighing> createWeighing(const WeighingEntity &weighing) = 0;
     virtual Result<Unit> updateWeighing(const WeighingEntity &weighing) = 0;
-    virtual Result<Unit> cancelWeighing(qint64 id, const QString &reason, const QDateTime &cancelledAt) = 0;
+    // Voids a weighing in progress, recording the reason, when and by whom.
+    virtual Result<Unit> cancelWeighing(qint64 id, const QString &reason, const QDateTime &cancelledAt,
+                                        std::optional<qint64> cancelledBy) = 0;
 };
 
 } // namespace tarvola

@@ -57,10 +57,32 @@ bool canCancelWeighing(const UserEntity &user, const WeighingEntity &weighing)
     return user.id.has_value() && weighing.userId == user.id;
 }
 
+int visibleCharacterCount(const QString &text)
+{
+    int visible = 0;
+    for (const char32_t codePoint : text.toUcs4()) {
+        switch (QChar::category(codePoint)) {
+        case QChar::Separator_Space:
+        case QChar::Separator_Line:
+        case QChar::Separator_Paragraph:
+        case QChar::Other_Control:
+        case QChar::Other_Format: // zero-width space and joiners, directional marks
+        case QChar::Other_Surrogate:
+        case QChar::Other_NotAssigned:
+        case QChar::Mark_NonSpacing: // an accent alone is not a character
+        case QChar::Mark_Enclosing:
+            break;
+        default:
+            ++visible;
+        }
+    }
+    return visible;
+}
+
 Result<Unit> CancelWeighingUseCase::call(const CancelWeighingParams &params)
 {
     const QString reason = params.reason.trimmed();
-    if (reason.size() < kMinimumCancellationReasonLength) {
+    if (visibleCharacterCount(reason) < kMinimumCancellationReasonLength) {
         return std::unexpected(
             InternalFailure(QStringLiteral("Le motif d'annulation doit contenir au moins %1 caractères")
                                 .arg(kMinimumCancellationReasonLength),
@@ -75,7 +97,7 @@ Result<Unit> CancelWeighingUseCase::call(const CancelWeighingParams &params)
     }
     // Whether it is still in progress is decided by the update itself, which
     // matches only a row in progress: the record in hand may be stale.
-    return m_repository->cancelWeighing(*params.weighing.id, reason, m_clock->now());
+    return m_repository->cancelWeighing(*params.weighing.id, reason, m_clock->now(), params.user->id);
 }
 
 } // namespace tarvola

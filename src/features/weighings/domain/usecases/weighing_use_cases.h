@@ -87,8 +87,10 @@ private:
 // or the operator who recorded it.
 bool canCancelWeighing(const UserEntity &user, const WeighingEntity &weighing);
 
-// A voiding reason counts once trimmed; shorter ones are refused.
+// A voiding reason needs this many visible characters: spaces, zero-width
+// and other format or control characters do not count.
 inline constexpr int kMinimumCancellationReasonLength = 3;
+int visibleCharacterCount(const QString &text);
 
 struct CancelWeighingParams {
     WeighingEntity weighing;

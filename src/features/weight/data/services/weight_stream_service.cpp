@@ -71,6 +71,7 @@ bool WeightStreamService::start(const SerialPortSettingsEntity &settings)
         return false;
     }
     m_settings = settings;
+    m_recognizer.emplace(familyFromKey(settings.frameFormat));
     m_isRunning = true;
     return true;
 }
@@ -101,8 +102,18 @@ void WeightStreamService::stop()
     m_isConnected = false;
     m_settings.reset();
     m_lastWeight.reset();
+    const bool hadFamily = recognisedFamily().has_value();
+    m_recognizer.reset();
     emit connectionStatusChanged(false);
+    if (hadFamily) {
+        emit recognisedFamilyChanged();
+    }
     _closeOutputPort();
+}
+
+std::optional<FrameFamily> WeightStreamService::recognisedFamily() const
+{
+    return m_recognizer ? m_recognizer->recognisedFamily() : std::nullopt;
 }
 
 void WeightStreamService::dispose()
@@ -124,7 +135,18 @@ void WeightStreamService::_handleMessage(quint64 channelId, const IsolateMessage
         return;
     }
     if (const auto *frame = std::get_if<IsolateFrameMessage>(&message)) {
-        m_lastWeight = WeightData::fromRawString(frame->frame);
+        if (!m_recognizer) {
+            return;
+        }
+        const std::optional<FrameFamily> before = m_recognizer->recognisedFamily();
+        std::optional<WeightData> reading = m_recognizer->recognise(frame->frame, QDateTime::currentDateTime());
+        if (m_recognizer->recognisedFamily() != before) {
+            emit recognisedFamilyChanged();
+        }
+        if (!reading) {
+            return; // a tare line, or a frame of another format not yet confirmed
+        }
+        m_lastWeight = std::move(reading);
         emit weightReceived(*m_lastWeight);
     } else if (const auto *data = std::get_if<IsolateDataMessage>(&message)) {
         if (m_repeaterEnabled && m_outputPort) {

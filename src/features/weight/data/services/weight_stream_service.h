@@ -4,6 +4,7 @@
 #include "features/serial_port_settings/domain/entities/serial_port_settings_entity.h"
 #include "features/weight/data/services/weight_stream_messages.h"
 #include "features/weight/domain/entities/weight_data.h"
+#include "features/weight/domain/recognition/weight_frame_recognizer.h"
 
 #include <QObject>
 
@@ -55,6 +56,9 @@ public:
     // one, and again once the connection is lost, stopped or restarted.
     const std::optional<WeightData> &lastWeight() const { return m_lastWeight; }
     bool repeaterEnabled() const { return m_repeaterEnabled; }
+    // The family the last frames of the running acquisition were read as;
+    // absent before any frame, while they are read as none, and when idle.
+    std::optional<FrameFamily> recognisedFamily() const;
     bool hasOutputPort() const { return m_outputPort != nullptr; }
 
 signals:
@@ -62,6 +66,8 @@ signals:
     void connectionStatusChanged(bool connected);
     void errorOccurred(const QString &message);
     void channelsClosed();
+    // The family of the frames changed (recognisedFamily()).
+    void recognisedFamilyChanged();
 
 private:
     void _handleMessage(quint64 channelId, const IsolateMessage &message);
@@ -80,6 +86,7 @@ private:
     bool m_isConnected = false;
     std::optional<SerialPortSettingsEntity> m_settings; // of the current run
     std::optional<WeightData> m_lastWeight;
+    std::optional<WeightFrameRecognizer> m_recognizer; // of the current run
     std::unique_ptr<serial::SerialPortHandle> m_outputPort;
     bool m_repeaterEnabled = false;
     bool m_disposed = false;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/weight/domain/recognition/frame_decoders.h"
+
 #include <QDateTime>
 #include <QMetaType>
 #include <QString>
@@ -13,32 +15,38 @@ namespace tarvola {
 // as such ("Pas de lecture récente") and is never captured.
 inline constexpr std::chrono::milliseconds kReadingFreshness{2000};
 
-// One reading of the scale indicator, parsed from one frame of received text.
-// Value equality over all fields, the reception time included: two readings of
-// the same text taken at different moments are different readings.
+inline constexpr int kMaxWeightDigits = 9;
+
+// One reading of the scale indicator, recognised from one frame of received
+// text. Value equality over all fields, the reception time included: two
+// readings of the same text taken at different moments are different
+// readings.
+//
+// A reading without weight (a frame that shows none, or that cannot be read
+// with certainty) is never stable: nothing on screen may call it steady.
 struct WeightData {
     QString raw;                  // the frame as received, untrimmed, without its line end
-    std::optional<double> weight; // first number of the text; absent when none
+    std::optional<double> weight; // the weight the indicator shows; absent when none can be read
     QString unit = QStringLiteral("kg");
-    bool isStable = true;
+    bool isStable = false;
     QDateTime timestamp;
+    std::optional<FrameFamily> family; // the format the frame was read as; absent when none
+    WeighingMode mode = WeighingMode::Unknown;
+    bool isOverload = false;
+    bool isUnderRange = false;
+    QString problem; // why there is no weight, in French; empty otherwise
 
-    // Never fails and never throws, whatever the bytes: a text without a
-    // number gives a reading without weight. Recognition rules:
-    //  - weight: first match of [-+]?\d*\.?\d+; a number with more than
-    //    kMaxWeightDigits digits before its point (leading zeros aside), or
-    //    that reads as infinite, is not a weight: no indicator sends one, and
-    //    it could not be shown;
-    //  - unit: the letters that follow the number (spaces allowed between)
-    //    when they begin with kg, g, lb, oz or t, in any case ("lbs", "KG",
-    //    "lbST"); the status words GS, NT, ST and US standing there are
-    //    skipped, so the G of "GS" is not grams; "kg" when none is found;
-    //  - stability: the words US (unstable) and ST (stable), standing alone
-    //    in any case, carry it; US wins when both appear; a frame without
-    //    either counts as stable.
+    // Never fails and never throws, whatever the bytes: the frame is read
+    // by the first family that takes it (FrameFamily, frame_decoders.h), or
+    // gives a reading without weight. One frame alone: a format that does
+    // not say whether the weight is stable gives an unstable reading here
+    // (WeightFrameRecognizer judges it from the frames that follow).
     static WeightData fromRawString(const QString &raw);
     // Same, with the reception time given (deterministic tests, benchmarks).
     static WeightData fromRawString(const QString &raw, const QDateTime &receivedAt);
+    // From what a decoder made of the frame.
+    static WeightData fromReading(const QString &raw, const QDateTime &receivedAt, std::optional<FrameFamily> family,
+                                  const FrameReading &reading);
 
     // The weight converted to kilograms from the reading's unit; absent
     // without a weight.
@@ -46,8 +54,6 @@ struct WeightData {
 
     bool operator==(const WeightData &) const = default;
 };
-
-inline constexpr int kMaxWeightDigits = 9;
 
 } // namespace tarvola
 

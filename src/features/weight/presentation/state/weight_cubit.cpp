@@ -138,11 +138,11 @@ std::optional<QString> WeightCubit::_refusal() const
     if (!_isFresh()) {
         return noRecentReadingRefusal();
     }
-    if (!m_current->isStable) {
-        return unstableRefusal();
-    }
     if (!m_current->weight) {
         return noWeightRefusal();
+    }
+    if (!m_current->isStable) {
+        return unstableRefusal();
     }
     if (!isWeighableKilograms(m_current->weightInKilograms().value_or(0.0))) {
         return outOfRangeRefusal();

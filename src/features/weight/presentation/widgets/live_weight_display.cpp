@@ -144,6 +144,11 @@ void LiveWeightDisplay::_render()
         if (stale != nullptr) {
             condition = QStringLiteral("Pas de lecture récente");
             look = QStringLiteral("stale");
+        } else if (!reading->weight) {
+            // No figure, so no stability either: say why there is none.
+            condition = reading->isOverload     ? QStringLiteral("Surcharge")
+                        : reading->isUnderRange ? QStringLiteral("Sous la portée")
+                                                : QStringLiteral("Aucun poids lisible");
         } else {
             condition = reading->isStable ? QStringLiteral("Stable") : QStringLiteral("Instable");
         }
