@@ -18,6 +18,7 @@
 #include "support/test_environment.h"
 #include "support/weighing_station.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -69,6 +70,27 @@ class PeseeScreenTest : public QObject {
     QString noticeText() { return AppNotice::of(m_window.get()) ? AppNotice::of(m_window.get())->text() : QString(); }
 
     // Signs in through the login screen as a station's staff would.
+    // The visible push button named `name` in the main window's accessible
+    // tree, as a screen reader finds it.
+    QAccessibleInterface *accessibleButton(const QString &name)
+    {
+        QList<QAccessibleInterface *> pending{QAccessible::queryAccessibleInterface(m_window.get())};
+        while (!pending.isEmpty()) {
+            QAccessibleInterface *node = pending.takeFirst();
+            if (!node) {
+                continue;
+            }
+            if (node->role() == QAccessible::Button && node->text(QAccessible::Name) == name &&
+                !node->state().invisible) {
+                return node;
+            }
+            for (int i = 0; i < node->childCount(); ++i) {
+                pending << node->child(i);
+            }
+        }
+        return nullptr;
+    }
+
     void signInThroughLoginScreen(const QString &username, const QString &password)
     {
         testing::signInThroughLoginScreen(m_window.get(), username, password);
@@ -164,7 +186,7 @@ private slots:
 
         auto *product = find<QComboBox>("productChoice");
         QTRY_COMPARE(product->count(), 1);
-        QCOMPARE(product->itemText(0), QStringLiteral("Cacao - 1500 FCFA/kg"));
+        QCOMPARE(product->itemText(0), QString::fromUtf8("Cacao - 1\u202F500 FCFA/kg"));
         product->setCurrentIndex(0);
         auto *container = find<QComboBox>("containerChoice");
         QTRY_COMPARE(container->count(), 1);
@@ -208,7 +230,7 @@ private slots:
         QTRY_COMPARE(find<QLabel>("netWeightValue")->text(), QStringLiteral("1000.000 kg"));
         QCOMPARE(find<QLabel>("refractedWeightValue")->text(), QStringLiteral("Après réfraction (5.0%): 950.000 kg"));
         // 1500 FCFA/kg × 950 kg after refraction.
-        QCOMPARE(find<QLabel>("amountValue")->text(), QStringLiteral("Montant : 1425000.00 FCFA"));
+        QCOMPARE(find<QLabel>("amountValue")->text(), QString::fromUtf8("Montant : 1\u202F425\u202F000 FCFA"));
         // Stored as "Entree", shown as French is written.
         QCOMPARE(find<QLabel>("movementValue")->text(), QStringLiteral("Entrée"));
         QTest::mouseClick(find<QPushButton>("finishButton"), Qt::LeftButton);
@@ -230,7 +252,9 @@ private slots:
         QVERIFY(pdftotext.waitForFinished(30000));
         const QString ticket = QString::fromUtf8(pdftotext.readAllStandardOutput());
         QVERIFY2(ticket.contains(QStringLiteral("N° ") + code), qPrintable(ticket));
-        QVERIFY(QRegularExpression(QStringLiteral("Montant\\s+1425000.00 FCFA")).match(ticket).hasMatch());
+        QVERIFY(QRegularExpression(QString::fromUtf8("Montant\\s+1[ \u202F]425[ \u202F]000 FCFA"))
+                    .match(ticket)
+                    .hasMatch());
         QVERIFY(ticket.contains(QStringLiteral("Kouamé Yao")));
         // The keyboard stays in the band while the ticket is read, then Tab
         // leads to the PDF, and Enter saves it.
@@ -299,11 +323,18 @@ private slots:
         QVERIFY(cancel);
         QCOMPARE(cancel->text(), QStringLiteral("Annuler la pesée"));
 
+        // The row's actions are reachable by assistive technology: buttons in
+        // the window's accessible tree, named with the code, that it can press.
+        QAccessibleInterface *second = accessibleButton(QStringLiteral("2ème pesée ") + code);
+        QAccessibleInterface *voiding = accessibleButton(QStringLiteral("Annuler la pesée ") + code);
+        QVERIFY(second && voiding);
+        QVERIFY(voiding->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+
         // Going back at the confirmation keeps it pending.
         CancelWeighingDialog::setNextReason(QStringLiteral("camion reparti sans seconde pesée"));
         ConfirmationDialog::setNextAnswer(false);
-        QTest::mouseClick(cancel, Qt::LeftButton);
-        QVERIFY(ConfirmationDialog::lastQuestion().contains(QStringLiteral("camion reparti sans seconde pesée")));
+        voiding->actionInterface()->doAction(QAccessibleActionInterface::pressAction()); // an animated click
+        QTRY_VERIFY(ConfirmationDialog::lastQuestion().contains(QStringLiteral("camion reparti sans seconde pesée")));
         QTest::qWait(100);
         QCOMPARE(scalar("SELECT COUNT(*) FROM weighings WHERE status = 'in_progress'"), 1);
 

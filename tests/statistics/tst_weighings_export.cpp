@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 #include <csignal>
 #include <sys/resource.h>
 
@@ -25,7 +27,24 @@ namespace {
 const QDateTime kNow = at(2024, 3, 15, 10, 0);
 
 // A completed record whose farmer's name holds markup characters, a pending
-// one, and a cancelled one without names or weight.
+// one, and a voided one whose names are blank and whose reason holds markup.
+WeighingEntity voided()
+{
+    WeighingEntity entity = weighing({"20240314-0007",
+                                      WeighingStatus::cancelled,
+                                      at(2024, 3, 14, 16, 45),
+                                      {},
+                                      QStringLiteral("  "),
+                                      QString(),
+                                      {},
+                                      {}});
+    entity.cancellationReason = QStringLiteral("camion <reparti>");
+    entity.cancelledAt = at(2024, 3, 14, 17, 5);
+    entity.cancelledBy = 3;
+    entity.cancelledByName = QStringLiteral("awa");
+    return entity;
+}
+
 QList<WeighingEntity> fixture()
 {
     return {
@@ -39,7 +58,7 @@ QList<WeighingEntity> fixture()
                   "Café",
                   850.5,
                   {}}),
-        weighing({"20240314-0007", WeighingStatus::cancelled, at(2024, 3, 14, 16, 45), {}, {}, {}, {}, {}}),
+        voided(),
     };
 }
 
@@ -125,7 +144,7 @@ QStringList wordBody()
         "<td>-</td>",
         "<td>-</td>",
         "<td style=\"text-align: right;\">- kg (1ère)</td>",
-        "<td class=\"status-cancelled\">Annulée</td>",
+        "<td class=\"status-cancelled\">Annulée le 14/03/2024 à 17:05 par awa, motif : camion &lt;reparti&gt;</td>",
         "</tr>",
         "</table>",
         "<div class=\"footer\">Généré le 15/03/2024 à 10:00</div>",
@@ -228,7 +247,10 @@ private slots:
                  "Code Date Client Produit Poids net Statut",
                  "20240315-0001 15/03/2024 09:30 <b>Awa</b> & Fils Cacao 1200.0 kg Terminée",
                  "20240315-0002 15/03/2024 10:05 Kofi \"Le Grand\" Café 850.5 kg (1ère) En attente",
-                 "20240314-0007 14/03/2024 16:45 - - - kg (1ère) Annulée",
+                 // the voiding wraps in its cell, beside the rest of the row
+                 "20240314-0007 14/03/2024 16:45 - - - kg (1ère)",
+                 "Annulée le 14/03/2024 à 17:05",
+                 "awa, motif : camion <reparti>",
                  "Généré le 15/03/2024 à 10:00",
                  "Page 1 / 1",
              }) {
@@ -277,30 +299,38 @@ private slots:
         QVERIFY(text.indexOf(QStringLiteral("R001")) < text.indexOf(QStringLiteral("R045")));
     }
 
-    void serviceWritesStampedFilesAndTheSameMinuteReplaces()
+    // Each export is a file of its own, stamped to the second, "-2" for a
+    // second one within the same second; owner-only whatever the umask.
+    void serviceWritesStampedOwnerOnlyFilesThatNeverReplaceEachOther()
     {
         auto clock = std::make_shared<testing::FakeClock>(kNow);
         const QString documents = m_home.documentsPath() + QStringLiteral("/stamped");
         WeighingsExportService service(clock, [documents] { return documents; });
+        const mode_t previous = ::umask(0);
 
         const auto pdf = service.write(WeighingsExportKind::Pdf, WeighingsFilter{}, WeighingsSelection(fixture()));
         QVERIFY2(pdf, pdf ? "" : qPrintable(pdf.error().message));
-        QCOMPARE(*pdf, documents + QStringLiteral("/pesees_2024-03-15_10-00.pdf"));
+        QCOMPARE(*pdf, documents + QStringLiteral("/pesees_2024-03-15_10-00-00.pdf"));
         QVERIFY(QFile(*pdf).size() > 0);
 
         const auto first = service.write(WeighingsExportKind::Word, WeighingsFilter{}, WeighingsSelection(fixture()));
-        QVERIFY(first);
-        QCOMPARE(*first, documents + QStringLiteral("/pesees_2024-03-15_10-00.doc"));
-        clock->set(kNow.addSecs(59));
-        const auto second =
+        const auto again =
             service.write(WeighingsExportKind::Word, WeighingsFilter{}, WeighingsSelection(fixture().mid(2)));
-        QCOMPARE(*second, *first);
-        QFile file(*second);
+        clock->set(kNow.addSecs(59));
+        const auto later =
+            service.write(WeighingsExportKind::Word, WeighingsFilter{}, WeighingsSelection(fixture().mid(2)));
+        ::umask(previous);
+        QVERIFY(first && again && later);
+        QCOMPARE(*first, documents + QStringLiteral("/pesees_2024-03-15_10-00-00.doc"));
+        QCOMPARE(*again, documents + QStringLiteral("/pesees_2024-03-15_10-00-00-2.doc"));
+        QCOMPARE(*later, documents + QStringLiteral("/pesees_2024-03-15_10-00-59.doc"));
+        QFile file(*first);
         QVERIFY(file.open(QIODevice::ReadOnly));
-        const QString content = QString::fromUtf8(file.readAll());
-        QVERIFY(content.contains(QStringLiteral("20240314-0007")));
-        QVERIFY(!content.contains(QStringLiteral("20240315-0001")));
-        QCOMPARE(QDir(documents).entryList(QDir::Files).size(), 2);
+        QVERIFY(QString::fromUtf8(file.readAll()).contains(QStringLiteral("20240315-0001")));
+        QCOMPARE(QDir(documents).entryList(QDir::Files).size(), 4);
+        for (const QString &path : {*pdf, *first, *again, *later}) {
+            QCOMPARE(testing::modeOf(path) & 0777u, 0600u);
+        }
     }
 
     void unwritableDirectoryIsAFailureNamingIt()
@@ -382,7 +412,7 @@ private slots:
         QVERIFY(opened.isEmpty());
         QTRY_VERIFY(done.has_value());
         QVERIFY(done->has_value());
-        QCOMPARE(**done, documents + QStringLiteral("/pesees_2024-03-15_10-00.doc"));
+        QCOMPARE(**done, documents + QStringLiteral("/pesees_2024-03-15_10-00-00.doc"));
         QCOMPARE(opened, QStringList{**done});
         QCOMPARE(openedOn, QThread::currentThreadId());
         QVERIFY(QFile::exists(**done));

@@ -27,11 +27,16 @@ const QDateTime kNow = at(2024, 3, 15, 10, 0);
 
 QList<WeighingEntity> records()
 {
+    WeighingEntity voided =
+        weighing({"W4", WeighingStatus::cancelled, at(2024, 3, 15, 8), {}, "Awa", "Cacao", 700, {}});
+    voided.cancellationReason = QStringLiteral("camion reparti");
+    voided.cancelledAt = at(2024, 3, 15, 9, 10);
+    voided.cancelledByName = QStringLiteral("chef");
     return {
         weighing({"W1", WeighingStatus::completed, at(2024, 3, 12, 8), at(2024, 3, 12, 9), "Awa", "Cacao", 1500, 1000}),
         weighing({"W2", WeighingStatus::completed, at(2024, 3, 13, 8), at(2024, 3, 13, 9), "Kofi", "Café", 900, 500}),
         weighing({"W3", WeighingStatus::inProgress, at(2024, 3, 14, 8), {}, "awa", "Cacao", 800, {}}),
-        weighing({"W4", WeighingStatus::cancelled, at(2024, 3, 15, 8), {}, "Awa", "Cacao", 700, {}}),
+        voided,
     };
 }
 
@@ -151,6 +156,12 @@ private slots:
         // What a screen reader reads for a card.
         QCOMPARE(view()->model()->index(1, 0).data(Qt::AccessibleTextRole).toString(),
                  QStringLiteral("W3, 14/03/2024 08:00, Client awa, Produit Cacao, 1ère pesée 800.0 kg, En attente"));
+        // A voided weighing's card says when, by whom and why.
+        QCOMPARE(view()->model()->index(0, 0).data(Qt::AccessibleTextRole).toString(),
+                 QStringLiteral("W4, 15/03/2024 08:00, Client Awa, Produit Cacao, 1ère pesée 700.0 kg, Annulée le "
+                                "15/03/2024 à 09:10 par chef, Motif : camion reparti"));
+        QCOMPARE(view()->model()->index(0, 0).data(Qt::ToolTipRole).toString(),
+                 QStringLiteral("Annulée le 15/03/2024 à 09:10 par chef\nMotif : camion reparti"));
         auto *clear = child<QAbstractButton>(m_tab.get(), "clearFiltersButton");
         QVERIFY(!clear->isVisible());
 
@@ -309,14 +320,14 @@ private slots:
         QVERIFY(pdf->isVisible() && word->isVisible() && !ring->isVisible());
         QCOMPARE(AppNotice::of(m_tab.get())->text(), QStringLiteral("PDF généré et ouvert"));
         QCOMPARE(AppNotice::of(m_tab.get())->property("kind").toString(), QStringLiteral("success"));
-        QCOMPARE(m_opened, QStringList{m_documents + QStringLiteral("/pesees_2024-03-15_10-00.pdf")});
+        QCOMPARE(m_opened, QStringList{m_documents + QStringLiteral("/pesees_2024-03-15_10-00-00.pdf")});
         QCOMPARE(m_gate->available(), 1);
 
         // The Word export takes the permit left over.
         QTest::mouseClick(word, Qt::LeftButton);
         QTRY_VERIFY(!m_tab->isExporting());
         QCOMPARE(AppNotice::of(m_tab.get())->text(), QStringLiteral("Document Word généré et ouvert"));
-        const QString doc = m_documents + QStringLiteral("/pesees_2024-03-15_10-00.doc");
+        const QString doc = m_documents + QStringLiteral("/pesees_2024-03-15_10-00-00.doc");
         QCOMPARE(m_opened.last(), doc);
         QFile file(doc);
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -336,7 +347,7 @@ private slots:
         QTRY_VERIFY(!m_tab->isExporting());
         QCOMPARE(AppNotice::of(m_tab.get())->text(),
                  QStringLiteral("Document Word généré : ") +
-                     QDir::toNativeSeparators(m_documents + QStringLiteral("/pesees_2024-03-15_10-01.doc")));
+                     QDir::toNativeSeparators(m_documents + QStringLiteral("/pesees_2024-03-15_10-01-00.doc")));
     }
 
     void failedExportShowsTheRedNotice()

@@ -183,8 +183,10 @@ private slots:
         QVERIFY(hasLine(text, QStringLiteral("Poids net"), QStringLiteral("1000.000 kg")));
         QVERIFY(hasLine(text, QStringLiteral("Réfraction"), QStringLiteral("5.0 %")));
         QVERIFY(hasLine(text, QStringLiteral("Net après réfraction"), QStringLiteral("950.000 kg")));
-        QVERIFY(hasLine(text, QStringLiteral("Prix unitaire"), QStringLiteral("1500.00 FCFA/kg")));
-        QVERIFY(hasLine(text, QStringLiteral("Montant"), QStringLiteral("1425000.00 FCFA")));
+        // Grouped by thousands (the text extractor gives the narrow no-break
+        // space as a space).
+        QVERIFY(hasLine(text, QStringLiteral("Prix unitaire"), QStringLiteral("1 500 FCFA/kg")));
+        QVERIFY(hasLine(text, QStringLiteral("Montant"), QStringLiteral("1 425 000 FCFA")));
         QVERIFY(text.contains(QStringLiteral("Opérateur : awa")));
         QVERIFY(text.contains(QStringLiteral("Le client")));
         QVERIFY(text.contains(QStringLiteral("L'opérateur")));
@@ -216,6 +218,17 @@ private slots:
         const auto missing = m_ticket->call(999);
         QVERIFY(!missing);
         QCOMPARE(missing.error().statusCode, 404);
+
+        // A voided weighing: the refusal says when, by whom and why.
+        const WeighingEntity waiting = m_weighings->getWeighingById(pending).value();
+        QVERIFY(m_weighings->cancelWeighing(pending, QStringLiteral("camion reparti"),
+                                            QDateTime(QDate(2024, 3, 15), QTime(11, 20)), waiting.userId));
+        const auto voided = m_ticket->call(pending);
+        QVERIFY(!voided);
+        QCOMPARE(voided.error().message,
+                 QStringLiteral("Le bon de pesée n'existe que pour une pesée terminée : celle-ci a été annulée le "
+                                "15/03/2024 à 11:20 par %1, motif : camion reparti")
+                     .arg(*waiting.userName));
     }
 
     void manyFieldsStillFitOnePage()

@@ -549,12 +549,16 @@ private slots:
         QTest::addColumn<QVariant>("refracted");
         QTest::addColumn<QString>("text");
         QTest::newRow("no price") << QVariant() << 1000.0 << QVariant() << QString();
-        QTest::newRow("net weight") << QVariant(1500.0) << 1000.0 << QVariant() << "1500000.00 FCFA";
-        QTest::newRow("after refraction") << QVariant(1500.0) << 1000.0 << QVariant(950.0) << "1425000.00 FCFA";
-        QTest::newRow("cents rounded") << QVariant(12.35) << 3.3 << QVariant() << "40.76 FCFA";
-        QTest::newRow("half a cent up") << QVariant(0.125) << 1.0 << QVariant() << "0.13 FCFA";
-        QTest::newRow("zero price") << QVariant(0.0) << 1000.0 << QVariant() << "0.00 FCFA";
-        QTest::newRow("nothing weighed") << QVariant(1500.0) << 0.0 << QVariant(0.0) << "0.00 FCFA";
+        // Grouped by thousands with a narrow no-break space, to the franc.
+        QTest::newRow("net weight") << QVariant(1500.0) << 1000.0 << QVariant()
+                                    << QString::fromUtf8("1\u202F500\u202F000 FCFA");
+        QTest::newRow("after refraction")
+            << QVariant(1500.0) << 1000.0 << QVariant(950.0) << QString::fromUtf8("1\u202F425\u202F000 FCFA");
+        QTest::newRow("to the franc") << QVariant(12.35) << 3.3 << QVariant() << "41 FCFA";
+        QTest::newRow("under a thousand") << QVariant(999.0) << 1.0 << QVariant() << "999 FCFA";
+        QTest::newRow("a thousand") << QVariant(1000.0) << 1.0 << QVariant() << QString::fromUtf8("1\u202F000 FCFA");
+        QTest::newRow("zero price") << QVariant(0.0) << 1000.0 << QVariant() << "0 FCFA";
+        QTest::newRow("nothing weighed") << QVariant(1500.0) << 0.0 << QVariant(0.0) << "0 FCFA";
     }
     void amountToPay()
     {
@@ -569,6 +573,14 @@ private slots:
         if (amount) {
             QCOMPARE(amountText(*amount), text);
         }
+    }
+
+    void unitPricesAreGroupedAndKeepTheirDecimals()
+    {
+        QCOMPARE(unitPriceText(1500.0, QStringLiteral("kg")), QString::fromUtf8("1\u202F500 FCFA/kg"));
+        QCOMPARE(unitPriceText(12.5, QStringLiteral("kg")), QStringLiteral("12.5 FCFA/kg"));
+        QCOMPARE(unitPriceText(1234567.25, QStringLiteral("tonne")),
+                 QString::fromUtf8("1\u202F234\u202F567.25 FCFA/tonne"));
     }
 };
 

@@ -35,6 +35,15 @@ bool restrictToOwner(const QString &path)
     return true;
 }
 
+bool restrictOpenFileToOwner(int descriptor)
+{
+    if (descriptor < 0 || ::fchmod(descriptor, 0600) != 0) {
+        qWarning().noquote() << "Droits du document non restreints au propriétaire:" << std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
 void prepareOwnerOnlyFile(const QString &path)
 {
     const QByteArray native = QFile::encodeName(path);

@@ -27,6 +27,11 @@ void prepareOwnerOnlyFile(const QString &path);
 // its owner), with a diagnostic line in that last case.
 bool restrictToOwner(const QString &path);
 
+// The same for a file just opened for writing (a QSaveFile's temporary file
+// before its commit, an exported document): mode 0600, whatever the umask,
+// before anything is written, so no other account can read it at any time.
+bool restrictOpenFileToOwner(int descriptor);
+
 // A folder of the program's own (the backups' folder): created with every
 // missing parent readable by its owner only (mode 0700, whatever the umask:
 // under umask 000 a plain mkdir gives 0777), and the group and other bits

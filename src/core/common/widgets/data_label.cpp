@@ -20,7 +20,7 @@ QString plainToolTip(const QString &text)
 
 QString textOrDash(const std::optional<QString> &text)
 {
-    return text && !text->isEmpty() ? *text : QStringLiteral("-");
+    return text && !text->trimmed().isEmpty() ? *text : QStringLiteral("-");
 }
 
 } // namespace tarvola

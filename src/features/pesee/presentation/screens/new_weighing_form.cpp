@@ -39,8 +39,8 @@ QLabel *sectionTitle(const QString &text, QWidget *parent)
 QString productEntry(const ProductEntity &product)
 {
     return product.name + QStringLiteral(" - ") +
-           (product.unitPrice ? QString::number(*product.unitPrice, 'f', 0) : QStringLiteral("-")) +
-           QStringLiteral(" FCFA/") + product.unit;
+           (product.unitPrice ? unitPriceText(*product.unitPrice, product.unit)
+                              : QStringLiteral("- FCFA/") + product.unit);
 }
 
 QString containerEntry(const WeighingContainerEntity &container)

@@ -102,8 +102,41 @@ PendingWeighingsList::PendingWeighingsList(const PeseeDependencies &dependencies
         }
     });
     listLayout->addWidget(m_table);
-    // The list comes first for the keyboard, the refresh icon after it.
-    QWidget::setTabOrder(m_table, refresh);
+    auto *selectedRow = new QHBoxLayout;
+    m_selectedLabel = new QLabel(m_list);
+    m_selectedLabel->setObjectName(QStringLiteral("selectedPendingLabel"));
+    m_selectedLabel->setTextFormat(Qt::PlainText);
+    selectedRow->addWidget(m_selectedLabel);
+    selectedRow->addStretch();
+    m_selectedSecond = new QPushButton(glossary::secondWeighing(), m_list);
+    m_selectedSecond->setObjectName(QStringLiteral("selectedSecondWeighingButton"));
+    m_selectedSecond->setProperty("variant", QStringLiteral("compact"));
+    m_selectedSecond->setToolTip(glossary::secondWeighing() + QStringLiteral(" (Entrée)"));
+    connect(m_selectedSecond, &QPushButton::clicked, this, [this] {
+        const int row = m_table->currentRow();
+        if (row >= 0 && row < m_weighings.size()) {
+            m_onSecondWeighing(m_weighings.at(row));
+        }
+    });
+    selectedRow->addWidget(m_selectedSecond);
+    m_selectedCancel = new QPushButton(QStringLiteral("Annuler la pesée"), m_list);
+    m_selectedCancel->setObjectName(QStringLiteral("selectedCancelWeighingButton"));
+    m_selectedCancel->setProperty("variant", QStringLiteral("compactCancel"));
+    m_selectedCancel->setToolTip(QStringLiteral("Annuler la pesée (Suppr)"));
+    connect(m_selectedCancel, &QPushButton::clicked, this, [this] {
+        const int row = m_table->currentRow();
+        if (row >= 0 && row < m_weighings.size()) {
+            cancelWeighing(m_weighings.at(row));
+        }
+    });
+    selectedRow->addWidget(m_selectedCancel);
+    listLayout->addLayout(selectedRow);
+    connect(m_table, &QTableWidget::currentCellChanged, this, [this] { _showSelectedActions(); });
+    // The list comes first for the keyboard, then the selected row's
+    // actions, then the refresh icon.
+    QWidget::setTabOrder(m_table, m_selectedSecond);
+    QWidget::setTabOrder(m_selectedSecond, m_selectedCancel);
+    QWidget::setTabOrder(m_selectedCancel, refresh);
     m_stack->addWidget(m_list);
 
     auto *nothingYet = new QWidget(this); // before the first state arrives
@@ -182,8 +215,8 @@ void PendingWeighingsList::_render(const GetPendingWeighingsCubit::State &state)
             bold.setBold(true);
             code->setFont(bold);
             m_table->setItem(row, 0, code);
-            m_table->setItem(row, 1, new QTableWidgetItem(weighing.farmerName.value_or(QStringLiteral("-"))));
-            m_table->setItem(row, 2, new QTableWidgetItem(weighing.productName.value_or(QStringLiteral("-"))));
+            m_table->setItem(row, 1, new QTableWidgetItem(textOrDash(weighing.farmerName)));
+            m_table->setItem(row, 2, new QTableWidgetItem(textOrDash(weighing.productName)));
             m_table->setItem(row, 3, new QTableWidgetItem(weightWithDecimals(weighing.weight1, 1)));
             m_table->setItem(row, 4,
                              new QTableWidgetItem(weighing.weighingDate1
@@ -217,8 +250,23 @@ void PendingWeighingsList::_render(const GetPendingWeighingsCubit::State &state)
         if (m_table->currentRow() < 0 || m_table->currentRow() >= m_table->rowCount()) {
             m_table->selectRow(0);
         }
+        _showSelectedActions();
         passFocusOn(this, m_table);
     }
+}
+
+void PendingWeighingsList::_showSelectedActions()
+{
+    const int row = m_table->currentRow();
+    const bool any = row >= 0 && row < m_weighings.size();
+    const QString code = any ? m_weighings.at(row).weighingCode : QString();
+    m_selectedLabel->setText(any ? QStringLiteral("Pesée sélectionnée : ") + code : QString());
+    m_selectedSecond->setEnabled(any);
+    m_selectedSecond->setAccessibleName(glossary::secondWeighing() + QLatin1Char(' ') + code);
+    const auto &user = m_authCubit->signedInUser();
+    const bool mayCancel = any && user && canCancelWeighing(*user, m_weighings.at(row));
+    m_selectedCancel->setVisible(mayCancel);
+    m_selectedCancel->setAccessibleName(QStringLiteral("Annuler la pesée ") + code);
 }
 
 } // namespace tarvola

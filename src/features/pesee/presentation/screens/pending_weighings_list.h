@@ -44,6 +44,12 @@ private:
     QWidget *m_list;
     QLabel *m_header;
     QTableWidget *m_table;
+    // The selected row's actions as real buttons under the table: a screen
+    // reader does not see the buttons drawn in the table's cells.
+    QLabel *m_selectedLabel;
+    QPushButton *m_selectedSecond;
+    QPushButton *m_selectedCancel;
+    void _showSelectedActions();
 };
 
 } // namespace tarvola

@@ -97,7 +97,7 @@ QString cellText(const WeighingEntity &weighing, int column)
     case 4:
         return exportWeightText(weighing);
     default:
-        return weighingStatusLabel(weighing.status);
+        return cellLine(exportStatusText(weighing));
     }
 }
 

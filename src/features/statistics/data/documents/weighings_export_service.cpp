@@ -1,5 +1,7 @@
 #include "features/statistics/data/documents/weighings_export_service.h"
 
+#include "core/database/owner_only_file.h"
+
 #include "core/platform/documents/desktop_opener.h"
 #include "core/platform/documents_directory.h"
 #include "core/platform/system_error_text.h"
@@ -9,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QPointer>
 #include <QSaveFile>
 
@@ -63,13 +66,21 @@ Result<QString> WeighingsExportService::write(WeighingsExportKind kind, const We
         return failureOf<QString>(InternalFailure(
             QStringLiteral("impossible de créer le dossier %1").arg(QDir::toNativeSeparators(directory))));
     }
-    const QString path = QDir(directory).filePath(exportFileName(kind, now));
+    // Two exports in the same second get "-2", "-3": none replaces another.
+    const QString name = exportFileName(kind, now);
+    QString path = QDir(directory).filePath(name);
+    for (int copy = 2; QFileInfo::exists(path); ++copy) {
+        const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+        path = QDir(directory).filePath(name.left(dot) + QStringLiteral("-%1").arg(copy) + name.mid(dot));
+    }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         return failureOf<QString>(
             InternalFailure(QStringLiteral("impossible d'écrire %1 : %2")
                                 .arg(QDir::toNativeSeparators(path), systemErrorText(file.errorString(), path))));
     }
+    // The list carries names, weights and amounts: owner-only, as the database.
+    db::restrictOpenFileToOwner(file.handle());
     const std::optional<QString> error = kind == WeighingsExportKind::Pdf
                                              ? writeWeighingsPdf(file, filter, weighings, now)
                                              : writeWeighingsWordDocument(file, filter, weighings, now);

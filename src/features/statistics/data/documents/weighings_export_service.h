@@ -14,7 +14,7 @@ namespace tarvola {
 // Exports exactly what the weighings list shows (its filter and its
 // records, already filtered and sorted) as a PDF document or as a document
 // that a word processor opens (HTML in a ".doc" file), writes it into the
-// documents directory as "pesees_yyyy-MM-dd_HH-mm.pdf" or ".doc" (the
+// documents directory as "pesees_yyyy-MM-dd_HH-mm-ss.pdf" or ".doc" (the
 // same name within the same minute replaces the earlier file), and asks the
 // desktop to open it.
 //

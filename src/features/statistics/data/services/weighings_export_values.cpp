@@ -46,7 +46,16 @@ QString exportWeightText(const WeighingEntity &weighing)
 
 QString exportNameText(const std::optional<QString> &name)
 {
-    return name ? *name : QStringLiteral("-");
+    // An empty name (or one of spaces, as an old upgrade left some) reads
+    // as no name, as on the home screen.
+    return name && !name->trimmed().isEmpty() ? *name : QStringLiteral("-");
+}
+
+QString exportStatusText(const WeighingEntity &weighing)
+{
+    const QString details = cancellationDetails(weighing);
+    return details.isEmpty() ? weighingStatusLabel(weighing.status)
+                             : weighingStatusLabel(weighing.status) + QLatin1Char(' ') + details;
 }
 
 QString exportGenerationText(const QDateTime &generatedAt)
@@ -78,7 +87,7 @@ QStringList exportFilterItems(const WeighingsFilter &filter, const QString &date
 
 QString exportFileName(WeighingsExportKind kind, const QDateTime &now)
 {
-    return QStringLiteral("pesees_") + now.toString(QStringLiteral("yyyy-MM-dd_HH-mm")) +
+    return QStringLiteral("pesees_") + now.toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss")) +
            (kind == WeighingsExportKind::Pdf ? QStringLiteral(".pdf") : QStringLiteral(".doc"));
 }
 

@@ -28,8 +28,12 @@ QString exportDateText(const WeighingEntity &weighing);
 // "1200.0 kg" (net weight) for a completed record, "1500.0 kg (1ère)"
 // (first weight) for any other; a missing weight is written "-".
 QString exportWeightText(const WeighingEntity &weighing);
-// "-" when the name is absent.
+// "-" when the name is absent, empty or only spaces.
 QString exportNameText(const std::optional<QString> &name);
+// The status cell: "Terminée", or for a voided weighing "Annulée" and, when
+// known, how it was voided ("Annulée le 15/03/2024 à 17:30 par awa, motif :
+// camion reparti").
+QString exportStatusText(const WeighingEntity &weighing);
 // When the document was built: "15/03/2024 à 10:00".
 QString exportGenerationText(const QDateTime &generatedAt);
 
@@ -39,7 +43,8 @@ QString exportGenerationText(const QDateTime &generatedAt);
 QStringList exportFilterItems(const WeighingsFilter &filter, const QString &dateSeparator);
 
 enum class WeighingsExportKind { Pdf, Word };
-// "pesees_yyyy-MM-dd_HH-mm.pdf" or ".doc", stamped with `now`.
+// "pesees_yyyy-MM-dd_HH-mm-ss.pdf" or ".doc", stamped with `now` (two
+// exports in the same minute do not replace each other).
 QString exportFileName(WeighingsExportKind kind, const QDateTime &now);
 
 } // namespace tarvola

@@ -152,7 +152,7 @@ std::optional<QString> writeWeighingsWordDocument(QIODevice &device, const Weigh
         out.line(QStringLiteral("<td style=\"text-align: right;\">") + exportWeightText(weighing).toHtmlEscaped() +
                  QStringLiteral("</td>"));
         out.line(QStringLiteral("<td class=\"") + statusClass(weighing.status) + QStringLiteral("\">") +
-                 weighingStatusLabel(weighing.status) + QStringLiteral("</td>"));
+                 exportStatusText(weighing).toHtmlEscaped() + QStringLiteral("</td>"));
         out.line("</tr>");
     }
     out.line("</table>");

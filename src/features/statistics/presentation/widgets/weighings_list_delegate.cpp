@@ -130,8 +130,17 @@ void WeighingsListDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
     x += productWidth + kPadding;
 
     const bool completed = weighing.status == WeighingStatus::completed;
-    drawLines(*painter, QRect(x, inner.top(), weightWidth, inner.height()), {texts.weightLabel, small, captionColour},
-              {texts.weight, completed ? bold : option.font, completed ? AppTheme::success : textColour});
+    if (!texts.cancelledWhenBy.isEmpty()) {
+        // Voided: when, by whom and why, in place of a weight no one is paid for.
+        drawLines(*painter, QRect(x, inner.top(), weightWidth, inner.height()),
+                  {texts.cancelledWhenBy, small, captionColour},
+                  {texts.cancellationReason.isEmpty() ? QStringLiteral("-") : texts.cancellationReason, option.font,
+                   AppTheme::error});
+    } else {
+        drawLines(*painter, QRect(x, inner.top(), weightWidth, inner.height()),
+                  {texts.weightLabel, small, captionColour},
+                  {texts.weight, completed ? bold : option.font, completed ? AppTheme::success : textColour});
+    }
 
     // The status chip, right-aligned.
     const QFontMetrics chipMetrics(option.font);

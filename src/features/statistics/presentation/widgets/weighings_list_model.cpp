@@ -18,6 +18,14 @@ WeighingCardTexts WeighingCardTexts::of(const WeighingEntity &weighing)
     const auto weight = completed ? weighing.netWeight : weighing.weight1;
     texts.weight = kilogramsText(weight);
     texts.status = weighingStatusLabel(weighing.status);
+    if (weighing.status == WeighingStatus::cancelled) {
+        WeighingEntity withoutReason = weighing;
+        withoutReason.cancellationReason.reset();
+        texts.cancelledWhenBy = (texts.status + QLatin1Char(' ') + cancellationDetails(withoutReason)).trimmed();
+        if (weighing.cancellationReason && !weighing.cancellationReason->trimmed().isEmpty()) {
+            texts.cancellationReason = QStringLiteral("Motif : ") + weighing.cancellationReason->trimmed();
+        }
+    }
     return texts;
 }
 
@@ -28,8 +36,9 @@ QString WeighingCardTexts::spoken() const
                        QStringLiteral("Client ") + farmer,
                        QStringLiteral("Produit ") + product,
                        weightLabel + QLatin1Char(' ') + weight,
-                       status}
-        .join(QStringLiteral(", "));
+                       cancelledWhenBy.isEmpty() ? status : cancelledWhenBy}
+               .join(QStringLiteral(", ")) +
+           (cancellationReason.isEmpty() ? QString() : QStringLiteral(", ") + cancellationReason);
 }
 
 void WeighingsListModel::setWeighings(WeighingsSelection weighings)
@@ -51,6 +60,13 @@ QVariant WeighingsListModel::data(const QModelIndex &index, int role) const
     }
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
         return WeighingCardTexts::of(m_weighings.at(index.row())).spoken();
+    }
+    if (role == Qt::ToolTipRole) {
+        // The voiding in full, where the card cuts it.
+        const WeighingCardTexts texts = WeighingCardTexts::of(m_weighings.at(index.row()));
+        if (!texts.cancelledWhenBy.isEmpty()) {
+            return QStringList{texts.cancelledWhenBy, texts.cancellationReason}.join(QLatin1Char('\n')).trimmed();
+        }
     }
     return {};
 }

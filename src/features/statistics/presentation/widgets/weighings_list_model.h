@@ -16,6 +16,11 @@ struct WeighingCardTexts {
     QString weightLabel; // "Poids net" for a completed record, else "1ère pesée"
     QString weight;      // "1200.0 kg", "- kg" when missing
     QString status;      // "En attente", "Terminée", "Annulée"
+    // A voided weighing: "Annulée le 15/03/2024 à 17:30 par awa" and
+    // "Motif : camion reparti" (each empty when unknown); the card shows them
+    // in place of the weight. Empty for any other weighing.
+    QString cancelledWhenBy;
+    QString cancellationReason;
 
     static WeighingCardTexts of(const WeighingEntity &weighing);
     // "20240315-0001, 15/03/2024 10:00, Client Awa, Produit Cacao, Poids net 1200.0 kg, Terminée"

@@ -57,7 +57,11 @@ std::optional<Failure> ticketRefusal(const WeighingEntity &weighing)
     if (weighing.status == WeighingStatus::completed) {
         return std::nullopt;
     }
-    return InternalFailure(QStringLiteral("Le bon de pesée n'existe que pour une pesée terminée"), 400);
+    QString text = QStringLiteral("Le bon de pesée n'existe que pour une pesée terminée");
+    if (const QString details = cancellationDetails(weighing); !details.isEmpty()) {
+        text += QStringLiteral(" : celle-ci a été annulée ") + details;
+    }
+    return InternalFailure(text, 400);
 }
 
 Result<WeighingTicket> buildWeighingTicket(const WeighingEntity &weighing,
@@ -155,9 +159,8 @@ Result<WeighingTicket> buildWeighingTicket(const WeighingEntity &weighing,
     const auto amount =
         calculateAmount(weighing.productPrice, weighing.netWeight.value_or(0), weighing.refractedWeight);
     if (weighing.productPrice && amount) {
-        ticket.payment << TicketLine{QStringLiteral("Prix unitaire"), QString::number(*weighing.productPrice, 'f', 2) +
-                                                                          QStringLiteral(" FCFA/") +
-                                                                          productUnit.value_or(QStringLiteral("kg"))}
+        ticket.payment << TicketLine{QStringLiteral("Prix unitaire"),
+                                     unitPriceText(*weighing.productPrice, productUnit.value_or(QStringLiteral("kg")))}
                        << TicketLine{QStringLiteral("Montant"), amountText(*amount), true};
     }
     ticket.operatorName = weighing.userName.value_or(QStringLiteral("-"));

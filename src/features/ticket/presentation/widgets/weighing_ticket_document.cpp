@@ -3,6 +3,8 @@
 #include "core/common/widgets/app_theme.h"
 #include "core/platform/system_error_text.h"
 
+#include "core/database/owner_only_file.h"
+
 #include <QFileInfo>
 #include <QPageLayout>
 #include <QPagedPaintDevice>
@@ -168,6 +170,8 @@ std::optional<QString> saveWeighingTicketPdf(const WeighingTicket &ticket, const
         return QStringLiteral("Impossible d'écrire « %1 » : %2")
             .arg(QFileInfo(path).fileName(), systemErrorText(file.errorString(), path));
     }
+    // The ticket carries the farmer's name, weights and amount.
+    db::restrictOpenFileToOwner(file.handle());
     {
         QPdfWriter writer(&file);
         writer.setResolution(300);

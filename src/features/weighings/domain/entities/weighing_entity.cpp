@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QStringList>
 
 #include <cmath>
 
@@ -63,9 +64,60 @@ std::optional<double> calculateAmount(std::optional<double> unitPrice, double ne
     return amount == 0 ? 0.0 : amount; // never a negative zero
 }
 
+namespace {
+// "1425000" as "1 425 000" (narrow no-break spaces); a fraction, if any,
+// follows with a point.
+QString groupedNumber(double value, int decimals)
+{
+    QString digits = QString::number(std::abs(value), 'f', decimals);
+    if (digits.contains(QLatin1Char('.'))) {
+        while (digits.endsWith(QLatin1Char('0'))) {
+            digits.chop(1);
+        }
+        if (digits.endsWith(QLatin1Char('.'))) {
+            digits.chop(1);
+        }
+    }
+    const qsizetype point = digits.indexOf(QLatin1Char('.'));
+    const qsizetype integerEnd = point < 0 ? digits.size() : point;
+    for (qsizetype at = integerEnd - 3; at > 0; at -= 3) {
+        digits.insert(at, QChar(0x202F));
+    }
+    const bool negative = value < 0 && digits != QLatin1String("0");
+    return negative ? QLatin1Char('-') + digits : digits;
+}
+} // namespace
+
 QString amountText(double amount)
 {
-    return QString::number(amount, 'f', 2) + QStringLiteral(" FCFA");
+    return groupedNumber(std::round(amount), 0) + QStringLiteral(" FCFA");
+}
+
+QString unitPriceText(double price, const QString &unit)
+{
+    return groupedNumber(price, 2) + QStringLiteral(" FCFA/") + unit;
+}
+
+QString cancellationDetails(const WeighingEntity &weighing)
+{
+    if (weighing.status != WeighingStatus::cancelled) {
+        return {};
+    }
+    QStringList parts;
+    if (weighing.cancelledAt) {
+        parts << QStringLiteral("le %1 à %2")
+                     .arg(weighing.cancelledAt->toString(QStringLiteral("dd/MM/yyyy")),
+                          weighing.cancelledAt->toString(QStringLiteral("HH:mm")));
+    }
+    if (weighing.cancelledByName && !weighing.cancelledByName->trimmed().isEmpty()) {
+        parts << QStringLiteral("par ") + *weighing.cancelledByName;
+    }
+    QString details = parts.join(QLatin1Char(' '));
+    if (weighing.cancellationReason && !weighing.cancellationReason->trimmed().isEmpty()) {
+        details += (details.isEmpty() ? QString() : QStringLiteral(", ")) + QStringLiteral("motif : ") +
+                   weighing.cancellationReason->trimmed();
+    }
+    return details;
 }
 
 std::optional<QVariant> customFieldValue(const QString &text, bool isNumberField)

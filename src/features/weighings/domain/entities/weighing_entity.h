@@ -76,9 +76,18 @@ std::optional<double> calculateRefractedWeight(double netWeight, std::optional<d
 // half away from zero to two decimals; none without a unit price.
 std::optional<double> calculateAmount(std::optional<double> unitPrice, double netWeight,
                                       std::optional<double> refractedWeight);
-// "237500.00 FCFA": two decimals with a decimal point, no thousands
-// separator, the currency of prices.
+// Money as French writes it, for a currency without cents: rounded to the
+// franc, thousands grouped with a narrow no-break space (U+202F):
+// "1 425 000 FCFA". Only the text: stored and computed values keep their
+// decimals.
 QString amountText(double amount);
+// A unit price the same way, keeping up to two decimals when it has them
+// ("1 500 FCFA/kg", "12.5 FCFA/kg").
+QString unitPriceText(double price, const QString &unit);
+// How a voided weighing was voided, the parts that are known: "le
+// 15/03/2024 à 17:30 par awa, motif : camion reparti". Empty for a weighing
+// that is not voided.
+QString cancellationDetails(const WeighingEntity &weighing);
 
 // The value stored for a custom field entered as `text`: for a number field,
 // a decimal written with a point ("12.5") becomes the number 12.5; anything
