@@ -18,6 +18,7 @@
 #include "features/client_display/data/services/client_display_service.h"
 #include "features/client_display/data/services/client_display_window_channel.h"
 #include "features/client_display/presentation/screens/client_display_screen.h"
+#include "features/client_display/presentation/widgets/client_display_placer.h"
 #include "features/clients/presentation/screens/clients_screen.h"
 #include "features/company_settings/domain/usecases/company_settings_use_cases.h"
 #include "features/home/presentation/screens/home_screen.h"
@@ -32,7 +33,9 @@
 #include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QPointer>
 #include <QScreen>
+#include <QShortcut>
 #include <QTranslator>
 #include <QVBoxLayout>
 
@@ -51,19 +54,23 @@ void applyApplicationLook()
     AppTheme::apply(*qApp);
 }
 
+namespace {
+// The step after navigating to "Effectuer pesée" for a new weighing.
+void showNewWeighingIn(QWidget *content)
+{
+    if (auto *weighing = qobject_cast<PeseeScreen *>(content)) {
+        weighing->showNewWeighing();
+    }
+}
+} // namespace
+
 QWidget *createMenuContent(int menuIndex, QWidget *parent, const MenuNavigation &navigate)
 {
     switch (menuIndex) {
     case AppMenuIndex::Home: {
         HomeScreen::QuickActions actions;
         if (navigate) {
-            actions.newWeighing = [navigate] {
-                navigate(AppMenuIndex::Weighing, [](QWidget *content) {
-                    if (auto *weighing = qobject_cast<PeseeScreen *>(content)) {
-                        weighing->showNewWeighing();
-                    }
-                });
-            };
+            actions.newWeighing = [navigate] { navigate(AppMenuIndex::Weighing, showNewWeighingIn); };
             actions.showStatistics = [navigate] { navigate(AppMenuIndex::Statistics, {}); };
         }
         return createHomeScreen(std::move(actions), parent);
@@ -90,11 +97,17 @@ std::unique_ptr<QWidget> createMainApp()
     auto window = std::make_unique<QWidget>();
     window->setObjectName(QStringLiteral("mainApp"));
     window->setWindowTitle(QStringLiteral("Tarvola"));
-    // 1280x800 where the screen has room; on a small station screen
-    // (1024x600) the window takes what the desktop leaves, never more.
+    // 1280x800 where the screen has room. On a smaller station screen
+    // (1024x600) the window opens maximised: the window manager then fits it
+    // with its title bar into what the desktop leaves (a plain resize to the
+    // available size would put the title bar on top of it, off the screen).
     QSize size(1280, 800);
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-        size = size.boundedTo(screen->availableGeometry().size());
+        const QSize available = screen->availableGeometry().size();
+        if (available.width() < size.width() || available.height() < size.height()) {
+            window->setWindowState(Qt::WindowMaximized);
+        }
+        size = size.boundedTo(available);
     }
     window->resize(size);
     auto *layout = new QVBoxLayout(window.get());
@@ -113,6 +126,11 @@ std::unique_ptr<QWidget> createMainApp()
             return (*settings)->name;
         },
         sl.get<WeightCubit>(), sl.get<ClientDisplayService>(), window.get());
+
+    // The customer display is placed away from this window's controls.
+    const QPointer<QWidget> mainWindow = window.get();
+    sl.get<ClientDisplayService>()->setMainWindowFrame(
+        [mainWindow] { return mainWindow && mainWindow->isVisible() ? mainWindow->frameGeometry() : QRect(); });
 
     // Built before the first sign-in state so that the daily backup starts as
     // soon as the sign-in screen is decided (never before: the backup's
@@ -199,6 +217,23 @@ std::unique_ptr<QWidget> createMainApp()
                 }
             });
     });
+    // Ctrl+N from every screen of the working layout: the first weighing form
+    // (leaving a screen with unsaved input asks first, as the menu does).
+    auto *newWeighingKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_N), window.get());
+    newWeighingKey->setContext(Qt::WindowShortcut);
+    QObject::connect(newWeighingKey, &QShortcut::activated, mainScreen, [mainScreen, navigate] {
+        RightSide *pane = mainScreen->workingPane();
+        if (!pane) {
+            return;
+        }
+        if (auto *weighing = qobject_cast<PeseeScreen *>(pane->content())) {
+            weighing->startNewWeighing();
+            return;
+        }
+        if (pane->mayLeaveContent()) {
+            navigate(AppMenuIndex::Weighing, showNewWeighingIn);
+        }
+    });
     layout->addWidget(mainScreen);
     return window;
 }
@@ -207,6 +242,7 @@ std::unique_ptr<QWidget> createClientDisplayWindow(const QJsonObject &windowArgu
 {
     auto screen = std::make_unique<ClientDisplayScreen>(windowArguments);
     screen->resize(800, 600);
+    auto *placer = new ClientDisplayPlacer(screen.get(), ClientDisplayPlacer::defaultStateFilePath());
     // The window id (second argument) names the main window's local server.
     const QString windowId = QCoreApplication::arguments().value(2);
     auto *channel = new ClientDisplayWindowChannel(screen.get());
@@ -215,18 +251,13 @@ std::unique_ptr<QWidget> createClientDisplayWindow(const QJsonObject &windowArgu
         return target->handleMethodCall(method, argument);
     });
     QObject::connect(channel, &ClientDisplayWindowChannel::windowOperation, target,
-                     [target](const QString &operation, const QJsonObject &arguments) {
+                     [target, placer](const QString &operation, const QJsonObject &arguments) {
                          if (operation == QLatin1String("setTitle")) {
                              target->setWindowTitle(arguments.value(QStringLiteral("title")).toString());
                          } else if (operation == QLatin1String("setFrame")) {
-                             target->setGeometry(arguments.value(QStringLiteral("x")).toInt(),
-                                                 arguments.value(QStringLiteral("y")).toInt(),
-                                                 arguments.value(QStringLiteral("width")).toInt(800),
-                                                 arguments.value(QStringLiteral("height")).toInt(600));
+                             placer->place(arguments);
                          } else if (operation == QLatin1String("show")) {
-                             target->show();
-                             target->raise();
-                             target->activateWindow();
+                             placer->show();
                          } else if (operation == QLatin1String("close")) {
                              QCoreApplication::quit();
                          }

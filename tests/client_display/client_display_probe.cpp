@@ -8,8 +8,10 @@
 #include "features/client_display/presentation/screens/client_display_screen.h"
 
 #include <QApplication>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QSaveFile>
+#include <QScreen>
 
 int main(int argc, char *argv[])
 {
@@ -32,7 +34,18 @@ int main(int argc, char *argv[])
         QObject::connect(screen, &tarvola::ClientDisplayScreen::displayStateChanged, screen, [screen, stateFile] {
             QSaveFile file(stateFile);
             if (file.open(QIODevice::WriteOnly)) {
-                file.write(QJsonDocument(screen->stateSnapshot()).toJson(QJsonDocument::Compact));
+                // Beside what it shows, where the window is and whether it
+                // may take the keyboard.
+                QJsonObject state = screen->stateSnapshot();
+                const QRect frame = screen->frameGeometry();
+                state.insert(QStringLiteral("frame"), QJsonArray{frame.x(), frame.y(), frame.width(), frame.height()});
+                const QRect available = screen->screen()->availableGeometry();
+                state.insert(QStringLiteral("screen"),
+                             QJsonArray{available.x(), available.y(), available.width(), available.height()});
+                state.insert(QStringLiteral("takesFocus"),
+                             !screen->testAttribute(Qt::WA_ShowWithoutActivating) ||
+                                 !screen->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
+                file.write(QJsonDocument(state).toJson(QJsonDocument::Compact));
                 file.commit();
             }
         });

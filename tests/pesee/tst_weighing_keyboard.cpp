@@ -178,6 +178,38 @@ private slots:
         QTRY_VERIFY(focusInWorkingArea());
     }
 
+    void enterInAFieldValidatesTheFirstWeighing()
+    {
+        openNewWeighing();
+        auto *validate = find<QPushButton>("validateButton");
+        QVERIFY(validate->isDefault());
+        QCOMPARE(validate->toolTip(), QStringLiteral("Valider (Entrée)"));
+        // Enter in the farmer search is the search's own: nothing is saved.
+        QTest::keyClicks(find<QLineEdit>("farmerSearchEdit"), "zz");
+        QTest::keyClick(find<QLineEdit>("farmerSearchEdit"), Qt::Key_Return);
+        QTest::qWait(100);
+        QCOMPARE(m_screen->mode(), WeighingViewMode::newWeighing);
+
+        sendReading(QStringLiteral("1340"));
+        QTRY_VERIFY_WITH_TIMEOUT(liveWeightText().contains(QStringLiteral("1340")), 10000);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+        QTRY_VERIFY_WITH_TIMEOUT(find<QPushButton>("resetWeightButton")->isVisible(), 5000);
+        auto *origin = find<QLineEdit>("field_origin");
+        origin->setFocus();
+        QTest::keyClicks(origin, "Soubre");
+        const auto before = sl.get<AppDatabase>()->getAllWeighings().size();
+        QTest::keyClick(origin, Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(m_screen->mode(), WeighingViewMode::list, 10000);
+        const auto rows = sl.get<AppDatabase>()->getAllWeighings();
+        QCOMPARE(rows.size(), before + 1);
+        const auto saved =
+            std::find_if(rows.begin(), rows.end(), [](const auto &row) { return row.weight1 == 1340.0; });
+        QVERIFY(saved != rows.end());
+        // The default fields are the station's own (custom) ones.
+        QVERIFY(saved->customFields);
+        QVERIFY2(saved->customFields->contains(QStringLiteral("\"Soubre\"")), qPrintable(*saved->customFields));
+    }
+
     void selectingTheEntryOnViewAgainKeepsTheForm()
     {
         openNewWeighing();

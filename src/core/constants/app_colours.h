@@ -42,6 +42,7 @@
     X(liveWeight, 0xB35C00) /* a reading not captured yet */                                                           \
     X(gold, 0xFFB300)       /* the podium of the rankings */                                                           \
     X(bronze, 0xBC8A5F)                                                                                                \
+    X(focusRing, 0xFFC107) /* the keyboard focus on dark buttons and the menu */                                       \
     /* The serial port test's console. */                                                                              \
     X(consoleFill, 0x1E1E1E)                                                                                           \
     X(consoleDivider, 0x444444)                                                                                        \

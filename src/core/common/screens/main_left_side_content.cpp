@@ -65,6 +65,8 @@ void MainLeftSideContent::_rebuild()
         button->setIconSize(QSize(22, 22));
         button->setCursor(Qt::PointingHandCursor);
         button->setFixedHeight(48);
+        // Enter opens the focused entry, as Space does.
+        button->setAutoDefault(true);
         connect(button, &QPushButton::clicked, this, [this, item] { _select(item); });
         m_entries->addWidget(button);
         button->show();

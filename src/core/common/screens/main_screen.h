@@ -56,6 +56,8 @@ public:
     // The widget on view: "loadingView", "setupScreen", "loginScreen" or
     // "workingLayout" (by objectName).
     QWidget *currentView() const { return m_current; }
+    // The working pane while somebody is signed in, else null.
+    RightSide *workingPane() const { return m_rightSide; }
 
 private:
     enum class View { None, Progress, Setup, Login, Working };

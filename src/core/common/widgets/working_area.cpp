@@ -9,7 +9,9 @@ namespace tarvola {
 
 void focusFirstControl(QWidget *area)
 {
-    if (!area) {
+    // A view hidden meanwhile (replaced, awaiting deletion) must not take the
+    // focus from the one on view.
+    if (!area || !area->isVisible()) {
         return;
     }
     // Walk the window's focus chain from the area and take the first control
@@ -34,7 +36,7 @@ void focusFirstControl(QWidget *area)
 
 void passFocusOn(QWidget *holder, QWidget *target)
 {
-    if (!holder || QApplication::focusWidget() != holder) {
+    if (!holder || holder->window()->focusWidget() != holder || !holder->isVisible()) {
         return;
     }
     if (target) {
@@ -46,8 +48,14 @@ void passFocusOn(QWidget *holder, QWidget *target)
 
 QWidget *holdFocus(QWidget *area)
 {
-    QWidget *focused = QApplication::focusWidget();
-    if (!area || !focused || !area->isAncestorOf(focused)) {
+    if (!area) {
+        return nullptr;
+    }
+    // The window's own focus widget, which it gives back when it is active
+    // again: right after a file dialog closed, the main window is not active
+    // yet and the application has no focus widget at all.
+    QWidget *focused = area->window()->focusWidget();
+    if (!focused || !area->isAncestorOf(focused)) {
         return nullptr;
     }
     area->setFocus(Qt::OtherFocusReason);

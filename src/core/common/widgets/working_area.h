@@ -31,6 +31,9 @@ public:
 // `area` itself, which hands it on with passFocusOn once its controls are
 // there.
 void focusFirstControl(QWidget *area);
+// The focus meant here is the window's (QWidget::focusWidget of the window),
+// so these also hold while another window (a file dialog) is active.
+//
 // When `holder` itself holds the focus (it was given while loading), moves
 // it to `target`, or to `holder`'s first control when `target` is null.
 // Leaves the focus alone when the user already put it elsewhere.

@@ -156,13 +156,21 @@ bool ClientDisplayService::openWindow(const std::optional<QString> &companyName)
                                           {QStringLiteral("op"), QStringLiteral("setTitle")},
                                           {QStringLiteral("title"), QStringLiteral("Tarvola - Affichage client")}}),
               false);
-        _send(client_display::encodeLine({{QStringLiteral("kind"), QStringLiteral("window")},
-                                          {QStringLiteral("op"), QStringLiteral("setFrame")},
-                                          {QStringLiteral("x"), 100},
-                                          {QStringLiteral("y"), 100},
-                                          {QStringLiteral("width"), 800},
-                                          {QStringLiteral("height"), 600}}),
-              false);
+        QJsonObject frame{{QStringLiteral("kind"), QStringLiteral("window")},
+                          {QStringLiteral("op"), QStringLiteral("setFrame")},
+                          {QStringLiteral("x"), 100},
+                          {QStringLiteral("y"), 100},
+                          {QStringLiteral("width"), 800},
+                          {QStringLiteral("height"), 600}};
+        // The display places itself within its screens (it knows them),
+        // away from the main window's frame.
+        if (const QRect avoid = m_mainWindowFrame ? m_mainWindowFrame() : QRect(); !avoid.isEmpty()) {
+            frame.insert(QStringLiteral("avoid"), QJsonObject{{QStringLiteral("x"), avoid.x()},
+                                                              {QStringLiteral("y"), avoid.y()},
+                                                              {QStringLiteral("width"), avoid.width()},
+                                                              {QStringLiteral("height"), avoid.height()}});
+        }
+        _send(client_display::encodeLine(frame), false);
         _send(client_display::encodeLine(
                   {{QStringLiteral("kind"), QStringLiteral("window")}, {QStringLiteral("op"), QStringLiteral("show")}}),
               false);

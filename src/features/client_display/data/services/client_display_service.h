@@ -5,8 +5,10 @@
 
 #include <QJsonObject>
 #include <QObject>
+#include <QRect>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -36,6 +38,9 @@ public:
     void updateConnectionStatus() override;
     // Asks the window to close, waits for its process, forgets it.
     void closeWindow();
+    // The main window's outer frame, read when a window opens: the display
+    // is placed so as not to cover it (sent as "avoid" with the frame).
+    void setMainWindowFrame(std::function<QRect()> mainWindowFrame) { m_mainWindowFrame = std::move(mainWindowFrame); }
 
     bool isWindowOpen() const { return m_isWindowOpen; }
     bool hasWindow() const { return m_window != nullptr; }
@@ -61,6 +66,7 @@ private:
     void _onReadyRead();
 
     QString m_program;
+    std::function<QRect()> m_mainWindowFrame;
     std::unique_ptr<Window> m_window;
     bool m_isWindowOpen = false;
     qint64 m_nextCallId = 0;

@@ -6,6 +6,7 @@
 #include "core/common/widgets/app_text_input.h"
 #include "core/common/widgets/app_theme.h"
 #include "core/common/widgets/data_label.h"
+#include "core/common/widgets/enter_submits.h"
 #include "core/common/widgets/loading_widget.h"
 #include "core/common/widgets/working_area.h"
 
@@ -93,6 +94,8 @@ CompanySettingsForm::CompanySettingsForm(std::shared_ptr<GetCompanySettingsCubit
     buttons->addWidget(m_saveButton);
     formLayout->addLayout(buttons);
     formLayout->addStretch();
+    // While editing, Enter in any field saves, as "Valider" does.
+    new EnterSubmits(this, m_saveButton);
     m_body->addWidget(m_form);
 
     _setEditing(false);

@@ -4,6 +4,7 @@
 #include "core/common/widgets/app_notice.h"
 #include "core/common/widgets/app_theme.h"
 #include "core/common/widgets/data_label.h"
+#include "core/common/widgets/enter_submits.h"
 #include "core/common/widgets/loading_widget.h"
 #include "core/common/widgets/working_area.h"
 #include "core/constants/glossary.h"
@@ -233,6 +234,8 @@ WeightCaptureSection *NewWeighingForm::_makeWeightColumn(QWidget *parent)
     m_abandon->setFlat(true);
     connect(m_abandon, &QPushButton::clicked, this, [this] { m_onAbandon(); });
     m_weight->actionsLayout()->addWidget(m_abandon);
+    // Enter in a field validates; the farmer search keeps Enter for its results.
+    new EnterSubmits(this, m_validate, {m_search, m_results});
     // The capture panel is rebuilt at each capture or reset: its button
     // takes its place in the Tab order again.
     connect(m_weight, &WeightCaptureSection::capturedWeightChanged, this, &NewWeighingForm::_updateTabOrder,

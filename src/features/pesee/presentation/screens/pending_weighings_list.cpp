@@ -190,6 +190,15 @@ void PendingWeighingsList::reload()
     m_cubit->call(m_userFilter);
 }
 
+void PendingWeighingsList::takeFocus()
+{
+    if (m_stack->currentWidget() == m_list) {
+        m_table->setFocus(Qt::OtherFocusReason);
+    } else {
+        focusFirstControl(this);
+    }
+}
+
 void PendingWeighingsList::_render(const GetPendingWeighingsCubit::State &state)
 {
     if (std::holds_alternative<GetPendingWeighingsLoading>(state)) {

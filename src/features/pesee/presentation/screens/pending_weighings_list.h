@@ -22,6 +22,9 @@ public:
     ~PendingWeighingsList() override;
 
     void reload();
+    // The keyboard focus to the list: its table when rows are shown, else
+    // its first control (or the list itself while it loads).
+    void takeFocus();
     // Asks the reason and the confirmation, then voids `weighing`.
     void cancelWeighing(const WeighingEntity &weighing);
 

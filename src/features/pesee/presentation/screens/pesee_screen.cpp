@@ -14,6 +14,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QPropertyAnimation>
+#include <QShortcut>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -41,8 +42,8 @@ PeseeScreen::PeseeScreen(PeseeDependencies dependencies, QWidget *parent)
     m_newWeighing = new AppPrimaryButton(
         glossary::newWeighing(), appIcon(AppIconKind::Add, AppTheme::primary), [this] { showNewWeighing(); }, this);
     m_newWeighing->setObjectName(QStringLiteral("newWeighingButton"));
-    // Done a hundred times a day: Ctrl+N from anywhere in the screen.
-    m_newWeighing->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    // Done a hundred times a day: Ctrl+N works from every screen of the main
+    // window (the window's shortcut calls startNewWeighing).
     m_newWeighing->setToolTip(glossary::newWeighing() + QStringLiteral(" (Ctrl+N)"));
     topBar->addWidget(m_newWeighing);
     layout->addLayout(topBar);
@@ -57,8 +58,13 @@ PeseeScreen::PeseeScreen(PeseeDependencies dependencies, QWidget *parent)
     bandLayout->addWidget(m_completedText, 1);
     m_closeBand = new AppIconButton(AppIconKind::Cancel, AppTheme::primary, QStringLiteral("Fermer"),
                                     QStringLiteral("closeCompletedBandButton"), m_completedBand);
+    m_closeBand->setToolTip(QStringLiteral("Fermer (Échap)"));
     connect(m_closeBand, &QToolButton::clicked, this, &PeseeScreen::_hideCompletedBand);
     bandLayout->addWidget(m_closeBand);
+    // One key from the band back to the pending list.
+    auto *closeKey = new QShortcut(QKeySequence(Qt::Key_Escape), m_completedBand);
+    closeKey->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(closeKey, &QShortcut::activated, this, &PeseeScreen::_hideCompletedBand);
     m_completedBand->hide();
     layout->addWidget(m_completedBand);
 
@@ -99,6 +105,20 @@ void PeseeScreen::showSecondWeighing(const WeighingEntity &weighing)
             Qt::QueuedConnection);
     };
     _setView(WeighingViewMode::secondWeighing, new SecondWeighingForm(m_dependencies, weighing, completed, leave));
+}
+
+void PeseeScreen::startNewWeighing()
+{
+    if (m_mode == WeighingViewMode::newWeighing) {
+        return; // already there: nothing typed is thrown away
+    }
+    if (hasUnsavedInput() &&
+        !ConfirmationDialog::ask(this, QStringLiteral("Saisie en cours"),
+                                 QStringLiteral("Abandonner la saisie en cours ?"), QStringLiteral("Abandonner"),
+                                 QStringLiteral("Continuer la saisie"), true)) {
+        return;
+    }
+    showNewWeighing();
 }
 
 void PeseeScreen::refreshContent()
@@ -152,10 +172,20 @@ void PeseeScreen::showCompletedWeighing(const WeighingEntity &weighing)
 
 void PeseeScreen::_hideCompletedBand()
 {
+    // Hiding the control that has the focus would send it to the next one of
+    // the window (the menu): it goes to the pending list instead.
+    QWidget *focus = window()->focusWidget();
+    const bool focusInBand = focus && m_completedBand->isAncestorOf(focus) && m_mode == WeighingViewMode::list;
+    if (focusInBand && m_view) {
+        m_view->setFocus(Qt::OtherFocusReason);
+    }
     m_completedBand->hide();
     if (m_ticketButtons) {
         m_ticketButtons->hide();
         m_ticketButtons->deleteLater();
+    }
+    if (auto *list = qobject_cast<PendingWeighingsList *>(m_view.data()); focusInBand && list) {
+        list->takeFocus();
     }
 }
 

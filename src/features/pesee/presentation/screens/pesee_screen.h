@@ -33,8 +33,13 @@ public:
     void showList();
     void showNewWeighing();
     void showSecondWeighing(const WeighingEntity &weighing);
+    // Ctrl+N: the first weighing form, from whatever view is on (after the
+    // operator's confirmation when a form holds unsaved input); a first
+    // weighing form already on view is kept.
+    void startNewWeighing();
     // Above the list after a completion: "Pesée <code> terminée" with the
-    // ticket's actions, until closed or another view is shown.
+    // ticket's actions, until closed ("Fermer" or Escape, which give the
+    // focus to the pending list) or another view is shown.
     void showCompletedWeighing(const WeighingEntity &weighing);
     QFrame *completedBand() const { return m_completedBand; }
 
