@@ -7,7 +7,7 @@ string(TIMESTAMP TARVOLA_RELEASE_DATE "%Y-%m-%d" UTC)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/${TARVOLA_APP_ID}.metainfo.xml.in
                ${CMAKE_BINARY_DIR}/packaging/${TARVOLA_APP_ID}.metainfo.xml @ONLY)
 
-install(TARGETS tarvola tarvola-scale-sim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS tarvola tarvola-scale-sim tarvola-central RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/${TARVOLA_APP_ID}.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/${TARVOLA_APP_ID}.svg

@@ -15,7 +15,7 @@ PACKAGES=(
   socat util-linux poppler-utils fonts-dejavu-core
   dpkg-dev desktop-file-utils appstream
   xvfb xauth xdotool imagemagick qpdf libreoffice-writer-nogui openbox
-  postgresql libpq-dev
+  postgresql libpq-dev openssl
 )
 
 missing=()

@@ -4,6 +4,7 @@
 #include "core/common/app_menu_state/app_menu_cubit.h"
 #include "core/common/app_menu_state/app_menu_item.h"
 #include "core/common/screens/main_screen.h"
+#include "core/common/screens/top_right_side_content.h"
 #include "core/common/widgets/app_theme.h"
 #include "core/dependencies/service_locator.h"
 #include "core/utils/async.h"
@@ -25,6 +26,8 @@
 #include "features/pesee/presentation/screens/pesee_screen.h"
 #include "features/serial_port_settings/domain/usecases/get_serial_port_settings_use_case.h"
 #include "features/statistics/presentation/screens/statistics_screen.h"
+#include "features/sync/presentation/state/sync_service.h"
+#include "features/sync/presentation/widgets/sync_status_label.h"
 #include "features/weight/data/services/weight_stream_service.h"
 #include "features/weight/presentation/state/scale_listening_starter.h"
 
@@ -199,6 +202,9 @@ std::unique_ptr<QWidget> createMainApp()
             // the scale reader; neither is waited for.
             sl.get<ClientDisplayService>()->closeWindow();
             sl.get<WeightStreamService>()->dispose();
+            // The round under way ends (bounded by the connect time-out);
+            // what it did not confirm is sent at the next start.
+            sl.get<sync::SyncService>()->stop();
         },
         window.get());
     // No user: a new station, or one whose disk was replaced or whose
@@ -216,6 +222,13 @@ std::unique_ptr<QWidget> createMainApp()
                     });
                 }
             });
+    });
+    // The sender to the head office runs from the sign-in screen on; its
+    // status line sits in the top bar of every working layout.
+    auto syncService = sl.get<sync::SyncService>();
+    syncService->start();
+    mainScreen->setTopBarHook([syncService](TopRightSideContent *topBar) {
+        topBar->addStatusWidget(new sync::SyncStatusLabel(syncService.get()));
     });
     // Ctrl+N from every screen of the working layout: the first weighing form
     // (leaving a screen with unsaved input asks first, as the menu does).

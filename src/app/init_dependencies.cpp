@@ -28,6 +28,7 @@ void initDependancies()
     _initTicketFeature();
     _initBackupFeature();
     _initAboutFeature();
+    _initSyncFeature();
 }
 
 void _initCore()

@@ -34,6 +34,7 @@ void _initHomeFeature();
 void _initTicketFeature();
 void _initBackupFeature();
 void _initAboutFeature();
+void _initSyncFeature();
 
 // A connection to "tarvola.db" in the user's documents directory, not yet
 // open: the first statement opens it (creating the directory and the file

@@ -1,7 +1,9 @@
 #include "app/screen_factories.h"
 
 #include "core/common/widgets/app_notice.h"
+#include "core/database/app_database.h"
 #include "core/dependencies/service_locator.h"
+#include "core/platform/preferences_store.h"
 #include "features/about/presentation/screens/about_screen.h"
 #include "features/authentication/presentation/state/auth_cubit.h"
 #include "features/authentication/presentation/state/user_cubits.h"
@@ -20,6 +22,8 @@
 #include "features/serial_port_settings/presentation/widgets/serial_port_config.h"
 #include "features/statistics/presentation/state/statistics_cubit.h"
 #include "features/statistics/presentation/widgets/weighings_list_tab.h"
+#include "features/sync/presentation/screens/network_settings_tab.h"
+#include "features/sync/presentation/state/sync_service.h"
 #include "features/ticket/presentation/widgets/weighing_ticket_buttons.h"
 #include "features/weighing_containers/presentation/widgets/weighing_containers_config.h"
 
@@ -50,6 +54,10 @@ ParametragesScreen *createParametragesScreen(ParametragesScreen::TabFactory seri
     tabs.serialPort = std::move(serialPortTab);
     tabs.operators = std::move(operatorsTab);
     tabs.backups = [](QWidget *tabParent) -> QWidget * { return createBackupSettingsTab(tabParent); };
+    tabs.network = [](QWidget *tabParent) -> QWidget * {
+        return new sync::NetworkSettingsTab(sl.get<AppDatabase>(), sl.get<PreferencesStore>(),
+                                            sl.get<sync::SyncService>().get(), tabParent);
+    };
     return new ParametragesScreen(tabs, parent);
 }
 

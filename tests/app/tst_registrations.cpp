@@ -35,6 +35,7 @@
 #include "features/serial_port_settings/presentation/state/serial_port_settings_cubits.h"
 #include "features/serial_port_settings/presentation/state/test_serial_port_cubit.h"
 #include "features/statistics/presentation/state/statistics_cubit.h"
+#include "features/sync/presentation/state/sync_service.h"
 #include "features/ticket/presentation/state/weighing_ticket_cubit.h"
 #include "features/weighing_containers/data/repositories/weighing_container_repository.h"
 #include "features/weighing_containers/presentation/state/weighing_container_cubits.h"
@@ -187,6 +188,7 @@ QList<Registration> expectedRegistrations()
         ROW(IAboutRepository, LS),
         ROW(GetAboutInfoUseCase, LS),
         ROW(GetAboutInfoCubit, F),
+        ROW(sync::SyncService, LS),
     };
 }
 

@@ -88,6 +88,27 @@ private slots:
         QCOMPARE(scalar(db, "PRAGMA user_version"), db::kSchemaVersion);
     }
 
+    // The step to the network version: the tables and triggers of the
+    // sender, every stored weighing and farmer left pending for it, and a
+    // change after the upgrade raises the row's revision.
+    void versionEightFileGetsTheSenderTables()
+    {
+        TestDatabase test(freshDirectory());
+        buildOldFile(test.filePath(), 8);
+        auto &db = *test.database;
+        QCOMPARE(scalar(db, "PRAGMA user_version"), db::kSchemaVersion);
+        QCOMPARE(scalar(db, "SELECT COUNT(*) FROM sync_revisions"), 0);
+        QCOMPARE(scalar(db, "SELECT COUNT(*) FROM weighings WHERE sync_status = 'pending'"), 1);
+        QCOMPARE(scalar(db, "SELECT COUNT(*) FROM farmers WHERE sync_status = 'pending'"), 1);
+        auto weighing = db.getAllWeighings().front();
+        db::WeighingsCompanion change;
+        change.id = weighing.id;
+        change.weighingCode = weighing.weighingCode;
+        change.weight2 = 300.0;
+        db.updateWeighing(change);
+        QCOMPARE(scalar(db, "SELECT revision FROM sync_revisions WHERE entity = 'weighing'"), 1);
+    }
+
     void versionFiveFileGetsOnlyTheLastStep()
     {
         TestDatabase test(freshDirectory());

@@ -65,7 +65,9 @@ private slots:
         QVERIFY(db().getAllUsers().isEmpty());
         QVERIFY(QFile::exists(m_test->filePath()));
         QCOMPARE(scalar("PRAGMA user_version"), db::kSchemaVersion);
-        QCOMPARE(scalar("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'"), 9);
+        // The nine tables of the records and the sender's two.
+        QCOMPARE(scalar("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'"), 11);
+        QCOMPARE(scalar("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name LIKE 'sync_%'"), 2);
         QVERIFY(!db().getCompanySettings().has_value());
         QVERIFY(!db().getSerialPortSettings().has_value());
     }

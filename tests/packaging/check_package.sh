@@ -27,6 +27,7 @@ fi
 dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sort >"$work/files"
 cat >"$work/expected" <<LIST
 ./usr/bin/tarvola
+./usr/bin/tarvola-central
 ./usr/bin/tarvola-scale-sim
 ./usr/share/applications/$app_id.desktop
 ./usr/share/icons/hicolor/scalable/apps/$app_id.svg
@@ -42,19 +43,20 @@ description=$(dpkg-deb -f "$deb" Description)
 [[ "$description" == "pesée des livraisons des producteurs sur pont-bascule"* ]] || fail "description: $description"
 [[ "$description" != *";"* ]] || fail "description mal découpée: $description"
 depends=$(dpkg-deb -f "$deb" Depends)
-for library in libqt6widgets6 libqt6gui6 libqt6printsupport6 libqt6network6 libsqlite3-0 libserialport0 \
+for library in libqt6widgets6 libqt6gui6 libqt6printsupport6 libqt6network6 libsqlite3-0 libserialport0 libpq5 \
     qt6-qpa-plugins; do
     [[ "$depends" == *"$library"* ]] || fail "dépendance $library absente de: $depends"
 done
 
 dpkg-deb -x "$deb" "$work/root"
-for program in tarvola tarvola-scale-sim; do
+for program in tarvola tarvola-central tarvola-scale-sim; do
     [ -x "$work/root/usr/bin/$program" ] || fail "$program n'est pas exécutable"
     if ldd "$work/root/usr/bin/$program" | grep -q "not found"; then
         fail "$program: bibliothèque introuvable"
     fi
 done
 "$work/root/usr/bin/tarvola-scale-sim" --help >/dev/null || fail "tarvola-scale-sim --help"
+"$work/root/usr/bin/tarvola-central" --help >/dev/null || fail "tarvola-central --help"
 
 desktop="$work/root/usr/share/applications/$app_id.desktop"
 desktop-file-validate "$desktop" || fail "desktop-file-validate"

@@ -6,6 +6,7 @@
 #include "core/common/widgets/app_buttons.h"
 #include "core/common/widgets/dialogs.h"
 #include "core/dependencies/service_locator.h"
+#include "core/platform/preferences_store.h"
 #include "features/backup/presentation/widgets/backup_settings_tab.h"
 #include "features/clients/presentation/screens/clients_screen.h"
 #include "features/company_settings/data/datasources/i_company_settings_local_data_source.h"
@@ -20,6 +21,7 @@
 #include "features/parametrages/presentation/widgets/edit_label_dialog.h"
 #include "features/products/data/datasources/i_product_local_data_source.h"
 #include "features/products/presentation/widgets/product_infos_config.h"
+#include "features/sync/presentation/screens/network_settings_tab.h"
 #include "features/weighing_containers/data/datasources/i_weighing_container_local_data_source.h"
 #include "features/weighing_containers/presentation/widgets/weighing_containers_config.h"
 #include "support/gui_helpers.h"
@@ -169,6 +171,8 @@ private slots:
     void settingsScreenHostsItsTabsInOrder()
     {
         _initBackupFeature(); // the "Sauvegardes" tab
+        _initSyncFeature();   // the "Réseau" tab, with the session's password store
+        sl.registerLazySingleton<PreferencesStore>([] { return std::make_shared<SessionPreferencesStore>(); });
         int serialBuilt = 0;
         std::unique_ptr<ParametragesScreen> screen(createParametragesScreen(
             [&](QWidget *parent) -> QWidget * {
@@ -187,7 +191,7 @@ private slots:
             labels << tabs->tabText(index);
         }
         QCOMPARE(labels, (QStringList{"Infos entreprise", "CFP", "Produits", "Contenant pesée", "Config com",
-                                      "Opérateurs", "Sauvegardes"}));
+                                      "Opérateurs", "Sauvegardes", "Réseau"}));
         QCOMPARE(tabs->currentIndex(), 0);
         QVERIFY(qobject_cast<CompanySettingsForm *>(screen->tabContent(0)));
         QVERIFY(qobject_cast<ConfigPeseeForm *>(screen->tabContent(1)));
@@ -197,6 +201,7 @@ private slots:
         QCOMPARE(serialBuilt, 1);
         QVERIFY(screen->tabContent(5)->children().isEmpty()); // no operators feature given
         QVERIFY(qobject_cast<BackupSettingsTab *>(screen->tabContent(6)));
+        QVERIFY(qobject_cast<sync::NetworkSettingsTab *>(screen->tabContent(7)));
 
         // A fresh installation shows the five default fields on "CFP".
         tabs->setCurrentIndex(1);

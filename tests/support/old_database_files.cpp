@@ -75,7 +75,7 @@ void buildOldFile(const QString &path, int version, bool withWeighings)
                     "output_baud_rate INTEGER NOT NULL DEFAULT 9600, output_data_bits INTEGER NOT NULL DEFAULT 8, "
                     "output_parity TEXT NOT NULL DEFAULT 'none', output_stop_bits INTEGER NOT NULL DEFAULT 1"
                   : "") +
-             ", updated_at INTEGER)");
+             ", updated_at INTEGER" + (version >= 8 ? ", frame_format TEXT NOT NULL DEFAULT 'auto'" : "") + ")");
     raw.exec("INSERT INTO serial_port_settings (port_name, baud_rate) VALUES ('COM3', 4800)");
     if (version < 2) {
         raw.exec("INSERT INTO farmers (first_name, last_name) VALUES ('Jean', 'Dupont'), ('Awa', NULL), (NULL, NULL)");

@@ -5,6 +5,7 @@
 #include "core/database/tables/farmers_table.h"
 #include "core/database/tables/products_table.h"
 #include "core/database/tables/serial_port_settings_table.h"
+#include "core/database/tables/sync_tables.h"
 #include "core/database/tables/users_table.h"
 #include "core/database/tables/weighing_containers_table.h"
 #include "core/database/tables/weighing_form_fields_table.h"
@@ -33,6 +34,7 @@ void createSchema(SQLite::Database &database)
     database.exec(companySettingCreateSql());
     database.exec(serialPortSettingCreateSql());
     database.exec(weighingFormFieldCreateSql());
+    createSyncSchema(database);
 }
 
 void upgradeSchema(SQLite::Database &database, int fromVersion)
@@ -77,6 +79,11 @@ void upgradeSchema(SQLite::Database &database, int fromVersion)
     if (fromVersion < 8) {
         // The scale's frame format: "auto" recognises every frame.
         database.exec("ALTER TABLE serial_port_settings ADD COLUMN frame_format TEXT NOT NULL DEFAULT 'auto'");
+    }
+    if (fromVersion < 9) {
+        // Every row already stored stays "pending" (the column's default):
+        // the first connection to the head office sends the whole history.
+        createSyncSchema(database);
     }
 }
 

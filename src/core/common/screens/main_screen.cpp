@@ -129,6 +129,9 @@ void MainScreen::_showView(View view, const UserEntity *user)
         m_rightSide = new RightSide(
             m_menu.get(), m_contentFactory, [auth] { auth->logout(); }, next);
         m_rightSide->topBar()->setUser(user ? std::optional(*user) : std::nullopt);
+        if (m_topBarHook) {
+            m_topBarHook(m_rightSide->topBar());
+        }
         RightSide *rightSide = m_rightSide;
         m_leftSide->menu()->setLeaveGuard([rightSide] { return rightSide->mayLeaveContent(); });
         row->addWidget(m_leftSide);

@@ -14,6 +14,7 @@ class AppMenuCubit;
 class AuthCubit;
 class LeftSide;
 class RightSide;
+class TopRightSideContent;
 class SetupScreen;
 struct UserEntity;
 
@@ -53,6 +54,9 @@ public:
     // root offers a restore there when copies of the data exist). Set it
     // right after construction: the first state arrives later.
     void setSetupScreenHook(std::function<void(SetupScreen *)> hook) { m_setupScreenHook = std::move(hook); }
+    // Runs with the top bar of each new working layout (the composition root
+    // adds the head office's status line there).
+    void setTopBarHook(std::function<void(TopRightSideContent *)> hook) { m_topBarHook = std::move(hook); }
     // The widget on view: "loadingView", "setupScreen", "loginScreen" or
     // "workingLayout" (by objectName).
     QWidget *currentView() const { return m_current; }
@@ -71,6 +75,7 @@ private:
     std::function<void()> m_onSignedIn;
     std::function<void()> m_onCleanup;
     std::function<void(SetupScreen *)> m_setupScreenHook;
+    std::function<void(TopRightSideContent *)> m_topBarHook;
     bool m_authResolved = false;
     bool m_cleanedUp = false;
     View m_view = View::None;

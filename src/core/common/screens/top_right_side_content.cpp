@@ -36,6 +36,7 @@ TopRightSideContent::TopRightSideContent(std::function<void()> onLogout, QWidget
     setObjectName(QStringLiteral("topRightSideContent"));
     setFixedHeight(60);
     auto *layout = new QHBoxLayout(this);
+    m_layout = layout;
     layout->setContentsMargins(24, 0, 16, 1);
 
     m_title = new QLabel(this);
@@ -71,6 +72,13 @@ TopRightSideContent::TopRightSideContent(std::function<void()> onLogout, QWidget
     m_userArea->hide();
 
     connect(m_logout, &QToolButton::clicked, this, &TopRightSideContent::_askLogout);
+}
+
+void TopRightSideContent::addStatusWidget(QWidget *widget)
+{
+    widget->setParent(this);
+    m_layout->insertWidget(m_layout->indexOf(m_userArea), widget);
+    m_layout->insertSpacing(m_layout->indexOf(m_userArea), 16);
 }
 
 void TopRightSideContent::setTitle(const QString &title)

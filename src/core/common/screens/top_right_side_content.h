@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 
+class QHBoxLayout;
 class QLabel;
 class QToolButton;
 
@@ -23,6 +24,9 @@ public:
 
     void setTitle(const QString &title);
     void setUser(const std::optional<UserEntity> &user);
+    // Places a status line (the head office's connection) before the user's
+    // name; the bar takes ownership.
+    void addStatusWidget(QWidget *widget);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -32,6 +36,7 @@ private:
 
     std::function<void()> m_onLogout;
     QLabel *m_title;
+    QHBoxLayout *m_layout;
     QWidget *m_userArea;
     QLabel *m_username;
     QLabel *m_role;

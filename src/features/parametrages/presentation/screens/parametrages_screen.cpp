@@ -27,6 +27,7 @@ ParametragesScreen::ParametragesScreen(const Tabs &tabs, QWidget *parent)
         {&tabs.serialPort, QStringLiteral("Config com")},
         {&tabs.operators, QStringLiteral("Opérateurs")},
         {&tabs.backups, QStringLiteral("Sauvegardes")},
+        {&tabs.network, QStringLiteral("Réseau")},
     };
     for (const auto &[factory, label] : entries) {
         auto *scroll = new QScrollArea(m_tabs);

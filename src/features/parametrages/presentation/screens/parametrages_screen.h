@@ -8,7 +8,7 @@ class QTabWidget;
 
 namespace tarvola {
 
-// The settings screen: the title "Configurations" over seven tabs, the first
+// The settings screen: the title "Configurations" over eight tabs, the first
 // one selected when the screen opens. Each tab's content is built by its
 // factory when the screen is built; a missing factory leaves that tab empty.
 // Each tab scrolls when its content is larger than the window, so that no tab
@@ -26,6 +26,7 @@ public:
         TabFactory serialPort;      // "Config com"
         TabFactory operators;       // "Opérateurs"
         TabFactory backups;         // "Sauvegardes"
+        TabFactory network;         // "Réseau"
     };
 
     explicit ParametragesScreen(const Tabs &tabs, QWidget *parent = nullptr);

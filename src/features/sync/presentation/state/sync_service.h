@@ -1,0 +1,68 @@
+#pragma once
+
+#include "core/database/app_database.h"
+#include "core/platform/clock.h"
+#include "core/platform/preferences_store.h"
+#include "features/sync/data/network_settings.h"
+#include "features/sync/domain/sync_status.h"
+
+#include <QObject>
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+namespace tarvola::sync {
+
+// The background sender: from the start of the program (the sign-in screen
+// on) until its end, rounds of SyncEngine on a thread of its own, every
+// 2 seconds while the server answers, less and less often (up to every
+// 60 seconds) while it does not. Nothing here ever waits for the server on
+// the UI thread: the status arrives by `statusChanged` (queued). A station
+// without the setting starts no thread and shows nothing.
+//
+// The password is read from the preferences store (keyring, or this
+// session's memory) on the UI thread when the sender starts, and handed to
+// the thread as a copy.
+class SyncService : public QObject {
+    Q_OBJECT
+public:
+    SyncService(std::shared_ptr<AppDatabase> database, std::shared_ptr<PreferencesStore> preferences,
+                std::shared_ptr<const Clock> clock, QObject *parent = nullptr);
+    ~SyncService() override;
+
+    // Reads the settings and starts the sender when there are some.
+    void start();
+    // Stops the sender (waits for the round under way, bounded by libpq's
+    // connect time-out) and starts it again with the settings as they are now.
+    void restart();
+    void stop();
+    // Asks for a round now (after a save).
+    void requestRound();
+
+    SyncStatus status() const { return m_status; }
+    NetworkSettings settings() const { return m_settings; }
+
+signals:
+    void statusChanged(const tarvola::sync::SyncStatus &status);
+
+private:
+    void _loop(NetworkSettings settings, std::optional<QString> password);
+    void _publish(SyncStatus status);
+
+    std::shared_ptr<AppDatabase> m_database;
+    std::shared_ptr<PreferencesStore> m_preferences;
+    std::shared_ptr<const Clock> m_clock;
+    NetworkSettings m_settings;
+    SyncStatus m_status;
+
+    std::mutex m_mutex;
+    std::condition_variable m_wakeUp;
+    bool m_stopping = false;
+    bool m_roundRequested = false;
+    std::thread m_thread;
+};
+
+} // namespace tarvola::sync
