@@ -1,35 +1,44 @@
-// Opening "Statistiques" and "Accueil" on the seeded file of 100,000
-// weighings, 2,000 farmers and 50 products, as an administrator (every
-// weighing). Each opening is timed from the load request to the state
-// holder's published outcome, on a real event loop, and stands beside its
-// floor measured in the same run: the weighings-with-names read alone
-// (BM_ReadWeighingsWithNames_Floor). The pure computations are timed on
-// the records already read.
+// Opening "Statistiques" (the dashboard's figures) and "Accueil" on the
+// seeded file (TARVOLA_BENCH_WEIGHINGS weighings, seeded up to the
+// benchmark's "now"), as an administrator (every weighing) and as one
+// operator. Each opening is timed from the load request to the state
+// holder's published outcome, on a real event loop. Floors, in the same run,
+// on the same file through a second connection of the raw SQLite API:
+//
+//   *_SameSqlFloor     the very queries the program runs, with no thread,
+//                      state holder or mapping around them
+//   *_FullScanFloor    the same figures as plain aggregate queries that read
+//                      the whole table (NOT INDEXED), as one would write them
+//                      at the sqlite3 prompt: the program should be at least
+//                      twice as fast
 #include "seeded_database.h"
 
+#include "core/database/weighing_reports.h"
 #include "features/company_settings/data/datasources/company_settings_local_data_source.h"
 #include "features/company_settings/data/repositories/company_settings_repository.h"
+#include "features/home/data/repositories/home_repository.h"
 #include "features/home/presentation/state/home_cubit.h"
+#include "features/statistics/data/repositories/statistics_repository.h"
 #include "features/statistics/domain/statistics_computation.h"
 #include "features/statistics/presentation/state/statistics_cubit.h"
-#include "features/weighings/data/repositories/weighing_repository.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
 
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
 #include <benchmark/benchmark.h>
+
+#include <sqlite3.h>
 
 using namespace tarvola;
 using tarvola::bench::fixture;
+namespace reports = tarvola::db::reports;
 
 namespace {
 
-std::shared_ptr<IWeighingRepository> weighingRepository()
-{
-    static auto repository =
-        std::make_shared<WeighingRepository>(std::make_shared<WeighingLocalDataSource>(fixture().database));
-    return repository;
-}
+constexpr qint64 kOperator = 1;
 
 std::shared_ptr<const Clock> clock()
 {
@@ -37,10 +46,21 @@ std::shared_ptr<const Clock> clock()
     return instance;
 }
 
-const QList<WeighingEntity> &records()
+std::optional<qint64> scopeOf(const benchmark::State &state)
 {
-    static const QList<WeighingEntity> all = *weighingRepository()->getAllWeighings(std::nullopt);
-    return all;
+    return state.range(0) ? std::optional<qint64>(kOperator) : std::nullopt;
+}
+
+// A second connection to the seeded file, for the floors.
+SQLite::Database &rawConnection()
+{
+    static SQLite::Database database = [] {
+        fixture();
+        SQLite::Database opened(fixture().path, SQLite::OPEN_READONLY);
+        reports::registerFunctions(opened);
+        return opened;
+    }();
+    return database;
 }
 
 // Runs the event loop until `cubit` publishes something other than its
@@ -56,72 +76,150 @@ template <class CubitType, class Loading> void waitForOutcome(CubitType &cubit)
     loop.exec();
 }
 
-void BM_ReadWeighingsWithNames_Floor(benchmark::State &state)
-{
-    auto repository = weighingRepository();
-    for (auto _ : state) {
-        auto rows = repository->getAllWeighings(std::nullopt);
-        benchmark::DoNotOptimize(rows);
-        state.counters["rows"] = double(rows->size());
-    }
-}
-BENCHMARK(BM_ReadWeighingsWithNames_Floor)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
-
 void BM_OpenStatistics(benchmark::State &state)
 {
-    auto useCase = std::make_shared<GetStatisticsUseCase>(weighingRepository(), clock());
+    auto useCase = std::make_shared<GetStatisticsUseCase>(
+        std::make_shared<StatisticsRepository>(std::make_shared<StatisticsLocalDataSource>(fixture().database)),
+        clock());
     for (auto _ : state) {
         StatisticsCubit cubit(useCase);
-        cubit.loadStatistics(std::nullopt);
+        cubit.loadStatistics(scopeOf(state));
         waitForOutcome<StatisticsCubit, StatisticsLoading>(cubit);
         if (!std::holds_alternative<StatisticsSuccess>(cubit.state())) {
             state.SkipWithError("statistics failed");
             break;
         }
-        state.counters["completed"] = std::get<StatisticsSuccess>(cubit.state()).statistics.completedCount;
+        const auto &stats = std::get<StatisticsSuccess>(cubit.state()).statistics;
+        state.counters["completed"] = stats.completedCount;
+        state.counters["month"] = stats.monthCount;
+    }
+    state.counters["weighings"] = fixture().weighings;
+}
+BENCHMARK(BM_OpenStatistics)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+
+void BM_Statistics_SameSqlFloor(benchmark::State &state)
+{
+    auto &raw = rawConnection();
+    const auto periods = StatisticsPeriods::at(clock()->now());
+    auto startOf = [](const QDate &day) { return qint64(day.startOfDay().toSecsSinceEpoch()); };
+    QList<qint64> bounds;
+    for (int offset = 0; offset <= kStatisticsChartDays; ++offset) {
+        bounds << startOf(periods.today.addDays(offset + 1 - kStatisticsChartDays));
+    }
+    const auto userId = scopeOf(state);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(reports::countWithStatus(raw, reports::StatusClass::inProgress, userId));
+        benchmark::DoNotOptimize(reports::countWithStatus(raw, reports::StatusClass::cancelled, userId));
+        benchmark::DoNotOptimize(reports::completedFigures(
+            raw, userId, {startOf(periods.today), startOf(periods.weekStart), startOf(periods.monthStart)}));
+        benchmark::DoNotOptimize(reports::completedBetween(raw, userId, bounds));
+        benchmark::DoNotOptimize(
+            reports::heaviestByName(raw, reports::NameSource::product, userId, 5, kUnspecifiedName));
+        benchmark::DoNotOptimize(
+            reports::heaviestByName(raw, reports::NameSource::farmer, userId, 5, kUnspecifiedName));
     }
 }
-BENCHMARK(BM_OpenStatistics)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+BENCHMARK(BM_Statistics_SameSqlFloor)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+
+// Steps `sql` to the end with `values` bound in order.
+void runPlain(const char *sql, std::initializer_list<qint64> values)
+{
+    SQLite::Statement statement(rawConnection(), sql);
+    int index = 1;
+    for (const qint64 value : values) {
+        statement.bind(index++, static_cast<int64_t>(value));
+    }
+    while (statement.executeStep()) {
+        benchmark::DoNotOptimize(statement.getColumn(0).getInt64());
+    }
+}
+
+void BM_Statistics_FullScanFloor(benchmark::State &state)
+{
+    const auto periods = StatisticsPeriods::at(clock()->now());
+    auto startOf = [](const QDate &day) { return qint64(day.startOfDay().toSecsSinceEpoch()); };
+    const qint64 chartStart = startOf(periods.today.addDays(1 - kStatisticsChartDays));
+    for (auto _ : state) {
+        runPlain("SELECT status, COUNT(*) FROM weighings NOT INDEXED GROUP BY status", {});
+        runPlain("SELECT COUNT(*), TOTAL(net_weight), SUM(weighing_date2 >= ?1), TOTAL(CASE WHEN weighing_date2 >= ?1 "
+                 "THEN net_weight END), SUM(weighing_date2 >= ?2), TOTAL(CASE WHEN weighing_date2 >= ?2 THEN "
+                 "net_weight END), SUM(weighing_date2 >= ?3), TOTAL(CASE WHEN weighing_date2 >= ?3 THEN net_weight "
+                 "END), AVG(CASE WHEN refraction > 0 THEN refraction END) FROM weighings NOT INDEXED WHERE status = "
+                 "'completed'",
+                 {startOf(periods.today), startOf(periods.weekStart), startOf(periods.monthStart)});
+        runPlain("SELECT (weighing_date2 - ?1) / 86400, TOTAL(net_weight), COUNT(*) FROM weighings NOT INDEXED WHERE "
+                 "status = 'completed' AND weighing_date2 >= ?1 GROUP BY 1",
+                 {chartStart});
+        runPlain("SELECT COALESCE(p.name, 'Non spécifié'), TOTAL(w.net_weight), COUNT(*) FROM weighings w NOT INDEXED "
+                 "LEFT JOIN products p ON p.id = w.product_id WHERE w.status = 'completed' GROUP BY 1 ORDER BY 2 "
+                 "DESC LIMIT 5",
+                 {});
+        runPlain("SELECT COALESCE(f.name, 'Non spécifié'), TOTAL(w.net_weight), COUNT(*) FROM weighings w NOT INDEXED "
+                 "LEFT JOIN farmers f ON f.id = w.farmer_id WHERE w.status = 'completed' GROUP BY 1 ORDER BY 2 "
+                 "DESC LIMIT 5",
+                 {});
+    }
+}
+BENCHMARK(BM_Statistics_FullScanFloor)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 void BM_OpenHome(benchmark::State &state)
 {
     auto company = std::make_shared<GetCompanySettingsUseCase>(std::make_shared<CompanySettingsRepository>(
         std::make_shared<CompanySettingsLocalDataSource>(fixture().database, clock())));
+    auto home = std::make_shared<HomeRepository>(std::make_shared<HomeLocalDataSource>(fixture().database));
     for (auto _ : state) {
-        HomeCubit cubit(weighingRepository(), company, clock());
-        cubit.loadHomeData(std::nullopt);
+        HomeCubit cubit(home, company, clock());
+        cubit.loadHomeData(scopeOf(state));
         waitForOutcome<HomeCubit, HomeLoading>(cubit);
         if (!std::holds_alternative<HomeSuccess>(cubit.state())) {
             state.SkipWithError("home failed");
             break;
         }
-        state.counters["pending"] = double(std::get<HomeSuccess>(cubit.state()).summary.pending.size());
+        const auto &summary = std::get<HomeSuccess>(cubit.state()).summary;
+        state.counters["pending"] = summary.pendingCount;
+        state.counters["today"] = summary.todayCount;
     }
+    state.counters["weighings"] = fixture().weighings;
 }
-BENCHMARK(BM_OpenHome)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+BENCHMARK(BM_OpenHome)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
-// The statistics of 100,000 records (target: under 20 ms).
-void BM_ComputeStatistics(benchmark::State &state)
+void BM_Home_SameSqlFloor(benchmark::State &state)
 {
-    const auto &all = records();
-    const QDateTime now = clock()->now();
+    auto &raw = rawConnection();
+    const qint64 today = clock()->now().date().startOfDay().toSecsSinceEpoch();
+    const auto userId = scopeOf(state);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(computeStatistics(all, now));
+        benchmark::DoNotOptimize(reports::countWithStatus(raw, reports::StatusClass::inProgress, userId));
+        benchmark::DoNotOptimize(reports::completedBetween(raw, userId, {today, std::numeric_limits<qint64>::max()}));
+        benchmark::DoNotOptimize(reports::distinctProductNamesCompletedSince(raw, userId, today));
+        benchmark::DoNotOptimize(reports::latestWeighings(raw, reports::StatusClass::inProgress, userId, 5));
+        benchmark::DoNotOptimize(reports::latestWeighings(raw, reports::StatusClass::completed, userId, 5));
     }
-    state.counters["records"] = double(all.size());
 }
-BENCHMARK(BM_ComputeStatistics)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Home_SameSqlFloor)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
-void BM_SummarizeHome(benchmark::State &state)
+void BM_Home_FullScanFloor(benchmark::State &state)
 {
-    const auto &all = records();
-    const QDateTime now = clock()->now();
+    const qint64 today = clock()->now().date().startOfDay().toSecsSinceEpoch();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(summarizeHome(all, now));
+        runPlain("SELECT COUNT(*), TOTAL(net_weight) FROM weighings NOT INDEXED WHERE status = 'completed' AND "
+                 "weighing_date2 >= ?",
+                 {today});
+        runPlain("SELECT COUNT(*) FROM weighings NOT INDEXED WHERE status = 'in_progress'", {});
+        runPlain("SELECT COUNT(DISTINCT p.name) FROM weighings w NOT INDEXED JOIN products p ON p.id = w.product_id "
+                 "WHERE w.status = 'completed' AND w.weighing_date2 >= ?",
+                 {today});
+        runPlain("SELECT w.*, f.name, p.name FROM weighings w NOT INDEXED LEFT JOIN farmers f ON f.id = w.farmer_id "
+                 "LEFT JOIN products p ON p.id = w.product_id WHERE w.status = 'in_progress' ORDER BY "
+                 "w.weighing_date1 DESC LIMIT 5",
+                 {});
+        runPlain("SELECT w.*, f.name, p.name FROM weighings w NOT INDEXED LEFT JOIN farmers f ON f.id = w.farmer_id "
+                 "LEFT JOIN products p ON p.id = w.product_id WHERE w.status = 'completed' ORDER BY "
+                 "w.weighing_date2 DESC LIMIT 5",
+                 {});
     }
-    state.counters["records"] = double(all.size());
 }
-BENCHMARK(BM_SummarizeHome)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Home_FullScanFloor)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 } // namespace
 

@@ -1,8 +1,13 @@
 #pragma once
 
-// The seeded database file shared by the benchmark programs: 100,000
-// weighings (one in 500 still in progress), 2,000 farmers, 50 products and
-// 10 users, built once per program in a temporary directory.
+// The seeded database file shared by the benchmark programs, built once per
+// program in a temporary directory: TARVOLA_BENCH_WEIGHINGS weighings
+// (100,000 by default; 10000, 100000 and 1000000 are the sizes reported),
+// 300 a day on the days that end on the benchmark's "now" (so today, this
+// week, this month and the chart's 30 days all hold weighings), one in 500
+// still in progress and one in 997 cancelled; 2,000 farmers, 50 products and
+// 10 users. One transaction and prepared statements: a million rows take a
+// few seconds.
 #include "core/database/app_database.h"
 
 #include <QDir>
@@ -10,20 +15,34 @@
 
 #include <SQLiteCpp/Database.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 
 namespace tarvola::bench {
 
+inline QDateTime benchNow()
+{
+    return QDateTime(QDate(2024, 3, 15), QTime(10, 0));
+}
+
 class FixedClock final : public Clock {
 public:
-    QDateTime now() const override { return QDateTime(QDate(2024, 3, 15), QTime(10, 0)); }
+    QDateTime now() const override { return benchNow(); }
 };
+
+inline int seededWeighings()
+{
+    const char *size = std::getenv("TARVOLA_BENCH_WEIGHINGS");
+    const int parsed = size ? std::atoi(size) : 0;
+    return parsed > 0 ? parsed : 100000;
+}
 
 struct Fixture {
     QTemporaryDir dir;
     std::shared_ptr<AppDatabase> database;
     std::string path;
+    int weighings = seededWeighings();
 
     Fixture()
     {
@@ -37,7 +56,8 @@ struct Fixture {
 
     void seed()
     {
-        database->runInDatabaseThread([](SQLite::Database &raw) {
+        const int count = weighings;
+        database->runInDatabaseThread([count](SQLite::Database &raw) {
             raw.exec("BEGIN");
             for (int i = 1; i <= 10; ++i) {
                 raw.exec("INSERT INTO users (username, password_hash, role) VALUES ('user" + std::to_string(i) +
@@ -59,18 +79,27 @@ struct Fixture {
                 "INSERT INTO weighings (weighing_code, weighing_date1, weight1, weighing_date2, weight2, net_weight, "
                 "refraction, refracted_weight, container, farmer_id, user_id, product_id, product_price, status, "
                 "custom_fields) VALUES (?, ?, ?, ?, ?, ?, 5, ?, 'Sac', ?, ?, ?, 1250.5, ?, '{\"humidite\":7.5}')");
-            const qint64 start = QDateTime(QDate(2023, 1, 1), QTime(7, 0)).toSecsSinceEpoch();
-            for (int i = 0; i < 100000; ++i) {
-                const int day = i / 300;
-                const QDate date = QDate(2023, 1, 1).addDays(day);
-                const std::string code = date.toString("yyyyMMdd").toStdString() + "-" +
-                                         QStringLiteral("%1").arg(i % 300 + 1, 4, 10, QLatin1Char('0')).toStdString();
-                const bool completed = i % 500 != 0;
-                weighing.bind(1, code);
-                weighing.bind(2, static_cast<int64_t>(start + qint64(day) * 86400 + (i % 300) * 60));
+            const int days = (count + 299) / 300;
+            const QDate first = benchNow().date().addDays(1 - days);
+            QDate day;
+            qint64 dayStart = 0;
+            std::string prefix;
+            for (int i = 0; i < count; ++i) {
+                if (i % 300 == 0) {
+                    day = first.addDays(i / 300);
+                    dayStart = QDateTime(day, QTime(7, 0)).toSecsSinceEpoch();
+                    prefix = day.toString("yyyyMMdd").toStdString() + "-";
+                }
+                char number[16];
+                std::snprintf(number, sizeof number, "%04d", i % 300 + 1);
+                const bool cancelled = i % 997 == 1;
+                const bool completed = i % 500 != 0 && !cancelled;
+                const qint64 firstAt = dayStart + (i % 300) * 60;
+                weighing.bind(1, prefix + number);
+                weighing.bind(2, static_cast<int64_t>(firstAt));
                 weighing.bind(3, 1500.0 + i % 700);
                 if (completed) {
-                    weighing.bind(4, static_cast<int64_t>(start + qint64(day) * 86400 + (i % 300) * 60 + 900));
+                    weighing.bind(4, static_cast<int64_t>(firstAt + 900));
                     weighing.bind(5, 300.0);
                     weighing.bind(6, 1200.0 + i % 700);
                     weighing.bind(7, (1200.0 + i % 700) * 0.95);
@@ -83,7 +112,7 @@ struct Fixture {
                 weighing.bind(8, i % 2000 + 1);
                 weighing.bind(9, i % 10 + 1);
                 weighing.bind(10, i % 50 + 1);
-                weighing.bind(11, completed ? "completed" : "in_progress");
+                weighing.bind(11, completed ? "completed" : cancelled ? "cancelled" : "in_progress");
                 weighing.exec();
                 weighing.reset();
             }

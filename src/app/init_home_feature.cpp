@@ -1,14 +1,19 @@
 #include "app/init_dependencies.h"
 
 #include "core/dependencies/service_locator.h"
+#include "features/home/data/repositories/home_repository.h"
 #include "features/home/presentation/state/home_cubit.h"
 
 namespace tarvola {
 
 void _initHomeFeature()
 {
+    sl.registerLazySingleton<IHomeLocalDataSource>(
+        [] { return std::make_shared<HomeLocalDataSource>(sl.get<AppDatabase>()); });
+    sl.registerLazySingleton<IHomeRepository>(
+        [] { return std::make_shared<HomeRepository>(sl.get<IHomeLocalDataSource>()); });
     sl.registerFactory<HomeCubit>([] {
-        return std::make_shared<HomeCubit>(sl.get<IWeighingRepository>(), sl.get<GetCompanySettingsUseCase>(),
+        return std::make_shared<HomeCubit>(sl.get<IHomeRepository>(), sl.get<GetCompanySettingsUseCase>(),
                                            sl.get<Clock>());
     });
 }

@@ -25,6 +25,7 @@
 #include "features/company_settings/presentation/state/company_settings_cubits.h"
 #include "features/farmers/data/repositories/farmer_repository.h"
 #include "features/farmers/presentation/state/farmer_cubits.h"
+#include "features/home/data/repositories/home_repository.h"
 #include "features/home/presentation/state/home_cubit.h"
 #include "features/parametrages/data/repositories/parametrages_repository.h"
 #include "features/parametrages/presentation/state/weighing_form_fields_cubit.h"
@@ -34,6 +35,7 @@
 #include "features/serial_port_settings/data/services/serial_port_service.h"
 #include "features/serial_port_settings/presentation/state/serial_port_settings_cubits.h"
 #include "features/serial_port_settings/presentation/state/test_serial_port_cubit.h"
+#include "features/statistics/data/repositories/statistics_repository.h"
 #include "features/statistics/presentation/state/statistics_cubit.h"
 #include "features/sync/presentation/state/sync_service.h"
 #include "features/ticket/presentation/state/weighing_ticket_cubit.h"
@@ -167,8 +169,12 @@ QList<Registration> expectedRegistrations()
         ROW(CompleteWeighingCubit, F),
         ROW(CancelWeighingUseCase, LS),
         ROW(CancelWeighingCubit, F),
+        ROW(IStatisticsLocalDataSource, LS),
+        ROW(IStatisticsRepository, LS),
         ROW(GetStatisticsUseCase, LS),
         ROW(StatisticsCubit, F),
+        ROW(IHomeLocalDataSource, LS),
+        ROW(IHomeRepository, LS),
         ROW(HomeCubit, F),
         ROW(GetWeighingTicketUseCase, LS),
         ROW(GetWeighingTicketCubit, F),

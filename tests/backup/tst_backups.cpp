@@ -778,7 +778,7 @@ private slots:
         QFETCH(QString, fault);
         QFETCH(QString, reason);
         const QString disk = m_dir.filePath(QStringLiteral("disque%1").arg(m_case));
-        const QString mounted = testing::mountSmallDisk(disk, 4096);
+        const QString mounted = testing::mountSmallDisk(disk, 16384);
         QVERIFY2(mounted.isEmpty(), qPrintable(mounted));
         m_backupDir = QDir(disk).filePath(QStringLiteral("Tarvola/Sauvegardes"));
         open(m_test->directory);

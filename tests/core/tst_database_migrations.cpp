@@ -121,6 +121,49 @@ private slots:
         QCOMPARE(scalar(db, "PRAGMA user_version"), db::kSchemaVersion);
     }
 
+    // The reporting indexes come with a new file and with the upgrade of
+    // the version before them, which changes no row.
+    void reportingIndexesExistOnNewAndUpgradedFiles_data()
+    {
+        QTest::addColumn<int>("fromVersion");
+        QTest::newRow("new file") << 0;
+        QTest::newRow("version 9") << 9;
+        QTest::newRow("version 1") << 1;
+    }
+    void reportingIndexesExistOnNewAndUpgradedFiles()
+    {
+        QFETCH(int, fromVersion);
+        TestDatabase test(freshDirectory());
+        if (fromVersion > 0) {
+            buildOldFile(test.filePath(), fromVersion);
+        }
+        auto &db = *test.database;
+        QCOMPARE(scalar(db, "PRAGMA user_version"), db::kSchemaVersion);
+        QStringList indexes;
+        db.runInDatabaseThread([&](SQLite::Database &raw) {
+            SQLite::Statement names(raw, "SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = "
+                                         "'weighings' AND name NOT LIKE 'sqlite_%' ORDER BY name");
+            while (names.executeStep()) {
+                indexes << QString::fromStdString(names.getColumn(0).getString());
+            }
+        });
+        for (const QString &name :
+             {"weighings_farmer", "weighings_pending", "weighings_product", "weighings_reference_date",
+              "weighings_status_date2", "weighings_status_farmer", "weighings_status_product"}) {
+            QVERIFY2(indexes.contains(name), qPrintable(name));
+        }
+        if (fromVersion > 0) {
+            const auto weighings = db.getAllWeighings();
+            QCOMPARE(weighings.size(), 1);
+            QCOMPARE(weighings.front().weighingCode, QStringLiteral("20230101-0001"));
+            QCOMPARE(db.getUserByUsername("boss")->role,
+                     QString::fromLatin1(fromVersion >= 5 ? "superAdmin" : "admin"));
+        }
+        QCOMPARE(db.runInDatabaseThread(
+                     [](SQLite::Database &raw) { return raw.execAndGet("PRAGMA integrity_check").getString(); }),
+                 std::string("ok"));
+    }
+
     // Version 7 archives farmers and products instead of deleting them and
     // records who voided a weighing; one voided before keeps its update time
     // as the voiding time.

@@ -4,6 +4,7 @@
 #include "core/platform/preferences_store.h"
 #include "core/utils/window_arguments.h"
 #include "features/company_settings/data/repositories/company_settings_repository.h"
+#include "features/home/data/repositories/home_repository.h"
 #include "features/home/presentation/state/home_cubit.h"
 #include "features/weighings/data/repositories/weighing_repository.h"
 #include "support/test_environment.h"
@@ -95,12 +96,12 @@ private slots:
     void homeStateHolderBuildsItsChainOnDemand()
     {
         initDependancies();
-        QVERIFY(!sl.isBuilt<IWeighingRepository>());
+        QVERIFY(!sl.isBuilt<IHomeRepository>());
         QVERIFY(!sl.isBuilt<GetCompanySettingsUseCase>());
         auto home = sl.get<HomeCubit>();
         QVERIFY(sl.isBuilt<AppDatabase>());
-        QVERIFY(sl.isBuilt<IWeighingLocalDataSource>());
-        QVERIFY(sl.isBuilt<IWeighingRepository>());
+        QVERIFY(sl.isBuilt<IHomeLocalDataSource>());
+        QVERIFY(sl.isBuilt<IHomeRepository>());
         QVERIFY(sl.isBuilt<ICompanySettingsLocalDataSource>());
         QVERIFY(sl.isBuilt<ICompanySettingsRepository>());
         QVERIFY(sl.isBuilt<GetCompanySettingsUseCase>());

@@ -12,6 +12,26 @@ using tarvola::testing::FakeWeighingRepository;
 
 namespace {
 
+// The summary computed in memory from what a weighing repository reads:
+// the state holder's tests decide the records through it.
+class ComputedHomeRepository final : public IHomeRepository {
+public:
+    explicit ComputedHomeRepository(std::shared_ptr<IWeighingRepository> weighings) : m_weighings(std::move(weighings))
+    {
+    }
+    Result<HomeSummary> getSummary(std::optional<qint64> userId, const QDateTime &now) override
+    {
+        const auto records = m_weighings->getAllWeighings(userId);
+        if (!records) {
+            return failureOf<HomeSummary>(records.error());
+        }
+        return summarizeHome(*records, now);
+    }
+
+private:
+    std::shared_ptr<IWeighingRepository> m_weighings;
+};
+
 QDateTime at(int year, int month, int day, int hour = 0, int minute = 0)
 {
     return QDateTime(QDate(year, month, day), QTime(hour, minute));
@@ -90,6 +110,7 @@ private slots:
         };
         const HomeSummary summary = summarizeHome(weighings, at(2024, 3, 15, 10));
         QCOMPARE(codes(summary.pending), QStringList({"P-new", "P-old", "P-undated"}));
+        QCOMPARE(summary.pendingCount, 3);
         // Five at most: the oldest dated one and the undated one stay out.
         QCOMPARE(codes(summary.recent), QStringList({"C-5", "C-4", "C-3", "C-2", "C-6"}));
 
@@ -153,7 +174,8 @@ private slots:
             }
             return Result<QList<WeighingEntity>>(QList<WeighingEntity>{pending("P-1", at(2024, 3, 15, 8))});
         });
-        HomeCubit cubit(weighings, std::make_shared<GetCompanySettingsUseCase>(company),
+        HomeCubit cubit(std::make_shared<ComputedHomeRepository>(weighings),
+                        std::make_shared<GetCompanySettingsUseCase>(company),
                         std::make_shared<FakeClock>(at(2024, 3, 15, 10)));
         cubit.loadHomeData(userId);
         QVERIFY(std::holds_alternative<HomeLoading>(cubit.state()));

@@ -14,6 +14,34 @@ using tarvola::testing::FakeWeighingRepository;
 
 namespace {
 
+// The statistics computed in memory from what a weighing repository reads:
+// the state holder's tests decide the records through it.
+class ComputedStatisticsRepository final : public IStatisticsRepository {
+public:
+    explicit ComputedStatisticsRepository(std::shared_ptr<IWeighingRepository> weighings)
+        : m_weighings(std::move(weighings))
+    {
+    }
+    Result<StatisticsEntity> getStatistics(std::optional<qint64> userId, const QDateTime &now) override
+    {
+        const auto records = m_weighings->getAllWeighings(userId);
+        if (!records) {
+            return failureOf<StatisticsEntity>(records.error());
+        }
+        return computeStatistics(*records, now);
+    }
+
+private:
+    std::shared_ptr<IWeighingRepository> m_weighings;
+};
+
+std::shared_ptr<GetStatisticsUseCase> useCaseOver(std::shared_ptr<IWeighingRepository> repository,
+                                                  std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>())
+{
+    return std::make_shared<GetStatisticsUseCase>(std::make_shared<ComputedStatisticsRepository>(repository),
+                                                  std::move(clock));
+}
+
 QDateTime at(int year, int month, int day, int hour = 0, int minute = 0, int second = 0)
 {
     return QDateTime(QDate(year, month, day), QTime(hour, minute, second));
@@ -290,8 +318,7 @@ private slots:
         auto repository = std::make_shared<FakeWeighingRepository>([](std::optional<qint64>) {
             return QList<WeighingEntity>{Record{.completedAt = at(2024, 3, 15, 9), .net = 80.0}};
         });
-        StatisticsCubit cubit(
-            std::make_shared<GetStatisticsUseCase>(repository, std::make_shared<FakeClock>(at(2024, 3, 15, 10))));
+        StatisticsCubit cubit(useCaseOver(repository, std::make_shared<FakeClock>(at(2024, 3, 15, 10))));
         QList<int> published;
         cubit.listen([&](const StatisticsState &state) { published << int(state.index()); });
         cubit.loadStatistics(userId);
@@ -311,7 +338,7 @@ private slots:
         const Failure failure = LocalStorageFailure(QStringLiteral("disk I/O error"), 500);
         auto repository = std::make_shared<FakeWeighingRepository>(
             [failure](std::optional<qint64>) { return failureOf<QList<WeighingEntity>>(failure); });
-        StatisticsCubit cubit(std::make_shared<GetStatisticsUseCase>(repository, std::make_shared<FakeClock>()));
+        StatisticsCubit cubit(useCaseOver(repository));
         cubit.loadStatistics(std::nullopt);
         QTRY_VERIFY(std::holds_alternative<StatisticsFailure>(cubit.state()));
         QCOMPARE(std::get<StatisticsFailure>(cubit.state()).failure, failure);
@@ -330,7 +357,7 @@ private slots:
             }
             return QList<WeighingEntity>{Record{.net = first ? 1.0 : 2.0}};
         });
-        StatisticsCubit cubit(std::make_shared<GetStatisticsUseCase>(repository, std::make_shared<FakeClock>()));
+        StatisticsCubit cubit(useCaseOver(repository));
         QList<StatisticsState> published;
         cubit.listen([&](const StatisticsState &state) { published << state; });
         cubit.loadStatistics(std::nullopt);

@@ -1,5 +1,6 @@
 #include "support/old_database_files.h"
 
+#include "core/database/tables/sync_tables.h"
 #include "core/database/tables/weighing_form_fields_table.h"
 
 #include <SQLiteCpp/Database.h>
@@ -90,6 +91,9 @@ void buildOldFile(const QString &path, int version, bool withWeighings)
     }
     if (withWeighings) {
         raw.exec("INSERT INTO weighings (weighing_code, weight1) VALUES ('20230101-0001', 1200.5)");
+    }
+    if (version >= 9) {
+        db::createSyncSchema(raw);
     }
     raw.exec("PRAGMA user_version = " + std::to_string(version));
 }

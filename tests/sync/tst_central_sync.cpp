@@ -175,6 +175,46 @@ private slots:
                  QStringLiteral("7/7/3521"));
     }
 
+    // The sender's process killed (SIGKILL) while it pushes a backlog, at
+    // whatever point it had reached: the next round, in another process,
+    // leaves exactly one central copy of every weighing and every local
+    // row synced.
+    void aSenderKilledMidPushLosesAndDuplicatesNothing()
+    {
+        auto a = station(QStringLiteral("A"));
+        a->test.database->runInDatabaseThread([](SQLite::Database &db) {
+            db.exec("BEGIN");
+            SQLite::Statement insert(db, "INSERT INTO weighings (weighing_code, weight1, status) VALUES (?, ?, "
+                                         "'completed')");
+            for (int i = 1; i <= 20000; ++i) {
+                insert.bind(1, "20240315-" + std::to_string(i));
+                insert.bind(2, double(i));
+                insert.exec();
+                insert.reset();
+            }
+            db.exec("COMMIT");
+        });
+        QProcess probe;
+        probe.start(QStringLiteral(SYNC_PROBE),
+                    {a->test.directory, stationDsn(QStringLiteral("A")), QStringLiteral("A"), QStringLiteral("200")});
+        QVERIFY(probe.waitForStarted());
+        // Killed once the centre holds part of the backlog.
+        QTRY_VERIFY_WITH_TIMEOUT(central(QStringLiteral("SELECT count(*) FROM weighings")).toInt() >= 1000, 30000);
+        probe.kill();
+        QVERIFY(probe.waitForFinished());
+        QCOMPARE(probe.exitStatus(), QProcess::CrashExit);
+        const int atKill = central(QStringLiteral("SELECT count(*) FROM weighings")).toInt();
+        QVERIFY2(atKill < 20000, "the push ended before the kill: nothing was cut");
+
+        const auto repeated = a->engine.runOnce();
+        QVERIFY2(repeated.errorMessage.isEmpty(), qPrintable(repeated.errorMessage));
+        QCOMPARE(central(QStringLiteral("SELECT count(*) || '/' || count(DISTINCT local_id) || '/' || sum(weight1) "
+                                        "FROM weighings")),
+                 QStringLiteral("20000/20000/200010000"));
+        QCOMPARE(a->scalar("SELECT COUNT(*) FROM weighings WHERE sync_status = 'synced' AND remote_id IS NOT NULL"),
+                 20000);
+    }
+
     void serverDownThenBackAndCompletionMadeOffline()
     {
         auto a = station(QStringLiteral("A"));

@@ -1,5 +1,7 @@
 #include "core/database/app_database.h"
 
+#include "core/database/raw_statement.h"
+
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Exception.h>
 #include <SQLiteCpp/Statement.h>
@@ -69,66 +71,6 @@ QString quoted(const char *name)
 {
     return QStringLiteral("\"%1\"").arg(QLatin1String(name));
 }
-
-// A prepared statement of the C API, finalized on scope exit.
-class RawStatement {
-public:
-    RawStatement(SQLite::Database &database, const QString &sql) : m_database(database)
-    {
-        const QByteArray text = sql.toUtf8();
-        const int status =
-            sqlite3_prepare_v2(database.getHandle(), text.constData(), int(text.size()), &m_statement, nullptr);
-        if (status != SQLITE_OK) {
-            throw SQLite::Exception(database.getHandle(), status);
-        }
-    }
-    ~RawStatement() { sqlite3_finalize(m_statement); }
-    RawStatement(const RawStatement &) = delete;
-    RawStatement &operator=(const RawStatement &) = delete;
-
-    void bind(int index, const SqlValue &value)
-    {
-        int status = SQLITE_OK;
-        std::visit(
-            [&](const auto &held) {
-                using T = std::decay_t<decltype(held)>;
-                if constexpr (std::is_same_v<T, std::monostate>) {
-                    status = sqlite3_bind_null(m_statement, index);
-                } else if constexpr (std::is_same_v<T, qint64>) {
-                    status = sqlite3_bind_int64(m_statement, index, held);
-                } else if constexpr (std::is_same_v<T, double>) {
-                    status = sqlite3_bind_double(m_statement, index, held);
-                } else {
-                    const QByteArray utf8 = held.toUtf8();
-                    status =
-                        sqlite3_bind_text(m_statement, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
-                }
-            },
-            value);
-        if (status != SQLITE_OK) {
-            throw SQLite::Exception(m_database.getHandle(), status);
-        }
-    }
-
-    // True while a row is available; throws the engine's error otherwise.
-    bool step()
-    {
-        const int status = sqlite3_step(m_statement);
-        if (status == SQLITE_ROW) {
-            return true;
-        }
-        if (status == SQLITE_DONE) {
-            return false;
-        }
-        throw SQLite::Exception(m_database.getHandle(), status);
-    }
-
-    sqlite3_stmt *handle() const { return m_statement; }
-
-private:
-    SQLite::Database &m_database;
-    sqlite3_stmt *m_statement = nullptr;
-};
 
 template <class Row>
 QList<Row> selectRows(SQLite::Database &database, const QString &condition, const std::vector<SqlValue> &binds)
@@ -474,42 +416,6 @@ std::pair<qint64, QString> AppDatabase::insertWeighingWithNewCode(WeighingsCompa
     });
 }
 
-namespace {
-// SELECT of weighing rows with the names their ids point at; `conditions`
-// on the alias w, joined with AND.
-QString weighingsWithNamesSql(const QStringList &conditions)
-{
-    QStringList columns;
-    for (const auto &column : infoOf<Weighing>().columns) {
-        columns << QStringLiteral("w.") + quoted(column.name);
-    }
-    QString sql =
-        QStringLiteral("SELECT %1, f.\"name\", p.\"name\", u.\"username\", c.\"username\" FROM \"weighings\" w "
-                       "LEFT JOIN \"farmers\" f ON f.\"id\" = w.\"farmer_id\" "
-                       "LEFT JOIN \"products\" p ON p.\"id\" = w.\"product_id\" "
-                       "LEFT JOIN \"users\" u ON u.\"id\" = w.\"user_id\" "
-                       "LEFT JOIN \"users\" c ON c.\"id\" = w.\"cancelled_by\"")
-            .arg(columns.join(QStringLiteral(", ")));
-    if (!conditions.isEmpty()) {
-        sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
-    }
-    // Table order, as the plain reads give it.
-    return sql + QStringLiteral(" ORDER BY w.\"id\"");
-}
-
-AppDatabase::WeighingWithNames readWeighingWithNames(sqlite3_stmt *statement)
-{
-    const int names = int(infoOf<Weighing>().columns.size());
-    AppDatabase::WeighingWithNames row;
-    row.weighing = readRow(static_cast<const Weighing *>(nullptr), statement);
-    row.farmerName = readField<std::optional<QString>>(statement, names);
-    row.productName = readField<std::optional<QString>>(statement, names + 1);
-    row.userName = readField<std::optional<QString>>(statement, names + 2);
-    row.cancelledByName = readField<std::optional<QString>>(statement, names + 3);
-    return row;
-}
-} // namespace
-
 void AppDatabase::getWeighingsWithNames(std::optional<qint64> userId, bool pendingOnly, int chunkSize,
                                         const std::function<void(QList<WeighingWithNames> &&)> &onChunk)
 {
@@ -585,6 +491,41 @@ std::optional<QString> AppDatabase::cancelWeighingInProgress(qint64 id, const QS
         return QString::fromStdString(status.getColumn(0).getString());
     });
 }
+
+namespace db {
+
+QString weighingsWithNamesSql(const QStringList &conditions, const QString &orderBy)
+{
+    QStringList columns;
+    for (const auto &column : infoOf<Weighing>().columns) {
+        columns << QStringLiteral("w.") + quoted(column.name);
+    }
+    QString sql =
+        QStringLiteral("SELECT %1, f.\"name\", p.\"name\", u.\"username\", c.\"username\" FROM \"weighings\" w "
+                       "LEFT JOIN \"farmers\" f ON f.\"id\" = w.\"farmer_id\" "
+                       "LEFT JOIN \"products\" p ON p.\"id\" = w.\"product_id\" "
+                       "LEFT JOIN \"users\" u ON u.\"id\" = w.\"user_id\" "
+                       "LEFT JOIN \"users\" c ON c.\"id\" = w.\"cancelled_by\"")
+            .arg(columns.join(QStringLiteral(", ")));
+    if (!conditions.isEmpty()) {
+        sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+    }
+    return sql + QStringLiteral(" ORDER BY ") + orderBy;
+}
+
+AppDatabase::WeighingWithNames readWeighingWithNames(sqlite3_stmt *statement)
+{
+    const int names = int(infoOf<Weighing>().columns.size());
+    AppDatabase::WeighingWithNames row;
+    row.weighing = readRow(static_cast<const Weighing *>(nullptr), statement);
+    row.farmerName = readField<std::optional<QString>>(statement, names);
+    row.productName = readField<std::optional<QString>>(statement, names + 1);
+    row.userName = readField<std::optional<QString>>(statement, names + 2);
+    row.cancelledByName = readField<std::optional<QString>>(statement, names + 3);
+    return row;
+}
+
+} // namespace db
 
 // weighing containers
 

@@ -1,5 +1,7 @@
 #include "core/database/database_connection.h"
 
+#include "core/database/weighing_reports.h"
+
 #include "core/database/owner_only_file.h"
 #include "core/database/schema.h"
 
@@ -89,6 +91,7 @@ SQLite::Database &DatabaseConnection::_openedDatabase()
         throw SQLite::Exception(sqlite3_errstr(SQLITE_READONLY), SQLITE_READONLY);
     }
     prepareSchema(*database);
+    reports::registerFunctions(*database);
     m_database = std::move(database);
     return *m_database;
 }

@@ -35,6 +35,46 @@ void createSchema(SQLite::Database &database)
     database.exec(serialPortSettingCreateSql());
     database.exec(weighingFormFieldCreateSql());
     createSyncSchema(database);
+    for (const char *sql : reportingIndexesSql()) {
+        database.exec(sql);
+    }
+}
+
+const std::initializer_list<const char *> &reportingIndexesSql()
+{
+    // The list reads newest first with equal dates in id order: an index
+    // scanned backwards gives "date DESC, id ASC" when it stores "date, id
+    // DESC". Status comes first where the query fixes it, the user last, so
+    // an operator's figures read the same entries and skip the others'.
+    static const std::initializer_list<const char *> indexes{
+        // periods, totals, the chart, the refraction average, the last
+        // completed weighings
+        "CREATE INDEX IF NOT EXISTS \"weighings_status_date2\" ON \"weighings\" "
+        "(\"status\", \"weighing_date2\", \"net_weight\", \"refraction\", \"user_id\")",
+        // the weighings in progress (few, whatever the size of the table),
+        // newest first weighing first; the condition is the one the queries
+        // write, which the engine needs to see to use the index
+        "CREATE INDEX IF NOT EXISTS \"weighings_pending\" ON \"weighings\" (\"weighing_date1\", \"user_id\", "
+        "\"status\") "
+        "WHERE \"status\" NOT IN ('completed', 'cancelled')",
+        // the product and farmer rankings, read in id order with no sort
+        "CREATE INDEX IF NOT EXISTS \"weighings_status_product\" ON \"weighings\" "
+        "(\"status\", \"product_id\", \"net_weight\", \"user_id\")",
+        "CREATE INDEX IF NOT EXISTS \"weighings_status_farmer\" ON \"weighings\" "
+        "(\"status\", \"farmer_id\", \"net_weight\", \"user_id\")",
+        // the weighings of one product or farmer: the drop-downs' names and
+        // the filters on them
+        "CREATE INDEX IF NOT EXISTS \"weighings_product\" ON \"weighings\" (\"product_id\", \"user_id\")",
+        "CREATE INDEX IF NOT EXISTS \"weighings_farmer\" ON \"weighings\" (\"farmer_id\", \"user_id\")",
+        // the weighings list: its order (the reference date, newest first,
+        // undated last) and every column its filters and its result line
+        // read, the dates too, without which the engine does not answer
+        // from the index alone
+        "CREATE INDEX IF NOT EXISTS \"weighings_reference_date\" ON \"weighings\" "
+        "(COALESCE(\"weighing_date2\", \"weighing_date1\"), \"id\" DESC, \"status\", \"net_weight\", "
+        "\"user_id\", \"farmer_id\", \"product_id\", \"weighing_date2\", \"weighing_date1\")",
+    };
+    return indexes;
 }
 
 void upgradeSchema(SQLite::Database &database, int fromVersion)
@@ -84,6 +124,11 @@ void upgradeSchema(SQLite::Database &database, int fromVersion)
         // Every row already stored stays "pending" (the column's default):
         // the first connection to the head office sends the whole history.
         createSyncSchema(database);
+    }
+    if (fromVersion < 10) {
+        for (const char *sql : reportingIndexesSql()) {
+            database.exec(sql);
+        }
     }
 }
 

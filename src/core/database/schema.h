@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include <initializer_list>
 #include <stdexcept>
 
 namespace SQLite {
@@ -10,7 +11,7 @@ class Database;
 
 namespace tarvola::db {
 
-inline constexpr int kSchemaVersion = 9;
+inline constexpr int kSchemaVersion = 10;
 
 // A database file written by a later version of the program (its
 // `user_version` is above kSchemaVersion). Nothing of the file is read beyond
@@ -32,10 +33,17 @@ int schemaVersionOf(SQLite::Database &database);
 // program knows; returns the version otherwise. Reads only.
 int refuseNewerSchema(SQLite::Database &database);
 
-// Creates the nine tables of the current schema, in schema order.
+// Creates the nine tables of the current schema, in schema order, and the
+// indexes of the reporting queries.
 void createSchema(SQLite::Database &database);
 
-// Brings a file written at `fromVersion` (1..6) to the current schema, one
+// The indexes that the reporting queries (figures, the weighings list, the
+// exports) read instead of the whole table; each "CREATE INDEX IF NOT
+// EXISTS". Every index ends with columns the queries read, so they are
+// answered from the index alone where they can be.
+const std::initializer_list<const char *> &reportingIndexesSql();
+
+// Brings a file written at `fromVersion` (1..9) to the current schema, one
 // step per version, each statement in turn.
 void upgradeSchema(SQLite::Database &database, int fromVersion);
 

@@ -10,15 +10,16 @@ namespace tarvola {
 
 namespace {
 
-constexpr qsizetype kRecentSize = 5;
+constexpr qsizetype kRecentSize = kHomeRecentShown;
 
-// A record's position in the list with its sort date as the local date and
-// time the screens show (milliseconds from the start of the calendar),
-// read without a time-zone conversion per record; records without the date
-// sort after every dated one.
+// A record's position in the list with its sort date as a moment
+// (milliseconds since 1970, so the hour repeated when the clocks go back
+// sorts by what happened first); records without the date sort after every
+// dated one.
 struct SortKey {
     qint64 instant;
     qsizetype index;
+    qint64 id;
 };
 
 qint64 instantOf(const std::optional<QDateTime> &date)
@@ -26,13 +27,17 @@ qint64 instantOf(const std::optional<QDateTime> &date)
     if (!date) {
         return std::numeric_limits<qint64>::min();
     }
-    return date->date().toJulianDay() * 86'400'000 + date->time().msecsSinceStartOfDay();
+    return date->toMSecsSinceEpoch();
 }
 
-// Newest first; equal dates keep the list's order.
+// Newest first; equal dates in id order (the table's order), then in the
+// list's order.
 bool newerFirst(const SortKey &a, const SortKey &b)
 {
-    return a.instant != b.instant ? a.instant > b.instant : a.index < b.index;
+    if (a.instant != b.instant) {
+        return a.instant > b.instant;
+    }
+    return a.id != b.id ? a.id < b.id : a.index < b.index;
 }
 
 } // namespace
@@ -48,9 +53,9 @@ HomeSummary summarizeHome(const QList<WeighingEntity> &weighings, const QDateTim
     for (qsizetype index = 0; index < weighings.size(); ++index) {
         const WeighingEntity &weighing = weighings.at(index);
         if (weighing.status == WeighingStatus::inProgress) {
-            pending.push_back({instantOf(weighing.weighingDate1), index});
+            pending.push_back({instantOf(weighing.weighingDate1), index, weighing.id.value_or(0)});
         } else if (weighing.status == WeighingStatus::completed) {
-            completed.push_back({instantOf(weighing.weighingDate2), index});
+            completed.push_back({instantOf(weighing.weighingDate2), index, weighing.id.value_or(0)});
             if (weighing.weighingDate2 && weighing.weighingDate2->date() >= today) {
                 ++summary.todayCount;
                 summary.todayWeight += weighing.netWeight.value_or(0.0);
@@ -62,10 +67,11 @@ HomeSummary summarizeHome(const QList<WeighingEntity> &weighings, const QDateTim
     }
     summary.todayProducts = int(todayProductNames.size());
 
-    std::sort(pending.begin(), pending.end(), newerFirst);
-    summary.pending.reserve(qsizetype(pending.size()));
-    for (const SortKey &key : pending) {
-        summary.pending.append(weighings.at(key.index));
+    summary.pendingCount = int(pending.size());
+    const auto pendingEnd = pending.begin() + std::min<qsizetype>(kHomePendingShown, qsizetype(pending.size()));
+    std::partial_sort(pending.begin(), pendingEnd, pending.end(), newerFirst);
+    for (auto key = pending.begin(); key != pendingEnd; ++key) {
+        summary.pending.append(weighings.at(key->index));
     }
 
     const auto recentEnd = completed.begin() + std::min<qsizetype>(kRecentSize, qsizetype(completed.size()));

@@ -7,14 +7,21 @@
 
 namespace tarvola {
 
+// The pending weighings the home screen lists, and the latest completed.
+inline constexpr int kHomePendingShown = 5;
+inline constexpr int kHomeRecentShown = 5;
+
 // What the home screen shows of one scope of weighings (all, or one
 // operator's) on the day of `now`.
 struct HomeSummary {
-    // Every weighing in progress, the latest first weighing first; those
-    // without a first date come last.
+    // The first kHomePendingShown weighings in progress, the latest first
+    // weighing first (equal dates in id order); those without a first date
+    // come last. pendingCount counts them all.
     QList<WeighingEntity> pending;
-    // The latest completed weighings (at most 5), the latest second weighing
-    // first; those without a second date come last.
+    int pendingCount = 0;
+    // The latest completed weighings (at most kHomeRecentShown), the latest
+    // second weighing first (equal dates in id order); those without a
+    // second date come last.
     QList<WeighingEntity> recent;
     // Completed weighings whose second date is today or later.
     int todayCount = 0;

@@ -8,8 +8,8 @@ namespace tarvola {
 
 namespace {
 
-constexpr int kTopSize = 5;
-constexpr int kChartDays = 30;
+constexpr int kTopSize = kStatisticsTopSize;
+constexpr int kChartDays = kStatisticsChartDays;
 
 // Groups of completed weighings by name. A list read from the database
 // gives every record of one product (or farmer) id the same looked-up name,

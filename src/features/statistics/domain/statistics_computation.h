@@ -8,6 +8,10 @@
 
 namespace tarvola {
 
+// The rankings' length and the chart's number of days.
+inline constexpr int kStatisticsTopSize = 5;
+inline constexpr int kStatisticsChartDays = 30;
+
 // The first local calendar day of each period, for a given "now". A period
 // begins at 00:00 of its first day and has no end.
 struct StatisticsPeriods {

@@ -25,7 +25,7 @@ namespace tarvola {
 
 namespace {
 
-constexpr qsizetype kPendingShown = 5;
+constexpr qsizetype kPendingShown = kHomePendingShown;
 
 QWidget *summaryCard(ReportIcon icon, ReportAccent accent, const QString &value, const QString &title,
                      const QString &subtitle, const QString &name, QWidget *parent)
@@ -126,7 +126,7 @@ QWidget *HomeScreen::_dashboard(const HomeSuccess &data)
     cards->addWidget(summaryCard(ReportIcon::Scale, ReportAccent::Success, QString::number(summary.todayCount),
                                  QStringLiteral("Pesées terminées"), kilogramsText(summary.todayWeight),
                                  QStringLiteral("todayCount"), content));
-    cards->addWidget(summaryCard(ReportIcon::Hourglass, ReportAccent::Warning, QString::number(summary.pending.size()),
+    cards->addWidget(summaryCard(ReportIcon::Hourglass, ReportAccent::Warning, QString::number(summary.pendingCount),
                                  weighingStatusCountCaption(WeighingStatus::inProgress), QStringLiteral("à compléter"),
                                  QStringLiteral("pendingCount"), content));
     cards->addWidget(summaryCard(
@@ -141,7 +141,7 @@ QWidget *HomeScreen::_dashboard(const HomeSuccess &data)
     auto *boxes = new QHBoxLayout;
     boxes->setSpacing(12);
     boxes->addWidget(_quickActions(content), 1);
-    boxes->addWidget(_pendingBox(summary.pending, content), 2);
+    boxes->addWidget(_pendingBox(summary.pending, summary.pendingCount, content), 2);
     layout->addLayout(boxes);
 
     layout->addWidget(_recentBox(summary.recent, content));
@@ -214,15 +214,15 @@ QWidget *HomeScreen::_quickActions(QWidget *parent)
     return box;
 }
 
-QWidget *HomeScreen::_pendingBox(const QList<WeighingEntity> &pending, QWidget *parent)
+QWidget *HomeScreen::_pendingBox(const QList<WeighingEntity> &pending, int pendingCount, QWidget *parent)
 {
     auto *box =
         new ReportSection(ReportIcon::Hourglass, AppTheme::warning, QStringLiteral("Pesées en attente"), parent);
     box->setObjectName(QStringLiteral("pendingBox"));
-    QLabel *badge = dataLabel(QString::number(pending.size()), box);
+    QLabel *badge = dataLabel(QString::number(pendingCount), box);
     badge->setObjectName(QStringLiteral("pendingBadge"));
     badge->setProperty("role", QStringLiteral("countBadge"));
-    badge->setAccessibleName(QStringLiteral("%1 pesées en attente").arg(pending.size()));
+    badge->setAccessibleName(QStringLiteral("%1 pesées en attente").arg(pendingCount));
     box->heading()->insertWidget(2, badge);
 
     if (pending.isEmpty()) {
@@ -277,8 +277,8 @@ QWidget *HomeScreen::_pendingBox(const QList<WeighingEntity> &pending, QWidget *
         line->setAccessibleName(QStringList{code->text(), who, weight->text(), date->text()}.join(", "));
         box->body()->addWidget(line);
     }
-    if (pending.size() > kPendingShown) {
-        QLabel *more = dataLabel(QStringLiteral("+ %1 autres en attente").arg(pending.size() - kPendingShown), box);
+    if (pendingCount > kPendingShown) {
+        QLabel *more = dataLabel(QStringLiteral("+ %1 autres en attente").arg(pendingCount - kPendingShown), box);
         more->setObjectName(QStringLiteral("pendingMore"));
         more->setProperty("role", QStringLiteral("statCaption"));
         more->setAlignment(Qt::AlignCenter);

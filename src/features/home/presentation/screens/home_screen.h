@@ -55,7 +55,7 @@ private:
     QWidget *_dashboard(const HomeSuccess &data);
     QWidget *_header(const HomeSuccess &data, QWidget *parent);
     QWidget *_quickActions(QWidget *parent);
-    QWidget *_pendingBox(const QList<WeighingEntity> &pending, QWidget *parent);
+    QWidget *_pendingBox(const QList<WeighingEntity> &pending, int pendingCount, QWidget *parent);
     QWidget *_recentBox(const QList<WeighingEntity> &recent, QWidget *parent);
     bool _mayAddFarmers() const;
     void _addFarmer();

@@ -4,7 +4,7 @@
 
 namespace tarvola {
 
-HomeCubit::HomeCubit(std::shared_ptr<IWeighingRepository> weighings, std::shared_ptr<GetCompanySettingsUseCase> company,
+HomeCubit::HomeCubit(std::shared_ptr<IHomeRepository> weighings, std::shared_ptr<GetCompanySettingsUseCase> company,
                      std::shared_ptr<const Clock> clock, QObject *parent)
     : Cubit<HomeState>(HomeInitial{}, StateEquality::ByIdentity, parent), m_weighings(std::move(weighings)),
       m_company(std::move(company)), m_clock(std::move(clock))
@@ -24,12 +24,12 @@ void HomeCubit::loadHomeData(std::optional<qint64> userId)
             } else {
                 qWarning().noquote() << "Accueil: informations de l'entreprise illisibles:" << company.error();
             }
-            const auto records = weighings->getAllWeighings(userId);
-            if (!records) {
-                return failureOf<HomeSuccess>(records.error());
-            }
             data.now = clock->now();
-            data.summary = summarizeHome(*records, data.now);
+            auto summary = weighings->getSummary(userId, data.now);
+            if (!summary) {
+                return failureOf<HomeSuccess>(summary.error());
+            }
+            data.summary = std::move(*summary);
             return data;
         },
         [this, load](const Result<HomeSuccess> &result) {

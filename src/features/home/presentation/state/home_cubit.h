@@ -4,7 +4,7 @@
 #include "core/utils/cubit.h"
 #include "features/company_settings/domain/usecases/company_settings_use_cases.h"
 #include "features/home/domain/home_summary.h"
-#include "features/weighings/domain/repositories/i_weighing_repository.h"
+#include "features/home/domain/repositories/i_home_repository.h"
 
 #include <memory>
 #include <variant>
@@ -41,14 +41,14 @@ using HomeState = std::variant<HomeInitial, HomeLoading, HomeSuccess, HomeFailur
 class HomeCubit : public Cubit<HomeState> {
     Q_OBJECT
 public:
-    HomeCubit(std::shared_ptr<IWeighingRepository> weighings, std::shared_ptr<GetCompanySettingsUseCase> company,
+    HomeCubit(std::shared_ptr<IHomeRepository> weighings, std::shared_ptr<GetCompanySettingsUseCase> company,
               std::shared_ptr<const Clock> clock, QObject *parent = nullptr);
 
     // Callers pass AuthCubit::currentUserIdIfOperator().
     void loadHomeData(std::optional<qint64> userId);
 
 private:
-    std::shared_ptr<IWeighingRepository> m_weighings;
+    std::shared_ptr<IHomeRepository> m_weighings;
     std::shared_ptr<GetCompanySettingsUseCase> m_company;
     std::shared_ptr<const Clock> m_clock;
     quint64 m_lastLoad = 0;

@@ -1,0 +1,410 @@
+#include "core/database/weighing_reports.h"
+
+#include "core/database/raw_statement.h"
+
+#include <SQLiteCpp/Database.h>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+
+namespace tarvola::db::reports {
+
+namespace {
+
+// The statuses; "in progress" is every text but the two others, written as
+// the condition of the index of those weighings (see schema.cpp).
+QString statusCondition(StatusClass status)
+{
+    switch (status) {
+    case StatusClass::completed:
+        return QStringLiteral("w.\"status\" = 'completed'");
+    case StatusClass::cancelled:
+        return QStringLiteral("w.\"status\" = 'cancelled'");
+    case StatusClass::inProgress:
+        break;
+    }
+    return QStringLiteral("w.\"status\" NOT IN ('completed', 'cancelled')");
+}
+
+const QString kReference = QStringLiteral("COALESCE(w.\"weighing_date2\", w.\"weighing_date1\")");
+
+// Conditions joined with AND, and the values they bind, in order.
+struct Where {
+    QStringList conditions;
+    std::vector<SqlValue> values;
+
+    Where &add(const QString &condition) &
+    {
+        conditions << condition;
+        return *this;
+    }
+    Where &add(const QString &condition, SqlValue value) &
+    {
+        conditions << condition;
+        values.push_back(std::move(value));
+        return *this;
+    }
+    Where &user(std::optional<qint64> userId) &
+    {
+        if (userId) {
+            add(QStringLiteral("w.\"user_id\" = ?"), SqlValue(*userId));
+        }
+        return *this;
+    }
+    QString sql() const
+    {
+        return conditions.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+    }
+    void bindTo(RawStatement &statement, int first = 1) const
+    {
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            statement.bind(first + int(i), values[i]);
+        }
+    }
+};
+
+NetTotal readNetTotal(RawStatement &statement, int first)
+{
+    return NetTotal{sqlite3_column_int64(statement.handle(), first),
+                    sqlite3_column_double(statement.handle(), first + 1)};
+}
+
+QString statusCountSql(const QString &condition, bool withUser)
+{
+    Where where;
+    if (!condition.isEmpty()) {
+        where.add(condition);
+    }
+    if (withUser) {
+        where.add(QStringLiteral("w.\"user_id\" = ?"));
+    }
+    return QStringLiteral("SELECT COUNT(*) FROM \"weighings\" w") + where.sql();
+}
+
+QString completedFiguresSql(int periods, bool withUser)
+{
+    QStringList columns{QStringLiteral("COUNT(*)"), QStringLiteral("TOTAL(w.\"net_weight\")")};
+    for (int i = 0; i < periods; ++i) {
+        columns << QStringLiteral("COUNT(CASE WHEN w.\"weighing_date2\" >= ?%1 THEN 1 END)").arg(i + 1)
+                << QStringLiteral("TOTAL(CASE WHEN w.\"weighing_date2\" >= ?%1 THEN w.\"net_weight\" END)").arg(i + 1);
+    }
+    columns << QStringLiteral("COUNT(CASE WHEN w.\"refraction\" > 0 THEN 1 END)")
+            << QStringLiteral("TOTAL(CASE WHEN w.\"refraction\" > 0 THEN w.\"refraction\" END)");
+    QString sql = QStringLiteral("SELECT %1 FROM \"weighings\" w WHERE %2")
+                      .arg(columns.join(QStringLiteral(", ")), statusCondition(StatusClass::completed));
+    if (withUser) {
+        sql += QStringLiteral(" AND w.\"user_id\" = ?%1").arg(periods + 1);
+    }
+    return sql;
+}
+
+QString completedBetweenSql(bool withUser)
+{
+    return QStringLiteral("SELECT COUNT(*), TOTAL(w.\"net_weight\") FROM \"weighings\" w WHERE %1 AND "
+                          "w.\"weighing_date2\" >= ? AND w.\"weighing_date2\" < ?%2")
+        .arg(statusCondition(StatusClass::completed), withUser ? QStringLiteral(" AND w.\"user_id\" = ?") : QString());
+}
+
+const char *nameTable(NameSource source)
+{
+    return source == NameSource::product ? "products" : "farmers";
+}
+const char *idColumn(NameSource source)
+{
+    return source == NameSource::product ? "product_id" : "farmer_id";
+}
+
+// Grouped first by id, reading the index of that id in its order with no
+// sort, then by the name the id points at.
+QString heaviestSql(NameSource source, bool withUser)
+{
+    return QStringLiteral("SELECT COALESCE(NULLIF(n.\"name\", ''), ?1) AS label, TOTAL(g.net), SUM(g.n), "
+                          "MIN(g.first) AS first FROM (SELECT w.\"%1\" AS ref, TOTAL(w.\"net_weight\") AS net, "
+                          "COUNT(*) AS n, MIN(w.\"id\") AS first FROM \"weighings\" w WHERE %2%3 GROUP BY w.\"%1\") g "
+                          "LEFT JOIN \"%4\" n ON n.\"id\" = g.ref GROUP BY label ORDER BY 2 DESC, first ASC LIMIT ?2")
+        .arg(QLatin1String(idColumn(source)), statusCondition(StatusClass::completed),
+             withUser ? QStringLiteral(" AND w.\"user_id\" = ?3") : QString(), QLatin1String(nameTable(source)));
+}
+
+QString distinctProductNamesSql(bool withUser)
+{
+    return QStringLiteral("SELECT COUNT(DISTINCT p.\"name\") FROM \"weighings\" w JOIN \"products\" p ON p.\"id\" = "
+                          "w.\"product_id\" WHERE %1 AND w.\"weighing_date2\" >= ? AND p.\"name\" <> ''%2")
+        .arg(statusCondition(StatusClass::completed), withUser ? QStringLiteral(" AND w.\"user_id\" = ?") : QString());
+}
+
+QString distinctNamesSql(NameSource source, bool withUser)
+{
+    return QStringLiteral("SELECT DISTINCT n.\"name\" FROM \"%1\" n WHERE n.\"name\" <> '' AND EXISTS (SELECT 1 FROM "
+                          "\"weighings\" w WHERE w.\"%2\" = n.\"id\"%3)")
+        .arg(QLatin1String(nameTable(source)), QLatin1String(idColumn(source)),
+             withUser ? QStringLiteral(" AND w.\"user_id\" = ?") : QString());
+}
+
+QString latestSql(StatusClass status, bool withUser)
+{
+    const QString date = status == StatusClass::completed ? QStringLiteral("w.\"weighing_date2\"")
+                                                          : QStringLiteral("w.\"weighing_date1\"");
+    QStringList conditions{statusCondition(status)};
+    if (withUser) {
+        conditions << QStringLiteral("w.\"user_id\" = ?");
+    }
+    // NULL is the smallest value: DESC puts the undated last.
+    return weighingsWithNamesSql(conditions, QStringLiteral("%1 DESC, w.\"id\" ASC LIMIT ?").arg(date));
+}
+
+Where listWhere(const ListQuery &query)
+{
+    Where where;
+    where.user(query.userId);
+    if (query.referenceFrom) {
+        where.add(kReference + QStringLiteral(" >= ?"), SqlValue(*query.referenceFrom));
+    }
+    if (query.referenceTo) {
+        where.add(kReference + QStringLiteral(" <= ?"), SqlValue(*query.referenceTo));
+    }
+    if (query.farmerKey) {
+        where.add(QStringLiteral("w.\"farmer_id\" IN (SELECT f2.\"id\" FROM \"farmers\" f2 WHERE "
+                                 "tarvola_lower(f2.\"name\") = ?)"),
+                  SqlValue(*query.farmerKey));
+    }
+    if (query.productKey) {
+        where.add(QStringLiteral("w.\"product_id\" IN (SELECT p2.\"id\" FROM \"products\" p2 WHERE "
+                                 "tarvola_lower(p2.\"name\") = ?)"),
+                  SqlValue(*query.productKey));
+    }
+    if (query.status) {
+        where.add(statusCondition(*query.status));
+    }
+    return where;
+}
+
+const QString kListOrder = kReference + QStringLiteral(" DESC, w.\"id\" ASC LIMIT ?");
+
+QList<AppDatabase::WeighingWithNames> readPage(SQLite::Database &database, const Where &where, int limit)
+{
+    RawStatement statement(database, weighingsWithNamesSql(where.conditions, kListOrder));
+    where.bindTo(statement);
+    statement.bind(int(where.values.size()) + 1, SqlValue(qint64(limit)));
+    QList<AppDatabase::WeighingWithNames> rows;
+    rows.reserve(limit);
+    while (statement.step()) {
+        rows.push_back(readWeighingWithNames(statement.handle()));
+    }
+    return rows;
+}
+
+QString listTotalsSql(const Where &where)
+{
+    return QStringLiteral("SELECT COUNT(*), TOTAL(CASE WHEN w.\"status\" = 'completed' THEN w.\"net_weight\" END) "
+                          "FROM \"weighings\" w") +
+           where.sql();
+}
+
+void lowerFunction(sqlite3_context *context, int, sqlite3_value **arguments)
+{
+    if (sqlite3_value_type(arguments[0]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(arguments[0]));
+    const QByteArray lowered = QString::fromUtf8(text, sqlite3_value_bytes(arguments[0])).toLower().toUtf8();
+    sqlite3_result_text(context, lowered.constData(), int(lowered.size()), SQLITE_TRANSIENT);
+}
+
+} // namespace
+
+qint64 countWithStatus(SQLite::Database &database, StatusClass status, std::optional<qint64> userId)
+{
+    RawStatement statement(database, statusCountSql(statusCondition(status), userId.has_value()));
+    if (userId) {
+        statement.bind(1, SqlValue(*userId));
+    }
+    statement.step();
+    return sqlite3_column_int64(statement.handle(), 0);
+}
+
+CompletedFigures completedFigures(SQLite::Database &database, std::optional<qint64> userId, const QList<qint64> &since)
+{
+    RawStatement statement(database, completedFiguresSql(int(since.size()), userId.has_value()));
+    for (int i = 0; i < since.size(); ++i) {
+        statement.bind(i + 1, SqlValue(since.at(i)));
+    }
+    if (userId) {
+        statement.bind(int(since.size()) + 1, SqlValue(*userId));
+    }
+    statement.step();
+    CompletedFigures figures;
+    figures.all = readNetTotal(statement, 0);
+    int column = 2;
+    for (int i = 0; i < since.size(); ++i, column += 2) {
+        figures.since.append(readNetTotal(statement, column));
+    }
+    figures.refractionCount = sqlite3_column_int64(statement.handle(), column);
+    figures.refractionSum = sqlite3_column_double(statement.handle(), column + 1);
+    return figures;
+}
+
+QList<NetTotal> completedBetween(SQLite::Database &database, std::optional<qint64> userId, const QList<qint64> &bounds)
+{
+    QList<NetTotal> totals;
+    RawStatement statement(database, completedBetweenSql(userId.has_value()));
+    for (qsizetype i = 0; i + 1 < bounds.size(); ++i) {
+        statement.reset();
+        statement.bind(1, SqlValue(bounds.at(i)));
+        statement.bind(2, SqlValue(bounds.at(i + 1)));
+        if (userId) {
+            statement.bind(3, SqlValue(*userId));
+        }
+        statement.step();
+        totals.append(readNetTotal(statement, 0));
+    }
+    return totals;
+}
+
+QList<NamedTotal> heaviestByName(SQLite::Database &database, NameSource source, std::optional<qint64> userId, int limit,
+                                 const QString &unnamed)
+{
+    RawStatement statement(database, heaviestSql(source, userId.has_value()));
+    statement.bind(1, SqlValue(unnamed));
+    statement.bind(2, SqlValue(qint64(limit)));
+    if (userId) {
+        statement.bind(3, SqlValue(*userId));
+    }
+    QList<NamedTotal> totals;
+    while (statement.step()) {
+        totals.append(NamedTotal{
+            readField<QString>(statement.handle(), 0),
+            NetTotal{sqlite3_column_int64(statement.handle(), 2), sqlite3_column_double(statement.handle(), 1)}});
+    }
+    return totals;
+}
+
+qint64 distinctProductNamesCompletedSince(SQLite::Database &database, std::optional<qint64> userId, qint64 since)
+{
+    RawStatement statement(database, distinctProductNamesSql(userId.has_value()));
+    statement.bind(1, SqlValue(since));
+    if (userId) {
+        statement.bind(2, SqlValue(*userId));
+    }
+    statement.step();
+    return sqlite3_column_int64(statement.handle(), 0);
+}
+
+QStringList distinctNames(SQLite::Database &database, NameSource source, std::optional<qint64> userId)
+{
+    RawStatement statement(database, distinctNamesSql(source, userId.has_value()));
+    if (userId) {
+        statement.bind(1, SqlValue(*userId));
+    }
+    QStringList names;
+    while (statement.step()) {
+        names << readField<QString>(statement.handle(), 0);
+    }
+    // UTF-16 code order, as QString compares; the engine's order is UTF-8's.
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+QList<AppDatabase::WeighingWithNames> latestWeighings(SQLite::Database &database, StatusClass status,
+                                                      std::optional<qint64> userId, int limit)
+{
+    RawStatement statement(database, latestSql(status, userId.has_value()));
+    int index = 1;
+    if (userId) {
+        statement.bind(index++, SqlValue(*userId));
+    }
+    statement.bind(index, SqlValue(qint64(limit)));
+    QList<AppDatabase::WeighingWithNames> rows;
+    while (statement.step()) {
+        rows.push_back(readWeighingWithNames(statement.handle()));
+    }
+    return rows;
+}
+
+ListCursor cursorAfter(const AppDatabase::WeighingWithNames &row)
+{
+    const auto &date = row.weighing.weighingDate2 ? row.weighing.weighingDate2 : row.weighing.weighingDate1;
+    return ListCursor{date ? std::optional<qint64>(date->toSecsSinceEpoch()) : std::nullopt, row.weighing.id};
+}
+
+QList<AppDatabase::WeighingWithNames> listPage(SQLite::Database &database, const ListQuery &query,
+                                               const std::optional<ListCursor> &after, int limit)
+{
+    const Where where = listWhere(query);
+    if (!after) {
+        return readPage(database, where, limit);
+    }
+    QList<AppDatabase::WeighingWithNames> rows;
+    if (after->reference) {
+        // The dated rows after the cursor: the index range up to its date,
+        // the rows of that very date already read left out by id.
+        Where dated = where;
+        dated.add(kReference + QStringLiteral(" <= ?"), SqlValue(*after->reference));
+        dated.add(QStringLiteral("(") + kReference + QStringLiteral(" < ? OR w.\"id\" > ?)"),
+                  SqlValue(*after->reference));
+        dated.values.push_back(SqlValue(after->id));
+        rows = readPage(database, dated, limit);
+        if (rows.size() == limit || query.referenceFrom || query.referenceTo) {
+            return rows; // a date bound leaves out every undated row
+        }
+    }
+    // Then the undated rows, in id order.
+    Where undated = where;
+    undated.add(kReference + QStringLiteral(" IS NULL"));
+    if (!after->reference) {
+        undated.add(QStringLiteral("w.\"id\" > ?"), SqlValue(after->id));
+    }
+    rows.append(readPage(database, undated, limit - int(rows.size())));
+    return rows;
+}
+
+ListTotals listTotals(SQLite::Database &database, const ListQuery &query)
+{
+    const Where where = listWhere(query);
+    RawStatement statement(database, listTotalsSql(where));
+    where.bindTo(statement);
+    statement.step();
+    return ListTotals{sqlite3_column_int64(statement.handle(), 0), sqlite3_column_double(statement.handle(), 1)};
+}
+
+QStringList hotQueriesSql(bool withUser)
+{
+    ListQuery filtered;
+    if (withUser) {
+        filtered.userId = 1;
+    }
+    ListQuery byDates = filtered;
+    byDates.referenceFrom = 0;
+    byDates.referenceTo = 1;
+    ListQuery byFarmer = filtered;
+    byFarmer.farmerKey = QStringLiteral("a");
+    return {statusCountSql(statusCondition(StatusClass::inProgress), withUser),
+            statusCountSql(statusCondition(StatusClass::cancelled), withUser),
+            completedFiguresSql(3, withUser),
+            completedBetweenSql(withUser),
+            heaviestSql(NameSource::product, withUser),
+            heaviestSql(NameSource::farmer, withUser),
+            distinctProductNamesSql(withUser),
+            distinctNamesSql(NameSource::farmer, withUser),
+            latestSql(StatusClass::inProgress, withUser),
+            latestSql(StatusClass::completed, withUser),
+            weighingsWithNamesSql(listWhere(filtered).conditions, kListOrder),
+            weighingsWithNamesSql(listWhere(byDates).conditions, kListOrder),
+            weighingsWithNamesSql(listWhere(byFarmer).conditions, kListOrder),
+            listTotalsSql(listWhere(byDates)),
+            listTotalsSql(listWhere(byFarmer))};
+}
+
+void registerFunctions(SQLite::Database &database)
+{
+    const int status =
+        sqlite3_create_function_v2(database.getHandle(), "tarvola_lower", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                                   nullptr, lowerFunction, nullptr, nullptr, nullptr);
+    if (status != SQLITE_OK) {
+        throw SQLite::Exception(database.getHandle(), status);
+    }
+}
+
+} // namespace tarvola::db::reports

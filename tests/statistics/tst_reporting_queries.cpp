@@ -1,0 +1,264 @@
+// The figures and lists computed by SQL against the in-memory computations
+// they replace, on randomly generated bases of a real database file: names
+// missing, empty, repeated under two ids, differing only in letter case or
+// pointing at a deleted row; dates missing, at midnight, in the last second
+// of a day, after "now", around the clock changes (the test runs in a zone
+// with summer time); refractions of every sign; equal dates and equal
+// totals; unknown status texts; every user's scope and the whole one. Then
+// the plans of the hot queries, which must read the reporting indexes.
+#include "core/database/schema.h"
+#include "core/database/weighing_reports.h"
+#include "features/home/data/datasources/home_local_data_source.h"
+#include "features/home/domain/home_summary.h"
+#include "features/statistics/data/datasources/statistics_local_data_source.h"
+#include "features/statistics/domain/statistics_computation.h"
+#include "features/weighings/data/datasources/weighing_local_data_source.h"
+#include "support/test_environment.h"
+
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+using namespace tarvola;
+using tarvola::testing::TestDatabase;
+
+namespace {
+
+const QStringList kProductNames{"Cacao", "Café", "cacao", "", "Non spécifié", "Cacao", "Hévéa"};
+const QStringList kFarmerNames{"Élodie Kouassi", "élodie kouassi", "Awa", "", "Yao", "AWA", "Zoé"};
+const QStringList kStatuses{"completed", "completed", "completed", "in_progress", "cancelled", "", "archived"};
+
+// A random base: catalogues with awkward names, then weighings around `now`.
+class RandomBase {
+public:
+    RandomBase(AppDatabase &database, quint32 seed, const QDateTime &now) : m_random(seed), m_now(now)
+    {
+        database.runInDatabaseThread([this](SQLite::Database &raw) { _fill(raw); });
+    }
+
+private:
+    int _pick(int count) { return int(m_random.bounded(count)); }
+    bool _chance(int percent) { return _pick(100) < percent; }
+
+    // A moment near now: whole days before or after, at midnight, in the
+    // last second of a day, or any second; sometimes none.
+    std::optional<qint64> _moment()
+    {
+        if (_chance(8)) {
+            return std::nullopt;
+        }
+        const QDate day = m_now.date().addDays(_pick(45) - 40);
+        QTime time;
+        switch (_pick(4)) {
+        case 0:
+            time = QTime(0, 0);
+            break;
+        case 1:
+            time = QTime(23, 59, 59);
+            break;
+        default:
+            time = QTime(0, 0).addSecs(_pick(86400));
+        }
+        // Ties: several weighings at the very same second.
+        if (!m_lastMoments.isEmpty() && _chance(15)) {
+            return m_lastMoments.at(_pick(int(m_lastMoments.size())));
+        }
+        const qint64 moment = QDateTime(day, time).toSecsSinceEpoch();
+        m_lastMoments << moment;
+        return moment;
+    }
+
+    // Weights in half kilograms, so that sums in any order are exact.
+    std::optional<double> _weight(int most)
+    {
+        return _chance(10) ? std::nullopt : std::optional<double>(_pick(most * 2) / 2.0);
+    }
+
+    void _fill(SQLite::Database &raw)
+    {
+        for (int user = 1; user <= 3; ++user) {
+            raw.exec("INSERT INTO users (username, password_hash, role) VALUES ('user" + std::to_string(user) +
+                     "', 'h', 'operator')");
+        }
+        SQLite::Statement product(raw, "INSERT INTO products (name) VALUES (?)");
+        for (const QString &name : kProductNames) {
+            product.bind(1, name.toStdString());
+            product.exec();
+            product.reset();
+        }
+        SQLite::Statement farmer(raw, "INSERT INTO farmers (name) VALUES (?)");
+        for (const QString &name : kFarmerNames) {
+            farmer.bind(1, name.toStdString());
+            farmer.exec();
+            farmer.reset();
+        }
+        SQLite::Statement insert(raw, "INSERT INTO weighings (weighing_code, weighing_date1, weight1, weighing_date2, "
+                                      "net_weight, refraction, farmer_id, product_id, user_id, status) VALUES "
+                                      "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        const int count = _pick(160);
+        for (int i = 0; i < count; ++i) {
+            const QString status = kStatuses.at(_pick(int(kStatuses.size())));
+            insert.bind(1, QStringLiteral("C-%1").arg(i).toStdString());
+            bindOptional(insert, 2, _moment());
+            bindOptional(insert, 3, _weight(3000));
+            // Some completed weighings have no second date, some in
+            // progress have one (a file edited by hand).
+            bindOptional(insert, 4, status == QLatin1String("completed") || _chance(10) ? _moment() : std::nullopt);
+            bindOptional(insert, 5, _weight(2000));
+            const double refractions[] = {-5.0, 0.0, 2.5, 5.0, 10.0};
+            bindOptional(insert, 6, _chance(25) ? std::nullopt : std::optional<double>(refractions[_pick(5)]));
+            // Ids 1..7 exist; 9 was deleted; none at all.
+            const int farmerId = _pick(9);
+            bindOptional(insert, 7, farmerId == 0 ? std::nullopt : std::optional<qint64>(farmerId == 8 ? 9 : farmerId));
+            const int productId = _pick(9);
+            bindOptional(insert, 8,
+                         productId == 0 ? std::nullopt : std::optional<qint64>(productId == 8 ? 9 : productId));
+            const int userId = _pick(4);
+            bindOptional(insert, 9, userId == 0 ? std::nullopt : std::optional<qint64>(userId));
+            insert.bind(10, status.toStdString());
+            insert.exec();
+            insert.reset();
+        }
+    }
+
+    template <class T> static void bindOptional(SQLite::Statement &statement, int index, const std::optional<T> &value)
+    {
+        if (!value) {
+            statement.bind(index);
+        } else if constexpr (std::is_same_v<T, double>) {
+            statement.bind(index, *value);
+        } else {
+            statement.bind(index, static_cast<int64_t>(*value));
+        }
+    }
+
+    QRandomGenerator m_random;
+    QDateTime m_now;
+    QList<qint64> m_lastMoments;
+};
+
+// Moments that the calendar rules turn on: a Monday, the first of a month,
+// midnight itself, the days the clocks change in the test's zone.
+QList<QDateTime> interestingNows()
+{
+    return {QDateTime(QDate(2024, 3, 15), QTime(10, 0)),       QDateTime(QDate(2024, 3, 18), QTime(0, 0)),
+            QDateTime(QDate(2024, 4, 1), QTime(8, 30)),        QDateTime(QDate(2024, 3, 31), QTime(3, 30)),
+            QDateTime(QDate(2024, 10, 27), QTime(23, 59, 59)), QDateTime(QDate(2024, 11, 4), QTime(12, 0)),
+            QDateTime(QDate(2025, 1, 1), QTime(0, 0, 1))};
+}
+
+QString describe(const StatisticsEntity &stats)
+{
+    QStringList parts;
+    parts << QStringLiteral("today %1/%2 week %3/%4 month %5/%6 total %7/%8 pending %9 cancelled %10")
+                 .arg(stats.todayCount)
+                 .arg(stats.todayNetWeight)
+                 .arg(stats.weekCount)
+                 .arg(stats.weekNetWeight)
+                 .arg(stats.monthCount)
+                 .arg(stats.monthNetWeight)
+                 .arg(stats.completedCount)
+                 .arg(stats.totalNetWeight)
+                 .arg(stats.pendingCount)
+                 .arg(stats.cancelledCount);
+    for (const auto &list : {stats.topProducts, stats.topFarmers}) {
+        QStringList entries;
+        for (const RankedStat &stat : list) {
+            entries << QStringLiteral("%1=%2/%3").arg(stat.name).arg(stat.totalWeight).arg(stat.count);
+        }
+        parts << entries.join(QLatin1Char(','));
+    }
+    parts << QStringLiteral("refraction %1").arg(stats.averageRefraction ? *stats.averageRefraction : -1.0);
+    return parts.join(QStringLiteral(" | "));
+}
+
+} // namespace
+
+class ReportingQueriesTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    int m_case = 0;
+
+    std::unique_ptr<TestDatabase> freshDatabase()
+    {
+        const QString path = m_dir.path() + QStringLiteral("/base%1").arg(++m_case);
+        QDir().mkpath(path);
+        return std::make_unique<TestDatabase>(path);
+    }
+
+private slots:
+    void sqlFiguresEqualTheComputationOnRandomBases()
+    {
+        const QList<QDateTime> nows = interestingNows();
+        for (quint32 seed = 1; seed <= 60; ++seed) {
+            const QDateTime now = nows.at(int(seed % nows.size()));
+            auto test = freshDatabase();
+            RandomBase base(*test->database, seed, now);
+            WeighingLocalDataSource weighings(test->database);
+            StatisticsLocalDataSource statistics(test->database);
+            HomeLocalDataSource home(test->database);
+            for (const std::optional<qint64> &scope :
+                 {std::optional<qint64>(), std::optional<qint64>(1), std::optional<qint64>(2), std::optional<qint64>(3),
+                  std::optional<qint64>(42)}) {
+                const QList<WeighingEntity> records = weighings.getAllWeighings(scope);
+                const QString where = QStringLiteral("seed %1, now %2, user %3")
+                                          .arg(seed)
+                                          .arg(now.toString(Qt::ISODate))
+                                          .arg(scope ? QString::number(*scope) : QStringLiteral("all"));
+
+                const StatisticsEntity expected = computeStatistics(records, now);
+                const StatisticsEntity actual = statistics.getStatistics(scope, now);
+                QVERIFY2(actual == expected, qPrintable(where + QStringLiteral("\n sql: ") + describe(actual) +
+                                                        QStringLiteral("\n ref: ") + describe(expected)));
+
+                const HomeSummary expectedHome = summarizeHome(records, now);
+                const HomeSummary actualHome = home.getSummary(scope, now);
+                QVERIFY2(actualHome == expectedHome, qPrintable(where));
+            }
+        }
+    }
+
+    // The hot queries read an index, never the whole table, for the whole
+    // scope and for one operator's.
+    void hotQueriesReadTheReportingIndexes_data()
+    {
+        QTest::addColumn<bool>("withUser");
+        QTest::newRow("administrator") << false;
+        QTest::newRow("operator") << true;
+    }
+    void hotQueriesReadTheReportingIndexes()
+    {
+        QFETCH(bool, withUser);
+        auto test = freshDatabase();
+        RandomBase base(*test->database, 7, interestingNows().first());
+        const QStringList plans = test->database->runInDatabaseThread([withUser](SQLite::Database &raw) {
+            QStringList found;
+            for (const QString &sql : db::reports::hotQueriesSql(withUser)) {
+                SQLite::Statement explain(raw, ("EXPLAIN QUERY PLAN " + sql).toStdString());
+                QStringList steps;
+                while (explain.executeStep()) {
+                    steps << QString::fromStdString(explain.getColumn(3).getString());
+                }
+                found << sql + QStringLiteral("\n  ") + steps.join(QStringLiteral("\n  "));
+            }
+            return found;
+        });
+        // "SCAN w" is a read of every row (of the table, or of an index);
+        // only two indexes may be read from their start: the one of the
+        // weighings in progress (a few rows whatever the table's size) and
+        // the list's order, whose pages stop after their number of rows.
+        const QRegularExpression wholeRead(
+            QStringLiteral("SCAN w(?! USING (COVERING )?INDEX (weighings_pending|weighings_reference_date)\\b)"));
+        for (const QString &plan : plans) {
+            QVERIFY2(!plan.contains(wholeRead), qPrintable(plan));
+            QVERIFY2(plan.contains(QStringLiteral("INDEX weighings_")), qPrintable(plan));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(ReportingQueriesTest)
+#include "tst_reporting_queries.moc"
