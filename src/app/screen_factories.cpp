@@ -26,6 +26,8 @@
 #include "features/sync/presentation/state/sync_service.h"
 #include "features/ticket/presentation/widgets/weighing_ticket_buttons.h"
 #include "features/weighing_containers/presentation/widgets/weighing_containers_config.h"
+#include "features/weight/data/services/weight_stream_service.h"
+#include "features/weight/domain/recognition/frame_family.h"
 
 #include <QPointer>
 
@@ -61,11 +63,33 @@ ParametragesScreen *createParametragesScreen(ParametragesScreen::TabFactory seri
     return new ParametragesScreen(tabs, parent);
 }
 
+SerialPortConfig::FrameFormatOptions frameFormatOptions()
+{
+    SerialPortConfig::FrameFormatOptions options;
+    options.choices.clear();
+    for (const FrameFamily family : familyChoices()) {
+        options.choices.append({familyKey(family), familyLabel(family)});
+    }
+    options.recognisedFormat = [] {
+        const auto acquisition = sl.get<WeightStreamService>();
+        if (!acquisition->isConnected()) {
+            return QStringLiteral("balance non connectée");
+        }
+        const std::optional<FrameFamily> family = acquisition->recognisedFamily();
+        if (family) {
+            return familyLabel(*family);
+        }
+        return acquisition->lastWeight() ? QStringLiteral("aucun (trames illisibles)")
+                                         : QStringLiteral("aucune trame reçue");
+    };
+    return options;
+}
+
 QWidget *createSerialPortConfigTab(QWidget *parent)
 {
     return new SerialPortConfig(
         sl.get<GetSerialPortSettingsCubit>(), sl.get<UpdateSerialPortSettingsCubit>(), sl.get<ISerialPortService>(),
-        [] { return sl.get<TestSerialPortCubit>(); }, parent);
+        [] { return sl.get<TestSerialPortCubit>(); }, parent, frameFormatOptions());
 }
 
 OperatorsTab *createOperatorsTab(QWidget *parent)

@@ -26,7 +26,7 @@ constexpr int kWait = 20000;
 // The tab over a real database file and a fake port list.
 struct Tab {
     explicit Tab(QStringList ports = {}, std::optional<SerialPortSettingsEntity> stored = std::nullopt,
-                 bool breakStore = false)
+                 bool breakStore = false, SerialPortFrameFormats formats = {})
     {
         serialPorts->ports = std::move(ports);
         if (stored) {
@@ -39,7 +39,7 @@ struct Tab {
             std::make_shared<GetSerialPortSettingsCubit>(std::make_shared<GetSerialPortSettingsUseCase>(repository)),
             std::make_shared<UpdateSerialPortSettingsCubit>(
                 std::make_shared<UpdateSerialPortSettingsUseCase>(repository)),
-            serialPorts);
+            serialPorts, SerialPortConfig::TestCubitFactory{}, nullptr, std::move(formats));
         widget->resize(900, 900);
         widget->show();
     }
@@ -122,7 +122,43 @@ private slots:
     void failedReadShowsTheError();
     void testButtonTestsTheValuesOnScreen();
     void keyboardFocusStaysInTheTab();
+    void frameFormatIsChosenAndTheRecognisedOneShown();
 };
+
+void TestSerialPortConfig::frameFormatIsChosenAndTheRecognisedOneShown()
+{
+    QString recognised = QStringLiteral("aucune trame reçue");
+    SerialPortFrameFormats formats;
+    formats.choices = {{QStringLiteral("auto"), QStringLiteral("Automatique")},
+                       {QStringLiteral("st-gs"), QStringLiteral("En-tête ST/US/OL,GS/NT")},
+                       {QStringLiteral("mt-sics"), QStringLiteral("MT-SICS sur demande (SI)")}};
+    formats.recognisedFormat = [&recognised] { return recognised; };
+    Tab tab({QStringLiteral("/dev/ttyS0")}, storedSettings(QStringLiteral("/dev/ttyS0")), false, formats);
+    QTRY_COMPARE_WITH_TIMEOUT(tab.combo("inputPortCombo")->currentText(), QStringLiteral("/dev/ttyS0"), kWait);
+    QCOMPARE(tab.combo("frameFormatCombo")->currentText(), QStringLiteral("Automatique"));
+    QVERIFY(!tab.combo("frameFormatCombo")->isEnabled());
+    auto *label = tab.find<QLabel>("recognisedFormatLabel");
+    QCOMPARE(label->text(), QStringLiteral("Format reconnu : aucune trame reçue"));
+    QCOMPARE(label->accessibleName(), label->text());
+    // The line starts to carry frames: the tab says so within a second.
+    recognised = QStringLiteral("En-tête ST/US/OL,GS/NT");
+    QTRY_COMPARE_WITH_TIMEOUT(label->text(), QStringLiteral("Format reconnu : En-tête ST/US/OL,GS/NT"), 2000);
+
+    tab.click("editButton");
+    QVERIFY(tab.combo("frameFormatCombo")->isEnabled());
+    tab.choose("frameFormatCombo", QStringLiteral("MT-SICS sur demande (SI)"));
+    tab.click("saveButton");
+    QTRY_VERIFY_WITH_TIMEOUT(!tab.widget->isEditing(), kWait);
+    QCOMPARE(tab.stored()->frameFormat, QStringLiteral("mt-sics"));
+    QCOMPARE(tab.stored()->baudRate, 19200); // nothing else changed
+
+    // A stored key this version does not know is shown and kept.
+    SerialPortSettingsEntity unknown = storedSettings(QStringLiteral("/dev/ttyS0"));
+    unknown.frameFormat = QStringLiteral("future-format");
+    Tab later({QStringLiteral("/dev/ttyS0")}, unknown, false, formats);
+    QTRY_COMPARE_WITH_TIMEOUT(later.combo("frameFormatCombo")->currentText(), QStringLiteral("future-format"), kWait);
+    QCOMPARE(later.widget->settingsFromForm().frameFormat, QStringLiteral("future-format"));
+}
 
 void TestSerialPortConfig::portLabelCountsEnumeratedPorts_data()
 {

@@ -50,6 +50,7 @@ SerialPortSettingsEntity sample()
     settings.outputDataBits = 7;
     settings.outputParity = QStringLiteral("odd");
     settings.outputStopBits = 2;
+    settings.frameFormat = QStringLiteral("stx-xor");
     return settings;
 }
 

@@ -72,8 +72,9 @@ private slots:
         auto again = runCentral({QStringLiteral("--dsn"), dsn, QStringLiteral("init")});
         QCOMPARE(again.exitCode, 0);
         QCOMPARE(again.output, QStringLiteral("La base centrale est déjà à jour."));
-        QCOMPARE(central(QStringLiteral("SELECT string_agg(version::text, ',') FROM schema_migrations")),
-                 QStringLiteral("1"));
+        QCOMPARE(central(QStringLiteral("SELECT string_agg(version::text, ',' ORDER BY version) FROM "
+                                        "schema_migrations")),
+                 QStringLiteral("1,2"));
         // The same station twice: the same role, no second row.
         auto twice = runCentral({QStringLiteral("--dsn"), dsn, QStringLiteral("add-station"), QStringLiteral("A")});
         QCOMPARE(twice.exitCode, 0);
@@ -94,6 +95,46 @@ private slots:
         auto newer = runCentral({QStringLiteral("--dsn"), dsn, QStringLiteral("init")});
         QCOMPARE(newer.exitCode, 1);
         QVERIFY2(newer.output.contains(QStringLiteral("version 99")), qPrintable(newer.output));
+    }
+
+    // A head office database made by an earlier tarvola-central (version 1)
+    // with the stations' rows in it is upgraded in place: only the missing
+    // step runs, nothing is lost, and the head office reads the new views,
+    // which stations may not.
+    void anEarlierCentralDatabaseIsUpgradedInPlace()
+    {
+        m_database = QStringLiteral("staged%1").arg(m_case);
+        m_server->createDatabase(m_database);
+        const QString dsn = m_server->superuserDsn(m_database);
+        auto first = runCentral(
+            {QStringLiteral("--dsn"), dsn, QStringLiteral("init"), QStringLiteral("--up-to"), QStringLiteral("1")});
+        QCOMPARE(first.output, QStringLiteral("Version 1 appliquée."));
+        QCOMPARE(
+            runCentral({QStringLiteral("--dsn"), dsn, QStringLiteral("add-station"), QStringLiteral("A")}).exitCode, 0);
+        auto a = station(QStringLiteral("A"));
+        const qint64 id = a->weigh(1500);
+        QVERIFY(a->complete(id, 500));
+        QCOMPARE(a->engine.runOnce().pushedWeighings, 1);
+
+        auto upgrade = runCentral({QStringLiteral("--dsn"), dsn, QStringLiteral("init")});
+        QCOMPARE(upgrade.exitCode, 0);
+        QCOMPARE(upgrade.output, QStringLiteral("Version 2 appliquée."));
+        QCOMPARE(central(QStringLiteral("SELECT count(*) FROM weighings")), QStringLiteral("1"));
+        QCOMPARE(runCentral({QStringLiteral("--dsn"), dsn, QStringLiteral("add-head-office"), QStringLiteral("siege")})
+                     .exitCode,
+                 0);
+        sync::PgConnection headOffice(m_server->socketDsn(m_database, QStringLiteral("siege")));
+        const auto totals = headOffice.exec(
+            QStringLiteral("SELECT station_code, weighings, completed, net_weight FROM station_daily_totals"));
+        QCOMPARE(totals.rows(), 1);
+        QCOMPARE(totals.text(0, 0), QStringLiteral("A"));
+        QCOMPARE(totals.int64(0, 2), 1);
+        QCOMPARE(totals.real(0, 3), 1000.0);
+        sync::PgConnection asA(stationDsn(QStringLiteral("A")));
+        QVERIFY_THROWS_EXCEPTION(sync::PgError, asA.exec(QStringLiteral("SELECT * FROM station_daily_totals")));
+        // The station goes on sending into the upgraded database.
+        QVERIFY(a->weigh(800));
+        QCOMPARE(a->engine.runOnce().pushedWeighings, 1);
     }
 
     void twoStationsPushTheSameDayAndTheHeadOfficeReadsBoth()

@@ -90,6 +90,7 @@ private slots:
     void lostConnectionOnlyAfterAReading();
     void restartingPublishesEachReadingOnce();
     void lostLineIsShownAndRefusesCapture();
+    void lostLineIsOpenedAgainWhenItComesBack();
     void silentScaleGoesStaleAndRefusesCapture();
     void captureWaitsForAStableReading_data();
     void captureWaitsForAStableReading();
@@ -199,11 +200,13 @@ void TestWeightCubit::lostLineIsShownAndRefusesCapture()
     QCOMPARE(panel.weightText(), QStringLiteral("4.250"));
 
     scale.kill(); // the cable is pulled
-    QTRY_VERIFY_WITH_TIMEOUT(f.is<WeightError>(), kWait);
-    // The loss is published first, then its explanation, shown under "---".
+    QTRY_VERIFY_WITH_TIMEOUT(f.is<WeightReconnecting>(), kWait);
+    // The loss is published first, then its explanation, shown under "---"
+    // while the port is opened again.
     QCOMPARE(f.count<WeightDisconnected>(), 1);
-    QVERIFY(std::get<WeightError>(f.cubit->state()).message.startsWith(QStringLiteral("Erreur de lecture: ")));
+    QCOMPARE(f.count<WeightError>(), 1);
     QCOMPARE(panel.weightText(), QStringLiteral("---"));
+    QCOMPARE(panel.conditionText(), QStringLiteral("Reconnexion…"));
     QVERIFY(panel.showsNotConnected());
     QVERIFY(panel.errorText().startsWith(QStringLiteral("Erreur de lecture: ")));
 
@@ -215,6 +218,47 @@ void TestWeightCubit::lostLineIsShownAndRefusesCapture()
     f.cubit->resumeListening();
     QCOMPARE(f.states.size(), published);
     QCOMPARE(panel.weightText(), QStringLiteral("---"));
+}
+
+void TestWeightCubit::lostLineIsOpenedAgainWhenItComesBack()
+{
+    REQUIRE_SERIAL();
+    auto scale = std::make_unique<VirtualSerialPair>();
+    REQUIRE_PAIR(*scale);
+    const QString port = scale->portName();
+    Fixture f;
+    LiveWeightDisplay panel(f.cubit, QStringLiteral("1ère pesée"), std::nullopt, true, [] {});
+    QVERIFY(f.listenOn(port));
+    QVERIFY(scale->write("ST,GS,+0004.25kg\r\n"));
+    QTRY_VERIFY_WITH_TIMEOUT(f.is<WeightReceived>(), kWait);
+
+    scale->kill(); // the adapter is unplugged...
+    QTRY_VERIFY_WITH_TIMEOUT(f.is<WeightReconnecting>(), kWait);
+    QTest::qWait(2500); // ... for a while: the reader keeps trying, quietly
+    QCOMPARE(f.count<WeightError>(), 1);
+    QVERIFY(f.is<WeightReconnecting>());
+
+    // ... and plugged in again: the system gives a freed pseudo-terminal
+    // number to the next one made, as it gives the same name to an adapter
+    // plugged in again.
+    std::vector<std::unique_ptr<VirtualSerialPair>> others;
+    scale.reset(); // its last descriptor closed: the number is free
+    scale = std::make_unique<VirtualSerialPair>();
+    while (scale->isReady() && scale->portName() != port && others.size() < 8) {
+        others.push_back(std::move(scale));
+        scale = std::make_unique<VirtualSerialPair>();
+    }
+    REQUIRE_PAIR(*scale);
+    if (scale->portName() != port) {
+        QSKIP("le numéro du pseudo-terminal a été repris par un autre programme");
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(f.service->isConnected(), kWait);
+    QTest::qWait(int(WeightFrameAssembler::kSilence.count()) * 2);
+    QVERIFY(scale->write("ST,GS,+0005.50kg\r\n"));
+    QTRY_VERIFY_WITH_TIMEOUT(f.is<WeightReceived>(), kWait);
+    QCOMPARE(panel.weightText(), QStringLiteral("5.500"));
+    QVERIFY(!panel.showsNotConnected());
+    QVERIFY(panel.errorText().isEmpty());
 }
 
 void TestWeightCubit::silentScaleGoesStaleAndRefusesCapture()

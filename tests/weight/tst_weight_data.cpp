@@ -113,6 +113,9 @@ void TestWeightData::documentedFramesReadAsTheIndicatorShows_data()
     QTest::newRow("status bytes: leading zeros as spaces")
         << statusBytesFrame('*', '0', ' ', "  1520", "", false) << "status-bytes"
         << "1520 kg stable gross";
+    QTest::newRow("status bytes: a space between digits")
+        << statusBytesFrame('*', '9', '9', "999 94", "", true) << "none"
+        << "-";
     QTest::newRow("status bytes: over range") << statusBytesFrame('*', '4', ' ', "999999", "", true) << "status-bytes"
                                               << "- overload";
     QTest::newRow("status bytes: wrong checksum")

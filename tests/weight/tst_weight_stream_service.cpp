@@ -110,6 +110,9 @@ private slots:
     void pacedFramesGiveOneReadingEach_data();
     void pacedFramesGiveOneReadingEach();
     void assemblyFaultsThroughTheReader();
+    void everyFamilyThroughTheReader_data();
+    void everyFamilyThroughTheReader();
+    void wrongChecksumsAreNoReading();
     void repeaterCopiesEveryByteBlockByBlock();
     void stuckOrVanishedOutputNeverHoldsReadings();
     void outputPortOnlyInRepeaterModeWithAName();
@@ -322,6 +325,117 @@ void TestWeightStreamService::assemblyFaultsThroughTheReader()
     QVERIFY(recorder.readings.last().isStable); // the same weight frame after frame
     QCOMPARE(service.recognisedFamily(), std::optional(FrameFamily::XorChecksum));
     QVERIFY(recorder.errors.isEmpty());
+}
+
+void TestWeightStreamService::everyFamilyThroughTheReader_data()
+{
+    QTest::addColumn<QString>("format");  // the simulator's
+    QTest::addColumn<QString>("setting"); // the station's frame format setting
+    QTest::addColumn<QString>("family");  // what the frames are read as
+    QTest::addColumn<bool>("statesStability");
+    QTest::newRow("header") << "st-gs"
+                            << "auto"
+                            << "st-gs" << true;
+    QTest::newRow("status bytes") << "status-bytes"
+                                  << "auto"
+                                  << "status-bytes" << true;
+    QTest::newRow("SMA continuous") << "sma"
+                                    << "auto"
+                                    << "sma" << true;
+    QTest::newRow("unit letters") << "unit-letters"
+                                  << "auto"
+                                  << "unit-letters" << true;
+    QTest::newRow("balance 16") << "balance"
+                                << "auto"
+                                << "balance" << true;
+    QTest::newRow("balance 22") << "balance-22"
+                                << "auto"
+                                << "balance" << true;
+    QTest::newRow("stability mark") << "stability-mark"
+                                    << "auto"
+                                    << "stability-mark" << true;
+    QTest::newRow("polarity and legend") << "polarity-legend"
+                                         << "auto"
+                                         << "polarity-legend" << true;
+    QTest::newRow("XOR frames without line ends") << "stx-xor"
+                                                  << "auto"
+                                                  << "stx-xor" << false;
+    QTest::newRow("plain number") << "plain"
+                                  << "auto"
+                                  << "plain" << false;
+    // Indicators that answer only when asked: the reader sends the request.
+    QTest::newRow("MT-SICS on request") << "mt-sics"
+                                        << "mt-sics"
+                                        << "mt-sics" << true;
+    QTest::newRow("SMA on request") << "sma-request"
+                                    << "sma-request"
+                                    << "sma-request" << true;
+}
+
+// Each family paced as a 9600-baud line, ten frames a second: readings
+// published = frames sent, each read as the indicator shows it.
+void TestWeightStreamService::everyFamilyThroughTheReader()
+{
+    REQUIRE_SERIAL();
+    QFETCH(QString, format);
+    QFETCH(QString, setting);
+    QFETCH(QString, family);
+    QFETCH(bool, statesStability);
+    VirtualSerialPair scale;
+    REQUIRE_PAIR(scale);
+    WeightStreamService service;
+    Recorder recorder(service);
+    SerialPortSettingsEntity settings = inputSettings(scale.portName());
+    settings.parity = QStringLiteral("none");
+    settings.frameFormat = setting;
+    QVERIFY(service.start(settings));
+    QVERIFY(recorder.waitListening());
+
+    constexpr int kFrames = 12;
+    QString errors;
+    QVERIFY2(testing::ScaleSimulator::runToEnd(QStringLiteral(TARVOLA_SCALE_SIM),
+                                               QStringList{"--port", scale.peerName(), "--format", format, "--weight",
+                                                           "1520.5", "--baud", "9600", "--rate", "10", "--count",
+                                                           QString::number(kFrames)},
+                                               &errors),
+             qPrintable(errors));
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.readings.size(), kFrames, kWait);
+    QTest::qWait(300);
+    QCOMPARE(recorder.weights(), QStringList(kFrames, QStringLiteral("1520.5")));
+    for (qsizetype i = 0; i < recorder.readings.size(); ++i) {
+        const WeightData &reading = recorder.readings[i];
+        QCOMPARE(familyKey(reading.family.value_or(FrameFamily::Automatic)), family);
+        QCOMPARE(reading.unit, QStringLiteral("kg"));
+        QCOMPARE(reading.isStable, statesStability || i >= WeightFrameRecognizer::kFramesToSettle - 1);
+    }
+    QCOMPARE(familyKey(service.recognisedFamily().value_or(FrameFamily::Automatic)), family);
+    QVERIFY(recorder.errors.isEmpty());
+}
+
+void TestWeightStreamService::wrongChecksumsAreNoReading()
+{
+    REQUIRE_SERIAL();
+    VirtualSerialPair scale;
+    REQUIRE_PAIR(scale);
+    WeightStreamService service;
+    Recorder recorder(service);
+    QVERIFY(service.start(inputSettings(scale.portName())));
+    QVERIFY(recorder.waitListening());
+    constexpr int kFrames = 20;
+    QString errors;
+    QVERIFY2(testing::ScaleSimulator::runToEnd(QStringLiteral(TARVOLA_SCALE_SIM),
+                                               QStringList{"--port", scale.peerName(), "--format", "stx-xor",
+                                                           "--weight", "15000", "--rate", "20", "--count",
+                                                           QString::number(kFrames), "--checksum-error", "0.3"},
+                                               &errors),
+             qPrintable(errors));
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.readings.size(), kFrames, kWait);
+    const int wrong = int(recorder.weights().count(QStringLiteral("-")));
+    QVERIFY2(wrong > 0 && wrong < kFrames, qPrintable(recorder.weights().join(u' ')));
+    for (const WeightData &reading : std::as_const(recorder.readings)) {
+        QVERIFY2(reading.weight ? *reading.weight == 15000.0 : !reading.isStable,
+                 qPrintable(recorder.weights().join(u' ')));
+    }
 }
 
 void TestWeightStreamService::repeaterCopiesEveryByteBlockByBlock()

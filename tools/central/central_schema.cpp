@@ -17,7 +17,7 @@ int currentVersion(PgConnection &connection)
 }
 } // namespace
 
-std::vector<int> initSchema(PgConnection &connection)
+std::vector<int> initSchema(PgConnection &connection, std::optional<int> upTo)
 {
     connection.exec(QStringLiteral("SELECT pg_advisory_lock($1)"), {QByteArray(kSchemaLockKey)});
     std::vector<int> applied;
@@ -35,7 +35,7 @@ std::vector<int> initSchema(PgConnection &connection)
                           QStringLiteral("schema version %1 > %2").arg(version).arg(known));
         }
         for (const Migration &migration : migrations()) {
-            if (migration.version <= version) {
+            if (migration.version <= version || (upTo && migration.version > *upTo)) {
                 continue;
             }
             connection.execScript(QStringLiteral("BEGIN"));

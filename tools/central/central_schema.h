@@ -24,7 +24,8 @@ const std::vector<Migration> &migrations();
 // under an advisory lock so that two runs never apply a step twice. A
 // database of a later version than this program knows is refused, untouched.
 // Returns the versions applied (empty when it was up to date).
-std::vector<int> initSchema(sync::PgConnection &connection);
+// `upTo`, when given, stops after that version (a staged upgrade).
+std::vector<int> initSchema(sync::PgConnection &connection, std::optional<int> upTo = std::nullopt);
 
 // Creates the station and its login role when missing; returns the role's
 // name. With `password`, the role's password is set (sent as a SCRAM hash).

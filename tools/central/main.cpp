@@ -1,6 +1,6 @@
 // tarvola-central: the head office's command for its PostgreSQL database.
 //
-//   tarvola-central --dsn "<libpq connection string>" init
+//   tarvola-central --dsn "<libpq connection string>" init [--up-to VERSION]
 //   tarvola-central --dsn "..." add-station CODE [--password-stdin]
 //   tarvola-central --dsn "..." add-head-office ROLE [--password-stdin]
 //
@@ -26,8 +26,8 @@ namespace {
 void printUsage(QTextStream &out)
 {
     out << "Utilisation :\n"
-           "  tarvola-central --dsn \"<chaîne de connexion libpq>\" init\n"
-           "      crée ou met à niveau le schéma de la base centrale\n"
+           "  tarvola-central --dsn \"<chaîne de connexion libpq>\" init [--up-to VERSION]\n"
+           "      crée ou met à niveau le schéma de la base centrale (jusqu'à VERSION)\n"
            "  tarvola-central --dsn \"...\" add-station CODE [--password-stdin]\n"
            "      crée la station CODE et son rôle PostgreSQL, et affiche le nom du rôle\n"
            "  tarvola-central --dsn \"...\" add-head-office ROLE [--password-stdin]\n"
@@ -54,12 +54,20 @@ int main(int argc, char *argv[])
 
     QString dsn;
     bool passwordStdin = false;
+    std::optional<int> upTo;
     QStringList words;
     for (int i = 0; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--dsn") && i + 1 < args.size()) {
             dsn = args[++i];
         } else if (args[i].startsWith(QLatin1String("--dsn="))) {
             dsn = args[i].mid(6);
+        } else if (args[i] == QLatin1String("--up-to") && i + 1 < args.size()) {
+            bool ok = false;
+            upTo = args[++i].toInt(&ok);
+            if (!ok) {
+                printUsage(err);
+                return 2;
+            }
         } else if (args[i] == QLatin1String("--password-stdin")) {
             passwordStdin = true;
         } else if (args[i] == QLatin1String("--help") || args[i] == QLatin1String("-h")) {
@@ -88,7 +96,7 @@ int main(int argc, char *argv[])
         }
         sync::PgConnection connection(dsn);
         if (words[0] == QLatin1String("init")) {
-            const std::vector<int> applied = central::initSchema(connection);
+            const std::vector<int> applied = central::initSchema(connection, upTo);
             if (applied.empty()) {
                 out << "La base centrale est déjà à jour.\n";
             } else {

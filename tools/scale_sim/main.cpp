@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <random>
 #include <thread>
 
 using namespace tarvola;
@@ -22,11 +23,23 @@ int main(int argc, char **argv)
         QStringLiteral("Simulates a scale indicator: writes weight frames to a serial port (libserialport).\n"
                        "Example, null-modem cable from /dev/ttyUSB1 to the station's scale port:\n"
                        "  tarvola-scale-sim --port /dev/ttyUSB1 --weight 1520 --truck --rate 10\n"
-                       "Formats:\n"
-                       "  st-gs  ST,GS,+0012.50kg  (US instead of ST while unsteady)\n"
-                       "  st-nt  ST,NT,-0001.20kg\n"
-                       "  plain    12.345 kg\n"
-                       "Each frame ends with CR LF unless --terminator says otherwise.\n"
+                       "Formats (one per family of indicators):\n"
+                       "  st-gs            ST,GS,+0012.50kg  (US instead of ST while unsteady)\n"
+                       "  st-nt            ST,NT,-0001.20kg\n"
+                       "  plain              12.345 kg\n"
+                       "  status-bytes     STX, status words A B C, weight and tare digits, CR, checksum\n"
+                       "  sma              <LF> 1G       12.500kg <CR>  (M while unsteady)\n"
+                       "  sma-request      the same, only as the answer to <LF>W<CR>\n"
+                       "  unit-letters     <STX>   12.50KG <CR><LF>  (unit letter, G/N, M while unsteady)\n"
+                       "  balance          +    12.50 kg   (blank unit while unsteady)\n"
+                       "  balance-22       G     +    12.50 kg  (6-character ID code first)\n"
+                       "  stability-mark       12.50 kg  (? first while unsteady)\n"
+                       "  polarity-legend    12.50 kg     G  (? before the legend while unsteady)\n"
+                       "  mt-sics          S S      12.50 kg, only as the answer to SI\n"
+                       "  stx-xor          <STX>+0012502<XOR><ETX>, no line end\n"
+                       "Request formats answer each request read on the port (--rate is then unused).\n"
+                       "Each frame ends with CR LF unless --terminator says otherwise (formats with a\n"
+                       "framing of their own keep it).\n"
                        "With --baud, bytes are written one by one at the pace of that line (a 9600-baud\n"
                        "line carries a byte every 1.04 ms), as a real indicator sends them; without it,\n"
                        "or with --burst, each frame is written at once."));
@@ -48,7 +61,7 @@ int main(int argc, char **argv)
     const QCommandLineOption stopBits(QStringLiteral("stop-bits"), QStringLiteral("Stop bits (1 or 2)."),
                                       QStringLiteral("n"), QStringLiteral("1"));
     const QCommandLineOption format({QStringLiteral("f"), QStringLiteral("format")},
-                                    QStringLiteral("Frame format: st-gs, st-nt or plain."), QStringLiteral("format"),
+                                    QStringLiteral("Frame format (see above)."), QStringLiteral("format"),
                                     QStringLiteral("st-gs"));
     const QCommandLineOption weight({QStringLiteral("w"), QStringLiteral("weight")},
                                     QStringLiteral("Weight shown (final weight with --truck)."),
@@ -69,8 +82,12 @@ int main(int argc, char **argv)
     const QCommandLineOption count({QStringLiteral("n"), QStringLiteral("count")},
                                    QStringLiteral("Stop after this many frames; 0 for no limit."),
                                    QStringLiteral("frames"), QStringLiteral("0"));
+    const QCommandLineOption checksumError(
+        QStringLiteral("checksum-error"),
+        QStringLiteral("Share of frames (0 to 1) sent with a wrong checksum (status-bytes, stx-xor)."),
+        QStringLiteral("rate"), QStringLiteral("0"));
     parser.addOptions({port, baud, burst, terminator, dataBits, parity, stopBits, format, weight, unit, unstable, truck,
-                       settle, rate, duration, count});
+                       settle, rate, duration, count, checksumError});
     parser.process(app);
 
     QTextStream err(stderr);
@@ -93,6 +110,17 @@ int main(int argc, char **argv)
         err << "tarvola-scale-sim: --rate doit être entre 0 et 10000\n";
         return 2;
     }
+    const double wrongChecksumRate = parser.value(checksumError).toDouble();
+    if (!(wrongChecksumRate >= 0 && wrongChecksumRate <= 1)) {
+        err << "tarvola-scale-sim: --checksum-error doit être entre 0 et 1\n";
+        return 2;
+    }
+    if (wrongChecksumRate > 0 && !scalesim::hasChecksum(frameFormat)) {
+        err << "tarvola-scale-sim: ce format n'a pas de somme de contrôle\n";
+        return 2;
+    }
+    std::mt19937 random(20261217);
+    std::uniform_real_distribution<double> draw(0.0, 1.0);
     scalesim::WeightProfile profile;
     profile.target = parser.value(weight).toDouble();
     profile.truck = parser.isSet(truck);
@@ -101,7 +129,8 @@ int main(int argc, char **argv)
 
     try {
         serial::SerialPortHandle handle(parser.value(port));
-        if (!handle.open(SP_MODE_WRITE)) {
+        const std::optional<QByteArray> request = scalesim::requestOf(frameFormat);
+        if (!handle.open(request ? SP_MODE_READ_WRITE : SP_MODE_WRITE)) {
             err << "tarvola-scale-sim: Impossible d'ouvrir le port: " << serial::lastErrorText() << '\n';
             return 1;
         }
@@ -118,15 +147,8 @@ int main(int argc, char **argv)
         const double seconds = parser.value(duration).toDouble();
         const qint64 frames = parser.value(count).toLongLong();
         const auto start = std::chrono::steady_clock::now();
-        for (qint64 sent = 0; frames == 0 || sent < frames; ++sent) {
-            const auto due = start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(period * sent);
-            std::this_thread::sleep_until(due);
-            const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            if (seconds > 0 && elapsed >= seconds) {
-                break;
-            }
-            const auto [value, steady] = scalesim::weightAt(profile, elapsed);
-            const QByteArray frame = scalesim::formatFrame(frameFormat, value, steady, parser.value(unit), frameEnd);
+        // Writes one frame, paced or at once; false on a write error.
+        const auto writeFrame = [&](const QByteArray &frame) {
             const qsizetype chunk = paced ? 1 : frame.size();
             const auto frameStart = std::chrono::steady_clock::now();
             for (qsizetype offset = 0; offset < frame.size(); offset += chunk) {
@@ -135,8 +157,56 @@ int main(int argc, char **argv)
                 }
                 if (sp_blocking_write(handle.port(), frame.constData() + offset, size_t(chunk), 1000) < 0) {
                     err << "tarvola-scale-sim: erreur d'écriture: " << serial::lastErrorText() << '\n';
+                    return false;
+                }
+            }
+            return true;
+        };
+        if (request) {
+            // An indicator that answers only when asked: each request read
+            // gets one frame, as the indicator shows the weight at that moment.
+            QByteArray received;
+            char buffer[64];
+            for (qint64 answered = 0; frames == 0 || answered < frames;) {
+                const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+                if (seconds > 0 && elapsed >= seconds) {
+                    break;
+                }
+                const int count = sp_blocking_read(handle.port(), buffer, sizeof buffer, 50);
+                if (count < 0) {
+                    err << "tarvola-scale-sim: erreur de lecture: " << serial::lastErrorText() << '\n';
                     return 1;
                 }
+                received.append(buffer, count);
+                qsizetype at = received.indexOf(*request);
+                while (at >= 0 && (frames == 0 || answered < frames)) {
+                    received.remove(0, at + request->size());
+                    const auto [value, steady] = scalesim::weightAt(profile, elapsed);
+                    if (!writeFrame(scalesim::formatFrame(frameFormat, value, steady, parser.value(unit), frameEnd))) {
+                        return 1;
+                    }
+                    ++answered;
+                    at = received.indexOf(*request);
+                }
+                if (received.size() > 1024) {
+                    received = received.right(16);
+                }
+            }
+            sp_drain(handle.port());
+            return 0;
+        }
+        for (qint64 sent = 0; frames == 0 || sent < frames; ++sent) {
+            const auto due = start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(period * sent);
+            std::this_thread::sleep_until(due);
+            const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            if (seconds > 0 && elapsed >= seconds) {
+                break;
+            }
+            const auto [value, steady] = scalesim::weightAt(profile, elapsed);
+            const bool wrongChecksum = wrongChecksumRate > 0 && draw(random) < wrongChecksumRate;
+            if (!writeFrame(
+                    scalesim::formatFrame(frameFormat, value, steady, parser.value(unit), frameEnd, wrongChecksum))) {
+                return 1;
             }
         }
         sp_drain(handle.port());

@@ -179,6 +179,9 @@ bool runReaderLoop(sp_port *port, const std::atomic<bool> &stopRequested, const 
         if (stopRequested.load(std::memory_order_acquire)) {
             break;
         }
+        if (callbacks.onWake) {
+            callbacks.onWake();
+        }
         const int waiting = sp_input_waiting(port);
         if (waiting < 0) {
             callbacks.onError(errorTextOr(QStringLiteral("Erreur inconnue")));

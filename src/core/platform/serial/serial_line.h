@@ -79,14 +79,16 @@ private:
 };
 
 // How a reader loop reports: one call per block of received bytes, and one
-// call when the port fails (after which the loop has ended). The two
-// optional members serve readers that keep time on the line (frame
-// assembly): `onQuiet` runs after each wait that found no byte waiting, and
-// `nextWaitMs` shortens the next wait (never below 1 ms).
+// call when the port fails (after which the loop has ended). The optional
+// members serve readers that keep time on the line (frame assembly, requests
+// sent at a pace): `onQuiet` runs after each wait that found no byte
+// waiting, `onWake` after every wait, and `nextWaitMs` shortens the next
+// wait (never below 1 ms).
 struct ReaderCallbacks {
     std::function<void(const QByteArray &)> onBlock;
     std::function<void(const QString &)> onError;
     std::function<void()> onQuiet;
+    std::function<void()> onWake;
     std::function<unsigned()> nextWaitMs;
 };
 

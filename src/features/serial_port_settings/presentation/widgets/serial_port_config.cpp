@@ -123,11 +123,20 @@ QLabel *fieldLabel(const QString &text, QWidget *parent)
 SerialPortConfig::SerialPortConfig(std::shared_ptr<GetSerialPortSettingsCubit> getSettings,
                                    std::shared_ptr<UpdateSerialPortSettingsCubit> updateSettings,
                                    std::shared_ptr<ISerialPortService> serialPorts, TestCubitFactory testCubits,
-                                   QWidget *parent)
+                                   QWidget *parent, FrameFormatOptions frameFormats)
     : QWidget(parent), m_getSettings(std::move(getSettings)), m_updateSettings(std::move(updateSettings)),
-      m_serialPorts(std::move(serialPorts)), m_testCubits(std::move(testCubits))
+      m_serialPorts(std::move(serialPorts)), m_testCubits(std::move(testCubits)),
+      m_frameFormats(std::move(frameFormats))
 {
     setObjectName(QStringLiteral("serialPortConfig"));
+    // What the line carries changes while the tab is open: asked again.
+    m_recognisedTimer.setInterval(500);
+    connect(&m_recognisedTimer, &QTimer::timeout, this, [this] {
+        if (m_recognisedFormat != nullptr) {
+            _showRecognisedFormat();
+        }
+    });
+    m_recognisedTimer.start();
     if (!m_testCubits) {
         auto service = m_serialPorts;
         m_testCubits = [service] { return std::make_shared<TestSerialPortCubit>(service); };
@@ -258,8 +267,8 @@ QHBoxLayout *SerialPortConfig::_buildHeader(QWidget *page)
     return header;
 }
 
-// The scale's port: its line settings, "Rafraîchir" and the switch that
-// turns the reading on.
+// The scale's port: its line settings, "Rafraîchir", the switch that turns
+// the reading on, and the frame format with the one recognised.
 QGroupBox *SerialPortConfig::_buildInputSection(QWidget *page)
 {
     auto *input = new QGroupBox(QStringLiteral("Port d'entrée (Balance)"), page);
@@ -285,6 +294,20 @@ QGroupBox *SerialPortConfig::_buildInputSection(QWidget *page)
         }
     });
     inputGrid->addWidget(m_activeSwitch, 6, 1);
+    inputGrid->addWidget(fieldLabel(QStringLiteral("Format des trames"), input), 7, 0);
+    m_frameFormat = makeCombo(input, QStringLiteral("frameFormatCombo"), QStringLiteral("Format des trames"));
+    connect(m_frameFormat, &QComboBox::currentIndexChanged, this, [this] {
+        if (!m_rendering) {
+            m_form.frameFormat = chosen<QString>(m_frameFormat).value_or(QStringLiteral("auto"));
+            _render();
+        }
+    });
+    inputGrid->addWidget(m_frameFormat, 8, 0, 1, 2);
+    m_recognisedFormat = new QLabel(input);
+    m_recognisedFormat->setObjectName(QStringLiteral("recognisedFormatLabel"));
+    m_recognisedFormat->setWordWrap(true);
+    m_recognisedFormat->setTextFormat(Qt::PlainText);
+    inputGrid->addWidget(m_recognisedFormat, 8, 2, 1, 2);
     return input;
 }
 
@@ -406,6 +429,7 @@ void SerialPortConfig::_populateFields(const std::optional<SerialPortSettingsEnt
     form.outputDataBits = values.outputDataBits;
     form.outputParity = values.outputParity;
     form.outputStopBits = values.outputStopBits;
+    form.frameFormat = values.frameFormat;
     m_form = form;
     _render();
 }
@@ -439,6 +463,7 @@ SerialPortSettingsEntity SerialPortConfig::settingsFromForm() const
     settings.outputDataBits = m_form.outputDataBits.value_or(8);
     settings.outputParity = m_form.outputParity.value_or(QStringLiteral("none"));
     settings.outputStopBits = m_form.outputStopBits.value_or(1);
+    settings.frameFormat = m_form.frameFormat;
     settings.updatedAt = std::nullopt;
     return settings;
 }
@@ -489,6 +514,14 @@ void SerialPortConfig::_fillPortList(QComboBox *combo, const std::optional<QStri
     fillChoices(combo, choices, chosenPort ? QVariant(*chosenPort) : QVariant(), sameValue);
 }
 
+void SerialPortConfig::_showRecognisedFormat()
+{
+    const QString recognised =
+        m_frameFormats.recognisedFormat ? m_frameFormats.recognisedFormat() : QStringLiteral("balance non connectée");
+    m_recognisedFormat->setText(QStringLiteral("Format reconnu : ") + recognised);
+    m_recognisedFormat->setAccessibleName(m_recognisedFormat->text());
+}
+
 void SerialPortConfig::_renderSide(const SideControls &side, const SideFields &fields)
 {
     _fillPortList(side.port, *fields.port);
@@ -509,6 +542,12 @@ void SerialPortConfig::_render()
     m_input.port->setAccessibleName(m_inputPortLabel->text());
     _renderSide(m_input, _inputFields());
     _renderSide(m_output, _outputFields());
+    QList<std::pair<QString, QVariant>> formats;
+    for (const auto &[key, label] : std::as_const(m_frameFormats.choices)) {
+        formats.append({label, key});
+    }
+    fillChoices(m_frameFormat, formats, m_form.frameFormat, sameValue);
+    _showRecognisedFormat();
     m_activeSwitch->setChecked(m_form.isActive);
     m_activeSwitch->setText(m_form.isActive ? QStringLiteral("Active") : QStringLiteral("Inactive"));
     m_screenOption->setChecked(m_form.outputType == QLatin1String("screen"));
@@ -517,7 +556,7 @@ void SerialPortConfig::_render()
     for (QWidget *control : std::initializer_list<QWidget *>{
              m_input.port, m_input.baudRate, m_input.dataBits, m_input.parity, m_input.stopBits, m_output.port,
              m_output.baudRate, m_output.dataBits, m_output.parity, m_output.stopBits, m_activeSwitch, m_screenOption,
-             m_repeaterOption}) {
+             m_repeaterOption, m_frameFormat}) {
         control->setEnabled(m_isEditing);
     }
     m_refreshButton->setVisible(m_isEditing);

@@ -5,6 +5,7 @@
 #include "features/serial_port_settings/presentation/state/test_serial_port_cubit.h"
 
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -26,6 +27,15 @@ namespace tarvola {
 class AppValidationButton;
 class LoadingWidget;
 
+// The scale's frame formats, given by the application (the formats are
+// the weight feature's): the choices as (stored key, label), "auto"
+// first, and what the running acquisition read the last frames as, in
+// French (asked again twice a second while the tab is shown).
+struct SerialPortFrameFormats {
+    QList<std::pair<QString, QString>> choices{{QStringLiteral("auto"), QStringLiteral("Automatique")}};
+    std::function<QString()> recognisedFormat;
+};
+
 // The settings screen's tab for the scale's serial port: input port and line
 // settings, acquisition switch, client display or repeater output, and the
 // connection test. Reads the record when created; "Modifier" to edit,
@@ -40,6 +50,7 @@ class SerialPortConfig : public QWidget {
     Q_OBJECT
 public:
     using TestCubitFactory = std::function<std::shared_ptr<TestSerialPortCubit>()>;
+    using FrameFormatOptions = SerialPortFrameFormats;
 
     // The two state holders are this tab's own (new ones from the service
     // locator); `testCubits` makes a new holder for each test dialog (by
@@ -47,7 +58,7 @@ public:
     SerialPortConfig(std::shared_ptr<GetSerialPortSettingsCubit> getSettings,
                      std::shared_ptr<UpdateSerialPortSettingsCubit> updateSettings,
                      std::shared_ptr<ISerialPortService> serialPorts, TestCubitFactory testCubits = {},
-                     QWidget *parent = nullptr);
+                     QWidget *parent = nullptr, FrameFormatOptions frameFormats = {});
 
     bool isEditing() const { return m_isEditing; }
     // The record the form would save now.
@@ -65,6 +76,7 @@ private:
         std::optional<QString> outputPortName;
         std::optional<int> outputBaudRate, outputDataBits, outputStopBits;
         std::optional<QString> outputParity;
+        QString frameFormat = QStringLiteral("auto");
     };
     struct SideControls {
         QComboBox *port = nullptr;
@@ -97,6 +109,7 @@ private:
     void _refreshPorts();
     void _render();
     void _fillPortList(QComboBox *combo, const std::optional<QString> &chosen);
+    void _showRecognisedFormat();
     SideFields _inputFields();
     SideFields _outputFields();
 
@@ -104,6 +117,8 @@ private:
     std::shared_ptr<UpdateSerialPortSettingsCubit> m_updateSettings;
     std::shared_ptr<ISerialPortService> m_serialPorts;
     TestCubitFactory m_testCubits;
+    FrameFormatOptions m_frameFormats;
+    QTimer m_recognisedTimer;
 
     bool m_isEditing = false;
     bool m_isSaving = false;
@@ -124,6 +139,8 @@ private:
     QPushButton *m_refreshButton = nullptr;
     SideControls m_input;
     QCheckBox *m_activeSwitch = nullptr;
+    QComboBox *m_frameFormat = nullptr;
+    QLabel *m_recognisedFormat = nullptr;
     QPushButton *m_screenOption = nullptr;
     QPushButton *m_repeaterOption = nullptr;
     QWidget *m_outputSection = nullptr;

@@ -23,7 +23,7 @@ SyncService::~SyncService()
 
 void SyncService::start()
 {
-    if (m_thread.joinable()) {
+    if (m_running) {
         return;
     }
     m_settings = readNetworkSettings();
@@ -37,11 +37,21 @@ void SyncService::start()
     if (m_preferences) {
         password = m_preferences->getString(QLatin1String(kNetworkPasswordKey));
     }
+    int generation = 0;
     {
         std::lock_guard lock(m_mutex);
         m_stopping = false;
+        generation = ++m_generation;
     }
-    m_thread = std::thread([this, settings = m_settings, password] { _loop(settings, password); });
+    m_running = true;
+    m_threads.emplace_back(
+        [this, settings = m_settings, password, generation] { _loop(settings, password, generation); });
+}
+
+bool SyncService::_isCurrent(int generation)
+{
+    std::lock_guard lock(m_mutex);
+    return !m_stopping && generation == m_generation;
 }
 
 void SyncService::stop()
@@ -49,16 +59,27 @@ void SyncService::stop()
     {
         std::lock_guard lock(m_mutex);
         m_stopping = true;
+        ++m_generation;
     }
     m_wakeUp.notify_all();
-    if (m_thread.joinable()) {
-        m_thread.join();
+    for (std::thread &thread : m_threads) {
+        if (thread.joinable()) {
+            thread.join();
+        }
     }
+    m_threads.clear();
+    m_running = false;
 }
 
 void SyncService::restart()
 {
-    stop();
+    {
+        std::lock_guard lock(m_mutex);
+        ++m_generation; // the running sender ends after its round
+    }
+    m_wakeUp.notify_all();
+    // The sender still in its round is joined by stop().
+    m_running = false;
     start();
 }
 
@@ -80,21 +101,18 @@ void SyncService::_publish(SyncStatus status)
     emit statusChanged(m_status);
 }
 
-void SyncService::_loop(NetworkSettings settings, std::optional<QString> password)
+void SyncService::_loop(NetworkSettings settings, std::optional<QString> password, int generation)
 {
     SyncEngine engine(m_database, settings, [password] { return password; });
     SyncLocalStore store(m_database);
     SyncStatus status;
     status.configured = true;
     int failures = 0;
-    while (true) {
-        {
-            std::lock_guard lock(m_mutex);
-            if (m_stopping) {
-                return;
-            }
-        }
+    while (_isCurrent(generation)) {
         const SyncCycleResult result = engine.runOnce();
+        if (!_isCurrent(generation)) {
+            return; // stopped or restarted meanwhile: its status is not ours to tell
+        }
         const QDateTime now = m_clock->now();
         status.known = true;
         status.lastError = result.errorMessage;
@@ -119,12 +137,19 @@ void SyncService::_loop(NetworkSettings settings, std::optional<QString> passwor
             qWarning().noquote() << "Synchronisation, base locale:" << error.what();
         }
         QMetaObject::invokeMethod(
-            this, [this, status] { _publish(status); }, Qt::QueuedConnection);
+            this,
+            [this, status, generation] {
+                if (_isCurrent(generation)) {
+                    _publish(status);
+                }
+            },
+            Qt::QueuedConnection);
 
         const auto pause = failures == 0 ? std::chrono::seconds(2)
                                          : std::chrono::seconds(std::min(60, 5 << std::min(failures - 1, 4)));
         std::unique_lock lock(m_mutex);
-        m_wakeUp.wait_for(lock, pause, [this] { return m_stopping || m_roundRequested; });
+        m_wakeUp.wait_for(lock, pause,
+                          [this, generation] { return m_stopping || m_roundRequested || generation != m_generation; });
         m_roundRequested = false;
     }
 }

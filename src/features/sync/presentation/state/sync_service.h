@@ -13,6 +13,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
 namespace tarvola::sync {
 
@@ -35,9 +36,13 @@ public:
 
     // Reads the settings and starts the sender when there are some.
     void start();
-    // Stops the sender (waits for the round under way, bounded by libpq's
-    // connect time-out) and starts it again with the settings as they are now.
+    // Starts the sender again with the settings as they are now, without
+    // waiting: the round under way finishes on its own thread and publishes
+    // nothing more.
     void restart();
+    // Stops the sender and waits for the round under way (bounded by the
+    // connect time-out of 10 s and the statement time-out); for the end of
+    // the program.
     void stop();
     // Asks for a round now (after a save).
     void requestRound();
@@ -49,8 +54,9 @@ signals:
     void statusChanged(const tarvola::sync::SyncStatus &status);
 
 private:
-    void _loop(NetworkSettings settings, std::optional<QString> password);
+    void _loop(NetworkSettings settings, std::optional<QString> password, int generation);
     void _publish(SyncStatus status);
+    bool _isCurrent(int generation);
 
     std::shared_ptr<AppDatabase> m_database;
     std::shared_ptr<PreferencesStore> m_preferences;
@@ -62,7 +68,11 @@ private:
     std::condition_variable m_wakeUp;
     bool m_stopping = false;
     bool m_roundRequested = false;
-    std::thread m_thread;
+    // Each start has its number; a sender whose number is no longer the
+    // current one ends after its round.
+    int m_generation = 0;
+    bool m_running = false;
+    std::vector<std::thread> m_threads;
 };
 
 } // namespace tarvola::sync

@@ -2,7 +2,10 @@
 
 #include <QString>
 
+#include <QByteArray>
+
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -45,11 +48,19 @@ struct IsolateDataMessage {
 struct IsolateFrameMessage {
     QString frame;
 };
+// The line was lost or the port could not be opened: the worker tries again
+// every kReconnectInterval until it opens or is stopped.
+struct IsolateReconnectingMessage {};
 struct IsolateCommandChannelMessage {
     std::shared_ptr<WorkerCommandChannel> commandChannel;
 };
 using IsolateMessage = std::variant<IsolateCommandChannelMessage, IsolateStatusMessage, IsolateErrorMessage,
-                                    IsolateDataMessage, IsolateFrameMessage>;
+                                    IsolateDataMessage, IsolateFrameMessage, IsolateReconnectingMessage>;
+
+// How long the worker waits before it opens a lost port again.
+inline constexpr std::chrono::milliseconds kReconnectInterval{2000};
+// How often a request is sent to an indicator that answers only when asked.
+inline constexpr std::chrono::milliseconds kRequestInterval{200};
 
 // What the worker is given to start: where to send, and what to open.
 struct IsolateStartMessage {
@@ -62,12 +73,19 @@ struct IsolateStartMessage {
     QString parity = QStringLiteral("none");
     // Also send every received block as it came (repeater mode).
     bool sendBlocks = false;
+    // Sent every kRequestInterval to an indicator that answers only when
+    // asked; absent for indicators that send on their own.
+    std::optional<QByteArray> request;
+    std::chrono::milliseconds reconnectInterval = kReconnectInterval;
 };
 
-// The worker's body; runs on its own thread until stopped, or until its port
-// failed. Sends its command channel first, then status, error, frame and
-// (when asked) data messages. When the line fails it sends the status false
-// before the error, so the loss is known before its explanation arrives.
+// The worker's body; runs on its own thread until stopped. Sends its command
+// channel first, then status, error, frame and (when asked) data messages.
+// When the line fails it sends the status false before the error, so the
+// loss is known before its explanation arrives; then it says it reconnects
+// and opens the port again every reconnectInterval (silently: the error was
+// told once) until it opens or "stop" comes. Line settings the port refuses
+// end the worker: trying them again would not help.
 void weightStreamWorkerEntry(IsolateStartMessage start);
 
 } // namespace tarvola

@@ -64,6 +64,8 @@ bool WeightStreamService::start(const SerialPortSettingsEntity &settings)
         startMessage.stopBits = settings.stopBits;
         startMessage.parity = settings.parity;
         startMessage.sendBlocks = m_outputPort != nullptr;
+        startMessage.request = requestFor(familyFromKey(settings.frameFormat));
+        startMessage.reconnectInterval = m_reconnectInterval;
         m_worker.emplace(weightStreamWorkerEntry, std::move(startMessage));
     } catch (const std::exception &error) {
         m_hasMainChannel = false;
@@ -161,6 +163,8 @@ void WeightStreamService::_handleMessage(quint64 channelId, const IsolateMessage
             m_lastWeight.reset();
         }
         emit connectionStatusChanged(status->connected);
+    } else if (std::holds_alternative<IsolateReconnectingMessage>(message)) {
+        emit reconnecting();
     } else if (const auto *channel = std::get_if<IsolateCommandChannelMessage>(&message)) {
         m_commandChannel = channel->commandChannel;
     }

@@ -34,7 +34,11 @@ public:
     // input port opened is told later on the status and error channels.
     // Readings are whole frames of the line (see WeightFrameAssembler); the
     // repeater still copies the bytes block by block, exactly as received.
+    // When the settings force a format that answers only when asked, the
+    // reader sends its request at a steady pace (requestFor()).
     bool start(const SerialPortSettingsEntity &settings);
+    // How long the reader waits before it opens a lost port again (tests).
+    void setReconnectInterval(std::chrono::milliseconds interval) { m_reconnectInterval = interval; }
     // Ends the worker (the input port is free again when this returns),
     // closes the output port and publishes false on the connection channel.
     // Messages the worker sends while ending are dropped. The last reading is
@@ -68,6 +72,10 @@ signals:
     void channelsClosed();
     // The family of the frames changed (recognisedFamily()).
     void recognisedFamilyChanged();
+    // The line was lost (or the port would not open): the reader tries to
+    // open it again every kReconnectInterval; connectionStatusChanged(true)
+    // says when it is back.
+    void reconnecting();
 
 private:
     void _handleMessage(quint64 channelId, const IsolateMessage &message);
@@ -90,6 +98,7 @@ private:
     std::unique_ptr<serial::SerialPortHandle> m_outputPort;
     bool m_repeaterEnabled = false;
     bool m_disposed = false;
+    std::chrono::milliseconds m_reconnectInterval = kReconnectInterval;
 };
 
 } // namespace tarvola

@@ -211,6 +211,9 @@ std::optional<FrameReading> decodeXorChecksum(QByteArrayView f)
         return noWeight(QStringLiteral("somme de contrôle fausse"));
     }
     const auto number = numberField(f.sliced(2, 6), false);
+    if (!number) {
+        return std::nullopt;
+    }
     FrameReading reading;
     reading.weight = (f[1] == '-' ? -1.0 : 1.0) * number->value / std::pow(10.0, f[8] - '0');
     return reading;
@@ -242,7 +245,10 @@ std::optional<FrameReading> decodeStatusBytes(QByteArrayView f)
         }
         return any;
     };
-    if (!digitField(4)) {
+    // Leading zeros may be sent as spaces; a space between digits is no
+    // number.
+    const auto number = numberField(f.sliced(4, 6), false);
+    if (!digitField(4) || !number) {
         return std::nullopt;
     }
     qsizetype cr = 10;
@@ -286,7 +292,6 @@ std::optional<FrameReading> decodeStatusBytes(QByteArrayView f)
     default:
         return noWeight(QStringLiteral("unité de l'indicateur non gérée"));
     }
-    const auto number = numberField(f.sliced(4, 6), false);
     // Decimal code: 0 = x100, 1 = x10, 2 = x1, 3 = 0.X ... 7 = 0.0000X.
     reading.weight = (negative ? -1.0 : 1.0) * number->value * std::pow(10.0, 2 - int(a & 0x07));
     reading.stable = !(b & 0x08);

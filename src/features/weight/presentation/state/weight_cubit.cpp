@@ -75,6 +75,8 @@ void WeightCubit::startListening(const SerialPortSettingsEntity &settings)
                                        [this](bool connected) { _onConnection(connected); });
     m_errorSubscription = connect(m_service.get(), &WeightStreamService::errorOccurred, this,
                                   [this](const QString &message) { publish(WeightError{message}); });
+    m_reconnectingSubscription = connect(m_service.get(), &WeightStreamService::reconnecting, this,
+                                         [this] { _publishConstant(WeightReconnecting{}); });
 }
 
 void WeightCubit::_onReading(const WeightData &reading)
@@ -96,6 +98,10 @@ void WeightCubit::_onConnection(bool connected)
 {
     if (connected) {
         m_connected = true;
+        // Back after a loss: waiting for the first reading again.
+        if (std::holds_alternative<WeightReconnecting>(state())) {
+            _publishConstant(WeightConnecting{});
+        }
         return;
     }
     m_connected = false;
@@ -208,6 +214,8 @@ void WeightCubit::_cancelSubscriptions()
     disconnect(m_weightSubscription);
     disconnect(m_connectionSubscription);
     disconnect(m_errorSubscription);
+    disconnect(m_reconnectingSubscription);
+    m_reconnectingSubscription = {};
     m_weightSubscription = {};
     m_connectionSubscription = {};
     m_errorSubscription = {};

@@ -100,6 +100,7 @@ private:
     QMetaObject::Connection m_weightSubscription;
     QMetaObject::Connection m_connectionSubscription;
     QMetaObject::Connection m_errorSubscription;
+    QMetaObject::Connection m_reconnectingSubscription;
     bool m_forwardToClientDisplay = false;
 
     bool m_connected = false;

@@ -15,7 +15,8 @@ namespace tarvola {
 //  - Stale: the scale is still connected but has sent nothing for
 //    kReadingFreshness; the last reading is kept only to be shown greyed;
 //  - Disconnected: the line was lost (or listening stopped) after readings
-//    had arrived; no reading is current any more.
+//    had arrived; no reading is current any more;
+//  - Reconnecting: the line is lost and the port is being opened again.
 struct WeightInitial {
     bool operator==(const WeightInitial &) const = default;
 };
@@ -40,8 +41,13 @@ struct WeightError {
     QString message;
     bool operator==(const WeightError &) const = default;
 };
+// The line was lost: the reader opens the port again every two seconds
+// until the scale is back ("Reconnexion…").
+struct WeightReconnecting {
+    bool operator==(const WeightReconnecting &) const = default;
+};
 
 using WeightState = std::variant<WeightInitial, WeightConnecting, WeightReceived, WeightStale, WeightCaptured,
-                                 WeightDisconnected, WeightError>;
+                                 WeightDisconnected, WeightError, WeightReconnecting>;
 
 } // namespace tarvola

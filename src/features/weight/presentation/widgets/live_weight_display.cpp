@@ -154,6 +154,9 @@ void LiveWeightDisplay::_render()
         }
     } else if (std::holds_alternative<WeightConnecting>(state)) {
         figure = QStringLiteral("...");
+    } else if (std::holds_alternative<WeightReconnecting>(state)) {
+        condition = QStringLiteral("Reconnexion…");
+        look = QStringLiteral("stale");
     }
     const bool notConnected = !m_capturedWeight && reading == nullptr;
 
@@ -163,12 +166,20 @@ void LiveWeightDisplay::_render()
     m_conditionLabel->setText(condition);
     m_conditionLabel->setVisible(!condition.isEmpty());
     AppTheme::setStyleProperty(m_conditionLabel, "state",
-                               stale != nullptr                           ? QStringLiteral("stale")
-                               : reading != nullptr && !reading->isStable ? QStringLiteral("unstable")
-                                                                          : QStringLiteral("stable"));
+                               stale != nullptr ? QStringLiteral("stale")
+                               : std::holds_alternative<WeightReconnecting>(state) ||
+                                       (reading != nullptr && !reading->isStable)
+                                   ? QStringLiteral("unstable")
+                                   : QStringLiteral("stable"));
     m_notConnectedRow->setVisible(notConnected);
-    m_errorLabel->setText(error != nullptr ? error->message : QString());
-    m_errorLabel->setVisible(!m_capturedWeight && error != nullptr);
+    const bool reconnecting = std::holds_alternative<WeightReconnecting>(state);
+    if (error != nullptr) {
+        m_lastError = error->message;
+    } else if (!reconnecting) {
+        m_lastError.clear();
+    }
+    m_errorLabel->setText(m_lastError);
+    m_errorLabel->setVisible(!m_capturedWeight && !m_lastError.isEmpty());
     m_waitingLabel->setVisible(m_waiting && !m_capturedWeight);
     if (m_captureButton) {
         m_captureButton->setEnabled(!m_waiting);

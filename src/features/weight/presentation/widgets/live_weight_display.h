@@ -47,6 +47,7 @@ private:
 
     std::shared_ptr<WeightCubit> m_cubit;
     QString m_title;
+    QString m_lastError; // why the line was lost, shown while it reconnects
     std::optional<double> m_capturedWeight;
     bool m_showCaptureButton;
     std::function<void()> m_onCapture;
