@@ -92,6 +92,10 @@ public:
     {
         return Unit{};
     }
+    Result<std::optional<QDateTime>> recordTicketIssued(qint64, const QDateTime &) override
+    {
+        return std::optional<QDateTime>();
+    }
 
 private:
     QList<WeighingEntity> m_records;

@@ -185,6 +185,9 @@ private slots:
         QCOMPARE(weighings.at(0).cancelledAt, std::optional<QDateTime>());
         QCOMPARE(weighings.at(1).cancelledAt, std::optional<QDateTime>(QDateTime::fromSecsSinceEpoch(1672570800)));
         QCOMPARE(weighings.at(1).cancelledBy, std::optional<qint64>());
+        // and, from version 11, when a ticket was first issued: not known before.
+        QCOMPARE(weighings.at(1).ticketIssuedAt, std::optional<QDateTime>());
+        QVERIFY(columnsOf(db, "weighings").contains("ticket_issued_at"));
         // The new flag takes only 0 and 1.
         QVERIFY_THROWS_EXCEPTION(std::exception, db.runInDatabaseThread([](SQLite::Database &raw) {
             return raw.exec("UPDATE products SET is_archived = 2");

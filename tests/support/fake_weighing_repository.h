@@ -36,6 +36,10 @@ public:
     {
         return unused<Unit>();
     }
+    Result<std::optional<QDateTime>> recordTicketIssued(qint64, const QDateTime &) override
+    {
+        return unused<std::optional<QDateTime>>();
+    }
 
     // The user id of each getAllWeighings call, in order.
     QList<std::optional<qint64>> userIds() const

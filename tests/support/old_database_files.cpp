@@ -48,7 +48,8 @@ void buildOldFile(const QString &path, int version, bool withWeighings)
             "product_price REAL, status TEXT NOT NULL DEFAULT 'in_progress', cancellation_reason TEXT, " +
             std::string(version >= 6 ? "custom_fields TEXT, " : "") + "sync_status TEXT NOT NULL DEFAULT 'pending', " +
             created + ", updated_at INTEGER" +
-            (version >= 7 ? ", cancelled_by INTEGER NULL REFERENCES users (id), cancelled_at INTEGER NULL" : "") + ")");
+            (version >= 7 ? ", cancelled_by INTEGER NULL REFERENCES users (id), cancelled_at INTEGER NULL" : "") +
+            (version >= 11 ? ", ticket_issued_at INTEGER NULL" : "") + ")");
     }
     if (version >= 6) {
         // Its definition has not changed since.

@@ -4,7 +4,7 @@
 
 namespace tarvola::testing {
 
-// Writes `path` as an earlier version (1 to 9) of the application left it:
+// Writes `path` as an earlier version (1 to 10) of the application left it:
 // that version's tables with a few rows (farmers, two users, a serial-port
 // row, one weighing) and its user_version. Without `withWeighings` the
 // weighings table is missing, as in a damaged file.

@@ -195,6 +195,26 @@ private slots:
         QVERIFY2(!QRegularExpression(QStringLiteral("\\d,\\d")).match(text).hasMatch(), qPrintable(text));
     }
 
+    // The first ticket of a delivery is the original; every later one says
+    // "DUPLICATA" and when the original was issued.
+    void aTicketIssuedAgainIsADuplicate()
+    {
+        const qint64 id = storeDelivery({.price = 1500.0});
+        m_test->clock->set(QDateTime(QDate(2024, 3, 15), QTime(9, 50)));
+        const QString original = pdfText(ticketPdf(id, QStringLiteral("original.pdf")));
+        QVERIFY2(original.contains(QStringLiteral("Bon de pesée")), qPrintable(original));
+        QVERIFY(!original.contains(QStringLiteral("DUPLICATA")));
+        m_test->clock->set(QDateTime(QDate(2024, 3, 16), QTime(7, 5)));
+        for (const char *name : {"again.pdf", "third.pdf"}) {
+            const QString again = pdfText(ticketPdf(id, QString::fromLatin1(name)));
+            QVERIFY2(again.contains(QStringLiteral("DUPLICATA")), qPrintable(again));
+            QVERIFY(again.contains(QStringLiteral("Original émis le 15/03/2024 à 09:50")));
+            QVERIFY(again.contains(QStringLiteral("Imprimé le 16/03/2024 à 07:05")));
+        }
+        QCOMPARE(m_weighings->getWeighingById(id).value().ticketIssuedAt,
+                 std::optional<QDateTime>(QDateTime(QDate(2024, 3, 15), QTime(9, 50))));
+    }
+
     void ticketWithoutRefractionPriceOrFields()
     {
         const qint64 id = storeDelivery({});

@@ -492,6 +492,25 @@ std::optional<QString> AppDatabase::cancelWeighingInProgress(qint64 id, const QS
     });
 }
 
+std::optional<QDateTime> AppDatabase::recordTicketIssued(qint64 id, const QDateTime &at)
+{
+    return m_connection->run([id, at](SQLite::Database &db) -> std::optional<QDateTime> {
+        SQLite::Statement first(db, "SELECT \"ticket_issued_at\" FROM \"weighings\" WHERE \"id\" = ?");
+        first.bind(1, static_cast<int64_t>(id));
+        if (!first.executeStep()) {
+            return std::nullopt;
+        }
+        if (!first.getColumn(0).isNull()) {
+            return fromEpochSeconds(first.getColumn(0).getInt64());
+        }
+        SQLite::Statement update(db, "UPDATE \"weighings\" SET \"ticket_issued_at\" = ? WHERE \"id\" = ?");
+        update.bind(1, static_cast<int64_t>(toEpochSeconds(at)));
+        update.bind(2, static_cast<int64_t>(id));
+        update.exec();
+        return std::nullopt;
+    });
+}
+
 namespace db {
 
 QString weighingsWithNamesSql(const QStringList &conditions, const QString &orderBy)

@@ -109,6 +109,12 @@ public:
     std::optional<QString> cancelWeighingInProgress(qint64 id, const QString &reason, const QDateTime &updatedAt,
                                                     std::optional<qint64> cancelledBy = std::nullopt);
 
+    // Notes that the ticket of weighing `id` is issued at `at`, unless one
+    // was already: returns when the first one was (none for the first, and
+    // for a row that does not exist). One job: two prints at once cannot both
+    // be the first.
+    std::optional<QDateTime> recordTicketIssued(qint64 id, const QDateTime &at);
+
     // A weighing row with the names its ids point at (none when the farmer,
     // product or user no longer exists), read with one join rather than one
     // look-up per row and name.

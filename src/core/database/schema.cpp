@@ -130,6 +130,11 @@ void upgradeSchema(SQLite::Database &database, int fromVersion)
             database.exec(sql);
         }
     }
+    if (fromVersion < 11) {
+        // When a weighing's ticket was first printed or saved: any later one
+        // is a duplicate. Tickets issued before are not known.
+        database.exec("ALTER TABLE weighings ADD COLUMN ticket_issued_at INTEGER NULL");
+    }
 }
 
 namespace {

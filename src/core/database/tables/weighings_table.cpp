@@ -35,7 +35,8 @@ const char *weighingCreateSql()
            "\"created_at\" INTEGER NOT NULL DEFAULT (CAST(strftime('%s', CURRENT_TIMESTAMP) AS INTEGER)), "
            "\"updated_at\" INTEGER NULL, "
            "\"cancelled_by\" INTEGER NULL REFERENCES users (id), "
-           "\"cancelled_at\" INTEGER NULL)";
+           "\"cancelled_at\" INTEGER NULL, "
+           "\"ticket_issued_at\" INTEGER NULL)";
 }
 
 } // namespace tarvola::db

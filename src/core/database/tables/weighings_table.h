@@ -34,7 +34,8 @@ namespace tarvola::db {
     X(createdAt, "created_at", QDateTime, false, true, 0, 0)                                                           \
     X(updatedAt, "updated_at", QDateTime, true, false, 0, 0)                                                           \
     X(cancelledBy, "cancelled_by", qint64, true, false, 0, 0)                                                          \
-    X(cancelledAt, "cancelled_at", QDateTime, true, false, 0, 0)
+    X(cancelledAt, "cancelled_at", QDateTime, true, false, 0, 0)                                                       \
+    X(ticketIssuedAt, "ticket_issued_at", QDateTime, true, false, 0, 0)
 
 TARVOLA_DECLARE_TABLE(Weighing, WeighingsCompanion, TARVOLA_WEIGHINGS_COLUMNS)
 

@@ -35,6 +35,9 @@ struct WeighingTicket {
     QList<TicketLine> payment;  // unit price and amount, when a price is known
     QString operatorName;
     QString printedAt; // "dd/MM/yyyy à HH:mm"
+    // A ticket issued again: when the first was ("Original émis le
+    // 15/03/2024 à 09:45"), shown under "DUPLICATA"; empty for the first.
+    QString duplicateOf;
     bool operator==(const WeighingTicket &) const = default;
 
     // The file name proposed for its PDF: "bon_<code>.pdf", with any

@@ -38,7 +38,24 @@ Result<WeighingTicket> GetWeighingTicketUseCase::call(const qint64 &weighingId)
             }
         }
     }
-    return buildWeighingTicket(*weighing, *company, *fields, unit, m_clock->now());
+    const QDateTime now = m_clock->now();
+    auto ticket = buildWeighingTicket(*weighing, *company, *fields, unit, now);
+    if (!ticket) {
+        return ticket;
+    }
+    // Each ticket read here is printed or saved: the first is the original,
+    // any later one a duplicate (also after a print the printer refused: two
+    // originals of one delivery could be paid twice).
+    const auto first = m_weighings->recordTicketIssued(weighingId, now);
+    if (!first) {
+        return std::unexpected(first.error());
+    }
+    if (*first) {
+        ticket->duplicateOf =
+            QStringLiteral("Original émis le %1 à %2")
+                .arg((*first)->toString(QStringLiteral("dd/MM/yyyy")), (*first)->toString(QStringLiteral("HH:mm")));
+    }
+    return ticket;
 }
 
 } // namespace tarvola

@@ -15,7 +15,8 @@ namespace tarvola {
 // The ticket of the weighing `id`, from the stored record (so the ticket
 // shows what was saved, whoever asks), the company's details, the labels of
 // the form's fields and the product's unit. A weighing that is not
-// completed has no ticket (400).
+// completed has no ticket (400). Each call issues a ticket: the first is the
+// original, every later one is marked as a duplicate of it.
 class GetWeighingTicketUseCase : public IUseCaseWithParamsForFutureResult<WeighingTicket, qint64> {
 public:
     GetWeighingTicketUseCase(std::shared_ptr<IWeighingRepository> weighings,

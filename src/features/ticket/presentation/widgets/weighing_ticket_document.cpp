@@ -58,6 +58,11 @@ public:
         double right = _text(m_width - titleWidth, 0, titleWidth, ticket.title, font(kTitle, true), Qt::AlignRight);
         right += _text(m_width - titleWidth, right, titleWidth, QStringLiteral("N° ") + ticket.weighingCode,
                        font(kHeading, true), Qt::AlignRight);
+        if (!ticket.duplicateOf.isEmpty()) {
+            right += _text(m_width - titleWidth, right, titleWidth, QStringLiteral("DUPLICATA"), font(kTitle, true),
+                           Qt::AlignRight);
+            right += _text(m_width - titleWidth, right, titleWidth, ticket.duplicateOf, font(kSmall), Qt::AlignRight);
+        }
         m_y = std::max(left, right) + 6;
         _rule();
 

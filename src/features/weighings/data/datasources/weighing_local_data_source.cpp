@@ -46,6 +46,7 @@ WeighingEntity WeighingLocalDataSource::mapToEntity(AppDatabase::WeighingWithNam
     entity.cancelledBy = w.cancelledBy;
     entity.cancelledByName = std::move(row.cancelledByName);
     entity.cancelledAt = w.cancelledAt;
+    entity.ticketIssuedAt = w.ticketIssuedAt;
     entity.customFields = customFieldsFromJson(w.customFields);
     entity.syncStatus = std::move(w.syncStatus);
     entity.createdAt = w.createdAt;
@@ -190,6 +191,11 @@ void WeighingLocalDataSource::cancelWeighing(qint64 id, const QString &reason, c
             throw LocalStorageException(QStringLiteral("Cette pesée est déjà annulée"), 409);
         }
     });
+}
+
+std::optional<QDateTime> WeighingLocalDataSource::recordTicketIssued(qint64 id, const QDateTime &at)
+{
+    return guardLocalStorage([&] { return m_database->recordTicketIssued(id, at); });
 }
 
 } // namespace tarvola

@@ -37,6 +37,8 @@ public:
     // already completed or voided is refused (409), an unknown id too (404).
     virtual void cancelWeighing(qint64 id, const QString &reason, const QDateTime &cancelledAt,
                                 std::optional<qint64> cancelledBy) = 0;
+    // When the ticket was first issued, or none when this one is the first.
+    virtual std::optional<QDateTime> recordTicketIssued(qint64 id, const QDateTime &at) = 0;
 };
 
 class WeighingLocalDataSource final : public IWeighingLocalDataSource {
@@ -51,6 +53,7 @@ public:
     void updateWeighing(const WeighingEntity &weighing) override;
     void cancelWeighing(qint64 id, const QString &reason, const QDateTime &cancelledAt,
                         std::optional<qint64> cancelledBy) override;
+    std::optional<QDateTime> recordTicketIssued(qint64 id, const QDateTime &at) override;
 
     static WeighingEntity mapToEntity(AppDatabase::WeighingWithNames row);
     static QList<WeighingEntity> mapAll(QList<AppDatabase::WeighingWithNames> rows);

@@ -55,4 +55,9 @@ Result<Unit> WeighingRepository::cancelWeighing(qint64 id, const QString &reason
         [&] { m_dataSource->cancelWeighing(id, reason, cancelledAt, cancelledBy); });
 }
 
+Result<std::optional<QDateTime>> WeighingRepository::recordTicketIssued(qint64 id, const QDateTime &at)
+{
+    return toResult<WeighingStorageFailures>([&] { return m_dataSource->recordTicketIssued(id, at); });
+}
+
 } // namespace tarvola

@@ -19,6 +19,7 @@ public:
     Result<Unit> updateWeighing(const WeighingEntity &weighing) override;
     Result<Unit> cancelWeighing(qint64 id, const QString &reason, const QDateTime &cancelledAt,
                                 std::optional<qint64> cancelledBy) override;
+    Result<std::optional<QDateTime>> recordTicketIssued(qint64 id, const QDateTime &at) override;
 
 private:
     std::shared_ptr<IWeighingLocalDataSource> m_dataSource;

@@ -58,6 +58,8 @@ struct WeighingEntity {
     std::optional<qint64> cancelledBy;
     std::optional<QString> cancelledByName;
     std::optional<QDateTime> cancelledAt;
+    // When its ticket was first printed or saved; none before that.
+    std::optional<QDateTime> ticketIssuedAt;
     std::optional<QVariantMap> customFields;
     std::optional<QString> syncStatus;
     std::optional<QDateTime> createdAt;

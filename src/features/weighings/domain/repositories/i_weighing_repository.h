@@ -20,6 +20,9 @@ public:
     // Voids a weighing in progress, recording the reason, when and by whom.
     virtual Result<Unit> cancelWeighing(qint64 id, const QString &reason, const QDateTime &cancelledAt,
                                         std::optional<qint64> cancelledBy) = 0;
+    // Notes a ticket issued at `at`: when the first one was, or none when
+    // this one is the first.
+    virtual Result<std::optional<QDateTime>> recordTicketIssued(qint64 id, const QDateTime &at) = 0;
 };
 
 } // namespace tarvola
