@@ -51,18 +51,6 @@ std::optional<qint64> scopeOf(const benchmark::State &state)
     return state.range(0) ? std::optional<qint64>(kOperator) : std::nullopt;
 }
 
-// A second connection to the seeded file, for the floors.
-SQLite::Database &rawConnection()
-{
-    static SQLite::Database database = [] {
-        fixture();
-        SQLite::Database opened(fixture().path, SQLite::OPEN_READONLY);
-        reports::registerFunctions(opened);
-        return opened;
-    }();
-    return database;
-}
-
 // Runs the event loop until `cubit` publishes something other than its
 // loading state.
 template <class CubitType, class Loading> void waitForOutcome(CubitType &cubit)
@@ -99,7 +87,7 @@ BENCHMARK(BM_OpenStatistics)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Min
 
 void BM_Statistics_SameSqlFloor(benchmark::State &state)
 {
-    auto &raw = rawConnection();
+    auto &raw = bench::rawConnection();
     const auto periods = StatisticsPeriods::at(clock()->now());
     auto startOf = [](const QDate &day) { return qint64(day.startOfDay().toSecsSinceEpoch()); };
     QList<qint64> bounds;
@@ -124,7 +112,7 @@ BENCHMARK(BM_Statistics_SameSqlFloor)->Arg(0)->Arg(1)->Unit(benchmark::kMillisec
 // Steps `sql` to the end with `values` bound in order.
 void runPlain(const char *sql, std::initializer_list<qint64> values)
 {
-    SQLite::Statement statement(rawConnection(), sql);
+    SQLite::Statement statement(bench::rawConnection(), sql);
     int index = 1;
     for (const qint64 value : values) {
         statement.bind(index++, static_cast<int64_t>(value));
@@ -185,7 +173,7 @@ BENCHMARK(BM_OpenHome)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2
 
 void BM_Home_SameSqlFloor(benchmark::State &state)
 {
-    auto &raw = rawConnection();
+    auto &raw = bench::rawConnection();
     const qint64 today = clock()->now().date().startOfDay().toSecsSinceEpoch();
     const auto userId = scopeOf(state);
     for (auto _ : state) {
@@ -231,6 +219,7 @@ int main(int argc, char **argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;
     }
+    bench::fixture(); // seeded before any figure is timed
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

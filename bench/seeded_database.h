@@ -9,6 +9,7 @@
 // 10 users. One transaction and prepared statements: a million rows take a
 // few seconds.
 #include "core/database/app_database.h"
+#include "core/database/weighing_reports.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -125,6 +126,18 @@ inline Fixture &fixture()
 {
     static Fixture instance;
     return instance;
+}
+
+// A second connection to the seeded file, read-only, for the floors: the
+// same SQL through the raw SQLite API, no thread or layer around it.
+inline SQLite::Database &rawConnection()
+{
+    static SQLite::Database database = [] {
+        SQLite::Database opened(fixture().path, SQLite::OPEN_READONLY);
+        db::reports::registerFunctions(opened);
+        return opened;
+    }();
+    return database;
 }
 
 } // namespace tarvola::bench

@@ -1,377 +1,275 @@
-// Weighings list and export figures on 100,000 weighings held in memory
-// (2,000 farmers, 50 products, every text its own allocation, as a load from
-// the database gives). Each figure has a floor measured in the same run:
+// The weighings list on the seeded file (TARVOLA_BENCH_WEIGHINGS weighings,
+// see seeded_database.h), read from the real file as the screen reads it.
+// Each figure is timed from the request to the holder's published state,
+// on a real event loop, beside its floor measured in the same run on the
+// same file: the same SQL through a second connection of the raw SQLite
+// API, with no thread, holder, mapping or widget around it.
 //
-//   BM_FilterChange             a filter change through the holder and the
-//                               shown tab (result line, drop-downs, model)
-//   BM_FilterChange_RawFloor    the same conditions as a bare loop over plain
-//                               structs, collecting the matching positions
-//   BM_ScrollPage/100000        one page of the list view scrolled and
-//                               painted, 200 pages spread over 100,000 rows
-//   BM_ScrollPage/100           the same view over 100 rows (floor: cards
-//                               are built only for visible rows)
-//   BM_ExportPdf                the PDF of 10,000 rows, written to a file
-//   BM_ExportPdf_RawFloor       the same texts drawn on as many pages of a
-//                               QPdfWriter at fixed places, no layout
-//   BM_ExportWord               the Word document of 100,000 rows, written
-//   BM_ExportWord_RawFloor      the same number of bytes through QSaveFile
+//   BM_OpenList                 "Liste des pesées" opened: the drop-downs'
+//                               names, the scope's count, the totals and
+//                               the first page
+//   BM_FilterChange/<n>         filter n applied (see filters()): totals
+//                               and first page
+//   BM_FilterChange_SameSqlFloor/<n>
+//   BM_NextPage                 the next 200 rows as the view scrolls
+//   BM_NextPage_SameSqlFloor
+//   BM_ScrollToEnd/<rows>       the shown tab scrolled page after page to
+//                               row <rows>: the longest time the window was
+//                               held by one step ("longest_ms")
+//   BM_ExportWord / BM_ExportPdf   one month of weighings exported (read
+//                               page by page, then written)
 //
-// The export figures also report memory: the peak resident size during the
-// export above the resident size before it ("export_MB"), beside the
-// memory of the loaded list itself ("list_MB").
-#include "features/statistics/data/documents/weighings_export_pdf.h"
+// Memory: "rss_MB" is the resident size of the process after the step.
+#include "seeded_database.h"
+
+#include "core/database/weighing_reports.h"
 #include "features/statistics/data/documents/weighings_export_service.h"
-#include "features/statistics/data/services/weighings_export_word.h"
+#include "features/statistics/data/repositories/weighings_list_repository.h"
 #include "features/statistics/presentation/widgets/weighings_list_tab.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QListView>
-#include <QPainter>
-#include <QPdfWriter>
-#include <QSaveFile>
 #include <QScrollBar>
-#include <QTemporaryDir>
+
+#include <SQLiteCpp/Database.h>
 
 #include <benchmark/benchmark.h>
 
-#include <array>
 #include <fstream>
-#include <numeric>
 #include <string>
 
 using namespace tarvola;
+using tarvola::bench::fixture;
+namespace reports = tarvola::db::reports;
 
 namespace {
 
-constexpr int kWeighings = 100000;
-constexpr int kPdfRows = 10000;
-
-// Resident and peak resident sizes of this process, in bytes (Linux).
-qint64 statusField(const char *name)
+double residentMegabytes()
 {
     std::ifstream status("/proc/self/status");
     std::string line;
-    const std::string key = std::string(name) + ":";
     while (std::getline(status, line)) {
-        if (line.rfind(key, 0) == 0) {
-            return std::stoll(line.substr(key.size())) * 1024;
+        if (line.rfind("VmRSS:", 0) == 0) {
+            return double(std::stoll(line.substr(6))) / 1024.0;
         }
     }
     return 0;
 }
-qint64 residentBytes()
+
+std::shared_ptr<Clock> clock()
 {
-    return statusField("VmRSS");
-}
-void resetPeak()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-qint64 peakBytes()
-{
-    return statusField("VmHWM");
-}
-
-class FixedClock final : public Clock {
-public:
-    QDateTime now() const override { return QDateTime(QDate(2024, 3, 15), QTime(10, 0)); }
-};
-
-class InMemoryRepository final : public IWeighingRepository {
-public:
-    explicit InMemoryRepository(QList<WeighingEntity> records) : m_records(std::move(records)) {}
-    Result<QList<WeighingEntity>> getAllWeighings(std::optional<qint64>) override { return m_records; }
-    Result<QList<WeighingEntity>> getPendingWeighings(std::optional<qint64>) override { return {}; }
-    Result<QString> generateWeighingCode() override { return QString(); }
-    Result<CreatedWeighing> createWeighing(const WeighingEntity &) override { return CreatedWeighing{}; }
-    Result<Unit> updateWeighing(const WeighingEntity &) override { return Unit{}; }
-    Result<WeighingEntity> getWeighingById(qint64) override { return WeighingEntity{}; }
-    Result<Unit> cancelWeighing(qint64, const QString &, const QDateTime &, std::optional<qint64>) override
-    {
-        return Unit{};
-    }
-    Result<std::optional<QDateTime>> recordTicketIssued(qint64, const QDateTime &) override
-    {
-        return std::optional<QDateTime>();
-    }
-
-private:
-    QList<WeighingEntity> m_records;
-};
-
-QList<WeighingEntity> makeWeighings(int count)
-{
-    QList<WeighingEntity> records;
-    records.reserve(count);
-    const QDateTime start(QDate(2023, 1, 1), QTime(7, 0));
-    for (int i = 0; i < count; ++i) {
-        WeighingEntity weighing;
-        weighing.id = i + 1;
-        const QDateTime first = start.addSecs(qint64(i / 300) * 86400 + (i % 300) * 60);
-        weighing.weighingCode = first.toString(QStringLiteral("yyyyMMdd")) + QLatin1Char('-') +
-                                QStringLiteral("%1").arg(i % 300 + 1, 4, 10, QLatin1Char('0'));
-        weighing.weighingDate1 = first;
-        weighing.weight1 = 1500.0 + i % 700;
-        weighing.refraction = 5;
-        weighing.movement = QStringLiteral("Entree");
-        weighing.container = QStringLiteral("Sac");
-        weighing.farmerId = i % 2000 + 1;
-        weighing.farmerName = QStringLiteral("Planteur %1").arg(i % 2000 + 1);
-        weighing.userId = i % 10 + 1;
-        weighing.userName = QStringLiteral("user%1").arg(i % 10 + 1);
-        weighing.productId = i % 50 + 1;
-        weighing.productName = QStringLiteral("Produit %1").arg(i % 50 + 1);
-        weighing.productPrice = 1250.5;
-        weighing.customFields = QVariantMap{{QStringLiteral("humidite"), 7.5}};
-        weighing.syncStatus = QStringLiteral("pending");
-        if (i % 500 != 0) {
-            weighing.status = WeighingStatus::completed;
-            weighing.weighingDate2 = first.addSecs(900);
-            weighing.weight2 = 300.0;
-            weighing.netWeight = 1200.0 + i % 700;
-            weighing.refractedWeight = *weighing.netWeight * 0.95;
-        }
-        records.append(std::move(weighing));
-    }
-    return records;
-}
-
-struct Fixture {
-    QTemporaryDir dir;
-    std::shared_ptr<Clock> clock = std::make_shared<FixedClock>();
-    std::shared_ptr<WeighingsListCubit> cubit;
-    qint64 listBytes = 0;
-
-    Fixture()
-    {
-        const qint64 before = residentBytes();
-        auto repository = std::make_shared<InMemoryRepository>(makeWeighings(kWeighings));
-        cubit = std::make_shared<WeighingsListCubit>(repository);
-        cubit->loadWeighings(std::nullopt);
-        while (!std::holds_alternative<WeighingsListSuccess>(cubit->state())) {
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-        }
-        listBytes = residentBytes() - before;
-    }
-
-    const WeighingsListSuccess &success() const { return std::get<WeighingsListSuccess>(cubit->state()); }
-};
-
-Fixture &fixture()
-{
-    static Fixture instance;
+    static auto instance = std::make_shared<bench::FixedClock>();
     return instance;
 }
 
-// Two filters a user switches between: a farmer over a quarter, and one
-// status over everything.
-std::array<WeighingsFilter, 2> filters()
+std::shared_ptr<IWeighingsListRepository> repository()
 {
+    static auto instance =
+        std::make_shared<WeighingsListRepository>(std::make_shared<WeighingsListLocalDataSource>(fixture().database));
+    return instance;
+}
+
+// The filters a user switches between: a farmer over the last quarter, one
+// status over everything, one product this month, and none.
+std::vector<WeighingsFilter> filters()
+{
+    const QDate today = bench::benchNow().date();
     WeighingsFilter farmerQuarter;
-    farmerQuarter.startDate = QDate(2023, 4, 1);
-    farmerQuarter.endDate = QDate(2023, 6, 30);
+    farmerQuarter.startDate = today.addMonths(-3);
+    farmerQuarter.endDate = today;
     farmerQuarter.farmerName = QStringLiteral("planteur 17");
     WeighingsFilter completed;
     completed.status = WeighingStatus::completed;
-    return {farmerQuarter, completed};
+    WeighingsFilter productMonth;
+    productMonth.startDate = QDate(today.year(), today.month(), 1);
+    productMonth.productName = QStringLiteral("PRODUIT 7");
+    return {farmerQuarter, completed, productMonth, WeighingsFilter{}};
 }
+
+reports::ListQuery queryOf(const WeighingsFilter &filter)
+{
+    reports::ListQuery query;
+    if (filter.startDate) {
+        query.referenceFrom = QDateTime(*filter.startDate, QTime(0, 0)).toSecsSinceEpoch();
+    }
+    if (filter.endDate) {
+        query.referenceTo = QDateTime(*filter.endDate, QTime(23, 59, 59)).toSecsSinceEpoch();
+    }
+    if (filter.farmerName) {
+        query.farmerKey = filter.farmerName->toLower();
+    }
+    if (filter.productName) {
+        query.productKey = filter.productName->toLower();
+    }
+    if (filter.status) {
+        query.status = reports::StatusClass::completed;
+    }
+    return query;
+}
+
+// Runs the event loop until `cubit` publishes a state other than loading.
+void waitForPublication(WeighingsListCubit &cubit, const std::function<void()> &request)
+{
+    QEventLoop loop;
+    const int handle = cubit.listen([&loop](const WeighingsListState &state) {
+        if (!std::holds_alternative<WeighingsListLoading>(state)) {
+            loop.quit();
+        }
+    });
+    request();
+    loop.exec();
+    cubit.unlisten(handle);
+}
+
+const WeighingsListSuccess &successOf(const WeighingsListCubit &cubit)
+{
+    return std::get<WeighingsListSuccess>(cubit.state());
+}
+
+void BM_OpenList(benchmark::State &state)
+{
+    for (auto _ : state) {
+        WeighingsListCubit cubit(repository());
+        waitForPublication(cubit, [&] { cubit.loadWeighings(std::nullopt); });
+        if (!std::holds_alternative<WeighingsListSuccess>(cubit.state())) {
+            state.SkipWithError("list failed");
+            break;
+        }
+        state.counters["rows"] = double(successOf(cubit).totals.total);
+    }
+    state.counters["rss_MB"] = residentMegabytes();
+}
+BENCHMARK(BM_OpenList)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 void BM_FilterChange(benchmark::State &state)
 {
-    auto &f = fixture();
-    WeighingsListTab tab(f.cubit, WeighingsExportService(f.clock), f.clock);
-    tab.resize(1100, 700);
-    tab.show();
-    QCoreApplication::processEvents();
-    const auto choices = filters();
-    int turn = 0;
+    WeighingsListCubit cubit(repository());
+    waitForPublication(cubit, [&] { cubit.loadWeighings(std::nullopt); });
+    const WeighingsFilter filter = filters().at(state.range(0));
     for (auto _ : state) {
-        f.cubit->applyFilter(choices[turn++ % 2]);
-        benchmark::DoNotOptimize(f.success().filtered.size());
+        waitForPublication(cubit, [&] { cubit.applyFilter(filter); });
+        state.counters["rows"] = double(successOf(cubit).totals.total);
     }
-    f.cubit->clearFilters();
-    state.counters["rows"] = double(f.success().allWeighings().size());
 }
-BENCHMARK(BM_FilterChange)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FilterChange)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
 
-struct PlainRecord {
-    qint64 referenceMs;
-    std::string farmerKey;
-    int status;
-};
-
-void BM_FilterChange_RawFloor(benchmark::State &state)
+void BM_FilterChange_SameSqlFloor(benchmark::State &state)
 {
-    const auto &records = fixture().success().allWeighings();
-    std::vector<PlainRecord> plain;
-    plain.reserve(size_t(records.size()));
-    for (const auto &record : records) {
-        const auto date = weighingReferenceDate(record);
-        plain.push_back(
-            {date ? date->toMSecsSinceEpoch() : 0, record.farmerName->toLower().toStdString(), int(record.status)});
-    }
-    const qint64 from = QDateTime(QDate(2023, 4, 1), QTime(0, 0)).toMSecsSinceEpoch();
-    const qint64 to = QDateTime(QDate(2023, 6, 30), QTime(23, 59, 59)).toMSecsSinceEpoch();
-    const std::string farmer = "planteur 17";
-    int turn = 0;
+    const reports::ListQuery query = queryOf(filters().at(state.range(0)));
     for (auto _ : state) {
-        std::vector<size_t> rows;
-        const bool byFarmer = turn++ % 2 == 0;
-        for (size_t i = 0; i < plain.size(); ++i) {
-            const PlainRecord &record = plain[i];
-            if (byFarmer ? (record.referenceMs >= from && record.referenceMs <= to && record.farmerKey == farmer)
-                         : record.status == int(WeighingStatus::completed)) {
-                rows.push_back(i);
-            }
+        benchmark::DoNotOptimize(reports::listTotals(bench::rawConnection(), query));
+        benchmark::DoNotOptimize(
+            reports::listPage(bench::rawConnection(), query, std::nullopt, WeighingsListRows::kPageSize));
+    }
+}
+BENCHMARK(BM_FilterChange_SameSqlFloor)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
+
+// Pages in turn from the start, starting over after 50 pages.
+void BM_NextPage(benchmark::State &state)
+{
+    WeighingsListCubit cubit(repository());
+    waitForPublication(cubit, [&] { cubit.loadWeighings(std::nullopt); });
+    auto rows = successOf(cubit).rows;
+    for (auto _ : state) {
+        if (rows->size() >= 50 * WeighingsListRows::kPageSize) {
+            state.PauseTiming();
+            waitForPublication(cubit, [&] { cubit.applyFilter(WeighingsFilter{}); });
+            rows = successOf(cubit).rows;
+            state.ResumeTiming();
         }
-        benchmark::DoNotOptimize(rows.data());
+        QEventLoop loop;
+        QObject::connect(rows.get(), &WeighingsListRows::rowsAppended, &loop, &QEventLoop::quit);
+        rows->fetchMore();
+        loop.exec();
     }
 }
-BENCHMARK(BM_FilterChange_RawFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_NextPage)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
 
-void BM_ScrollPage(benchmark::State &state)
+void BM_NextPage_SameSqlFloor(benchmark::State &state)
 {
-    auto &f = fixture();
-    auto cubit = f.cubit;
-    if (state.range(0) != kWeighings) {
-        cubit = std::make_shared<WeighingsListCubit>(std::make_shared<InMemoryRepository>(makeWeighings(100)));
-        cubit->loadWeighings(std::nullopt);
-        while (!std::holds_alternative<WeighingsListSuccess>(cubit->state())) {
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    std::optional<reports::ListCursor> cursor;
+    int pages = 0;
+    for (auto _ : state) {
+        if (++pages > 50) {
+            cursor.reset();
+            pages = 1;
+        }
+        const auto rows = reports::listPage(bench::rawConnection(), {}, cursor, WeighingsListRows::kPageSize);
+        cursor = reports::cursorAfter(rows.back());
+    }
+}
+BENCHMARK(BM_NextPage_SameSqlFloor)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
+
+// The shown tab scrolled to its end page after page (the scroll bar
+// dragged to the bottom again each time more rows arrived), up to
+// state.range(0) rows; the longest time one step held the window.
+void BM_ScrollToEnd(benchmark::State &state)
+{
+    const int wanted = int(state.range(0));
+    double longest = 0;
+    for (auto _ : state) {
+        auto cubit = std::make_shared<WeighingsListCubit>(repository());
+        WeighingsListTab tab(cubit, WeighingsExportService(clock()), clock());
+        tab.resize(1100, 700);
+        tab.show();
+        waitForPublication(*cubit, [&] { cubit->loadWeighings(std::nullopt); });
+        auto *view = tab.findChild<QListView *>(QStringLiteral("weighingsView"));
+        QScrollBar *bar = view->verticalScrollBar();
+        QElapsedTimer step;
+        while (view->model()->rowCount() < wanted && view->model()->canFetchMore(QModelIndex())) {
+            step.start();
+            bar->setValue(bar->maximum());
+            QCoreApplication::processEvents();
+            longest = std::max(longest, double(step.nsecsElapsed()) / 1e6);
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        }
+        state.counters["rows"] = view->model()->rowCount();
+    }
+    state.counters["longest_ms"] = longest;
+    state.counters["rss_MB"] = residentMegabytes();
+}
+BENCHMARK(BM_ScrollToEnd)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+void exportMonth(benchmark::State &state, WeighingsExportKind kind)
+{
+    QTemporaryDir out;
+    WeighingsExportService service(
+        clock(), [&out] { return out.path(); }, [](const QString &) { return true; });
+    WeighingsFilter month;
+    month.startDate = bench::benchNow().date().addDays(-30);
+    const double before = residentMegabytes();
+    double growth = 0;
+    for (auto _ : state) {
+        QObject context;
+        QEventLoop loop;
+        auto reader = [month] { return readAllWeighings(*repository(), month, std::nullopt, 1000); };
+        bool ok = false;
+        service.exportRows(kind, &context, month, reader, [&](const Result<QString> &written, bool) {
+            ok = written.has_value();
+            loop.quit();
+        });
+        loop.exec();
+        growth = std::max(growth, residentMegabytes() - before);
+        if (!ok) {
+            state.SkipWithError("export failed");
         }
     }
-    WeighingsListTab tab(cubit, WeighingsExportService(f.clock), f.clock);
-    tab.resize(1100, 700);
-    tab.show();
-    QCoreApplication::processEvents();
-    auto *view = tab.findChild<QListView *>(QStringLiteral("weighingsView"));
-    QScrollBar *bar = view->verticalScrollBar();
-    QImage image(view->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
-    int page = 0;
-    for (auto _ : state) {
-        // 200 places spread over the whole list, in turn.
-        bar->setValue(int(qint64(bar->maximum()) * (page++ % 200) / 199));
-        view->viewport()->render(&image);
-    }
-    state.counters["rows"] = double(view->model()->rowCount());
+    state.counters["rss_growth_MB"] = growth;
 }
-BENCHMARK(BM_ScrollPage)->Arg(kWeighings)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-// The largest growth of the resident size seen during one export.
-void reportMemory(benchmark::State &state, qint64 growth)
-{
-    const double exportMegabytes = double(std::max<qint64>(0, growth)) / (1024.0 * 1024.0);
-    const double listMegabytes = double(fixture().listBytes) / (1024.0 * 1024.0);
-    state.counters["export_MB"] = exportMegabytes;
-    state.counters["list_MB"] = listMegabytes;
-}
-
-WeighingsSelection firstRows(int count)
-{
-    const auto &all = fixture().success().allWeighings();
-    QList<qsizetype> rows(count);
-    std::iota(rows.begin(), rows.end(), 0);
-    return WeighingsSelection(all, rows);
-}
-
-void BM_ExportPdf(benchmark::State &state)
-{
-    auto &f = fixture();
-    const WeighingsSelection rows = firstRows(kPdfRows);
-    WeighingsExportService service(f.clock, [&f] { return f.dir.path(); });
-    qint64 growth = 0;
-    for (auto _ : state) {
-        const qint64 before = residentBytes();
-        resetPeak();
-        const auto written = service.write(WeighingsExportKind::Pdf, filters()[0], rows);
-        growth = std::max(growth, peakBytes() - before);
-        if (!written) {
-            state.SkipWithError(written.error().message.toStdString().c_str());
-        }
-    }
-    reportMemory(state, growth);
-    state.counters["bytes"] = double(QFile(QDir(f.dir.path()).filePath("pesees_2024-03-15_10-00.pdf")).size());
-}
-BENCHMARK(BM_ExportPdf)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-
-void BM_ExportPdf_RawFloor(benchmark::State &state)
-{
-    const WeighingsSelection rows = firstRows(kPdfRows);
-    const QString path = QDir(fixture().dir.path()).filePath("floor.pdf");
-    for (auto _ : state) {
-        QFile file(path);
-        file.open(QIODevice::WriteOnly);
-        QPdfWriter writer(&file);
-        writer.setPageSize(QPageSize(QPageSize::A4));
-        QPainter painter(&writer);
-        QFont font(QStringLiteral("DejaVu Sans"));
-        font.setPointSizeF(8);
-        painter.setFont(font);
-        const double unit = writer.resolution() / 72.0;
-        constexpr int perPage = 28;
-        for (qsizetype i = 0; i < rows.size(); ++i) {
-            if (i > 0 && i % perPage == 0) {
-                writer.newPage();
-            }
-            const WeighingEntity &weighing = rows.at(i);
-            const double y = (100 + (i % perPage) * 24) * unit;
-            const QString texts[] = {weighing.weighingCode,
-                                     exportDateText(weighing),
-                                     exportNameText(weighing.farmerName),
-                                     exportNameText(weighing.productName),
-                                     exportWeightText(weighing),
-                                     weighingStatusLabel(weighing.status)};
-            for (int column = 0; column < 6; ++column) {
-                painter.drawText(QPointF((10 + column * 88) * unit, y), texts[column]);
-            }
-        }
-        painter.end();
-    }
-}
-BENCHMARK(BM_ExportPdf_RawFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 void BM_ExportWord(benchmark::State &state)
 {
-    auto &f = fixture();
-    const WeighingsSelection &rows = f.success().filtered;
-    WeighingsExportService service(f.clock, [&f] { return f.dir.path(); });
-    qint64 growth = 0;
-    for (auto _ : state) {
-        const qint64 before = residentBytes();
-        resetPeak();
-        const auto written = service.write(WeighingsExportKind::Word, WeighingsFilter{}, rows);
-        growth = std::max(growth, peakBytes() - before);
-        if (!written) {
-            state.SkipWithError(written.error().message.toStdString().c_str());
-        }
-    }
-    reportMemory(state, growth);
-    state.counters["rows"] = double(rows.size());
+    exportMonth(state, WeighingsExportKind::Word);
 }
-BENCHMARK(BM_ExportWord)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_ExportWord)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
-void BM_ExportWord_RawFloor(benchmark::State &state)
+void BM_ExportPdf(benchmark::State &state)
 {
-    auto &f = fixture();
-    QFile written(QDir(f.dir.path()).filePath("pesees_2024-03-15_10-00.doc"));
-    if (!written.exists()) {
-        WeighingsExportService(f.clock, [&f] {
-            return f.dir.path();
-        }).write(WeighingsExportKind::Word, WeighingsFilter{}, f.success().filtered);
-    }
-    written.open(QIODevice::ReadOnly);
-    const QByteArray bytes = written.readAll();
-    for (auto _ : state) {
-        QSaveFile file(QDir(f.dir.path()).filePath("floor.doc"));
-        file.open(QIODevice::WriteOnly);
-        file.write(bytes);
-        file.commit();
-    }
-    state.counters["bytes"] = double(bytes.size());
+    exportMonth(state, WeighingsExportKind::Pdf);
 }
-BENCHMARK(BM_ExportWord_RawFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_ExportPdf)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 } // namespace
 
@@ -382,6 +280,7 @@ int main(int argc, char **argv)
     }
     QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
+    bench::fixture(); // seeded before any figure is timed
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

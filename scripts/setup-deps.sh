@@ -14,7 +14,7 @@ PACKAGES=(
   libbenchmark-dev
   socat util-linux poppler-utils fonts-dejavu-core
   dpkg-dev desktop-file-utils appstream
-  xvfb xauth xdotool imagemagick qpdf libreoffice-writer-nogui openbox
+  xvfb xauth xdotool imagemagick qpdf libreoffice-writer-nogui openbox python3
   postgresql libpq-dev openssl
 )
 

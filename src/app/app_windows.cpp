@@ -105,14 +105,16 @@ std::unique_ptr<QWidget> createMainApp()
     // with its title bar into what the desktop leaves (a plain resize to the
     // available size would put the title bar on top of it, off the screen).
     QSize size(1280, 800);
+    bool maximised = false;
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         const QSize available = screen->availableGeometry().size();
-        if (available.width() < size.width() || available.height() < size.height()) {
-            window->setWindowState(Qt::WindowMaximized);
-        }
+        maximised = available.width() < size.width() || available.height() < size.height();
         size = size.boundedTo(available);
     }
-    window->resize(size);
+    window->resize(size); // the size to come back to; a resize clears the maximised state
+    if (maximised) {
+        window->setWindowState(Qt::WindowMaximized);
+    }
     auto *layout = new QVBoxLayout(window.get());
     layout->setContentsMargins(0, 0, 0, 0);
 

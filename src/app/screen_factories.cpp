@@ -167,7 +167,7 @@ StatisticsScreen::ListTab createWeighingsListTab()
     // The list's holder lives as long as the screen keeps these functions.
     // It reads the weighings only once the tab is first shown: the dashboard
     // beside it has its own read, and most visits never open the list.
-    auto cubit = std::make_shared<WeighingsListCubit>(sl.get<IWeighingRepository>());
+    auto cubit = std::make_shared<WeighingsListCubit>(sl.get<IWeighingsListRepository>());
     auto auth = sl.get<AuthCubit>();
     auto clock = sl.get<Clock>();
     const auto neverLoaded = [cubit] { return std::holds_alternative<WeighingsListInitial>(cubit->state()); };

@@ -18,7 +18,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTest>
 
@@ -88,6 +90,18 @@ private slots:
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
         QTRY_COMPARE_WITH_TIMEOUT(main->currentView()->objectName(), QStringLiteral("workingLayout"), 20000);
         QCOMPARE(auth->signedInUser()->username, QStringLiteral("admin"));
+    }
+
+    // On a screen smaller than the window's 1280x800 (the offscreen screen
+    // is 800x600), it opens maximised: the window manager then fits it with
+    // its title bar into the free part of the screen.
+    void opensMaximisedOnASmallScreen()
+    {
+        const QSize available = QGuiApplication::primaryScreen()->availableGeometry().size();
+        QVERIFY(available.width() < 1280 || available.height() < 800);
+        auto window = createMainApp();
+        QVERIFY(window->windowState().testFlag(Qt::WindowMaximized));
+        QVERIFY(window->width() <= available.width() && window->height() <= available.height());
     }
 
     void menuEntriesShowTheirScreens()

@@ -36,6 +36,7 @@
 #include "features/serial_port_settings/presentation/state/serial_port_settings_cubits.h"
 #include "features/serial_port_settings/presentation/state/test_serial_port_cubit.h"
 #include "features/statistics/data/repositories/statistics_repository.h"
+#include "features/statistics/data/repositories/weighings_list_repository.h"
 #include "features/statistics/presentation/state/statistics_cubit.h"
 #include "features/sync/presentation/state/sync_service.h"
 #include "features/ticket/presentation/state/weighing_ticket_cubit.h"
@@ -171,6 +172,8 @@ QList<Registration> expectedRegistrations()
         ROW(CancelWeighingCubit, F),
         ROW(IStatisticsLocalDataSource, LS),
         ROW(IStatisticsRepository, LS),
+        ROW(IWeighingsListLocalDataSource, LS),
+        ROW(IWeighingsListRepository, LS),
         ROW(GetStatisticsUseCase, LS),
         ROW(StatisticsCubit, F),
         ROW(IHomeLocalDataSource, LS),

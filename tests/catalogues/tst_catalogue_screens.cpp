@@ -22,7 +22,12 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTemporaryDir>
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+#include <SQLiteCpp/Transaction.h>
 
 using namespace tarvola;
 using namespace masterdata_testing;
@@ -87,7 +92,7 @@ private:
         return screen;
     }
 
-    static QTableWidget *table(QWidget *screen) { return child<QTableWidget>(screen, "catalogueTable"); }
+    static QTableView *table(QWidget *screen) { return child<QTableView>(screen, "catalogueTable"); }
 
     static bool showsTable(QWidget *screen) { return table(screen)->isVisible(); }
 
@@ -120,8 +125,8 @@ private slots:
         auto screen = clientsScreen();
         QTRY_COMPARE(emptyText(screen.get()), QStringLiteral("Aucun producteur enregistré"));
         QStringList headers;
-        for (int column = 0; column < table(screen.get())->columnCount(); ++column) {
-            headers << table(screen.get())->horizontalHeaderItem(column)->text();
+        for (int column = 0; column < table(screen.get())->model()->columnCount(); ++column) {
+            headers << table(screen.get())->model()->headerData(column, Qt::Horizontal).toString();
         }
         QCOMPARE(headers, (QStringList{"Nom", "Téléphone", "Adresse", "Actions"}));
 
@@ -186,6 +191,81 @@ private slots:
         QCOMPARE(after.syncStatus, before.syncStatus);
     }
 
+    // The search box keeps the farmers whose name (whatever the case and
+    // the accents) or phone (whatever the spaces) holds what is typed; the
+    // actions of a row found act on that farmer.
+    void farmerSearchFindsByNameOrPhone_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("found");
+        QTest::newRow("name, accents aside") << "kouame" << QStringList{"Kouamé Yao", "Aya Kouamé"};
+        QTest::newRow("name, capitals") << "AYA" << QStringList{"Aya Kouamé"};
+        QTest::newRow("phone with spaces") << "05 44" << QStringList{"Awa Koné"};
+        QTest::newRow("nothing") << "Traoré" << QStringList{};
+        QTest::newRow("empty: everyone") << "" << QStringList{"Kouamé Yao", "Awa Koné", "Aya Kouamé"};
+    }
+
+    void farmerSearchFindsByNameOrPhone()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, found);
+        for (const auto &[name, phone] : {std::pair{"Kouamé Yao", "0701020304"}, std::pair{"Awa Koné", "0544556677"},
+                                          std::pair{"Aya Kouamé", "0102030405"}}) {
+            FarmerEntity farmer;
+            farmer.name = QString::fromUtf8(name);
+            farmer.phone = QString::fromUtf8(phone);
+            QVERIFY(m_farmers->createFarmer(farmer).has_value());
+        }
+        auto screen = clientsScreen();
+        QTRY_VERIFY(showsTable(screen.get()));
+        auto *search = child<QLineEdit>(screen.get(), "catalogueSearchEdit");
+        QCOMPARE(search->accessibleName(), QStringLiteral("Rechercher un producteur (nom ou téléphone)..."));
+        search->setText(typed);
+        QStringList shown;
+        for (int row = 0; row < table(screen.get())->model()->rowCount(); ++row) {
+            shown << cellData(table(screen.get()), row, 0).toString();
+        }
+        if (found.isEmpty()) {
+            QVERIFY(child<QLabel>(screen.get(), "noMatchLabel")->isVisible());
+            return;
+        }
+        QCOMPARE(shown, found);
+        // Edit the last one found: the dialog opens on that farmer.
+        clickRowAction(table(screen.get()), int(found.size()) - 1, "editButton");
+        auto *dialog = openDialog<FarmerFormDialog>(screen.get());
+        QVERIFY(dialog);
+        QCOMPARE(inputText(dialog, "nameInput"), found.last());
+        dialog->reject();
+    }
+
+    // Thousands of farmers: only the rows on view carry buttons.
+    void aLongCatalogueGivesButtonsToTheRowsOnViewOnly()
+    {
+        m_db->database->runInDatabaseThread([](SQLite::Database &raw) {
+            SQLite::Transaction transaction(raw);
+            SQLite::Statement insert(raw, "INSERT INTO farmers (name, phone) VALUES (?, ?)");
+            for (int i = 0; i < 5000; ++i) {
+                insert.bind(1, "Producteur " + std::to_string(i));
+                insert.bind(2, "07" + std::to_string(10000000 + i));
+                insert.exec();
+                insert.reset();
+            }
+            transaction.commit();
+        });
+        auto screen = clientsScreen();
+        QTRY_VERIFY_WITH_TIMEOUT(showsTable(screen.get()), 10000);
+        QCOMPARE(table(screen.get())->model()->rowCount(), 5000);
+        QTRY_VERIFY(!screen->findChildren<QWidget *>(QStringLiteral("editButton")).isEmpty());
+        QVERIFY(screen->findChildren<QWidget *>(QStringLiteral("editButton")).size() < 40);
+        // The last row, scrolled to, has its own.
+        clickRowAction(table(screen.get()), 4999, "editButton");
+        auto *dialog = openDialog<FarmerFormDialog>(screen.get());
+        QVERIFY(dialog);
+        QCOMPARE(inputText(dialog, "nameInput"), QStringLiteral("Producteur 4999"));
+        dialog->reject();
+        QVERIFY(screen->findChildren<QWidget *>(QStringLiteral("editButton")).size() < 40);
+    }
+
     void farmerDeleteAsksThenDeletesOrReportsMissingRow()
     {
         FarmerEntity farmer;
@@ -213,11 +293,11 @@ private slots:
         QVERIFY(dialog);
         type(dialog, "nameInput", QStringLiteral("Bema"));
         click(dialog, "saveButton");
-        QTRY_COMPARE(table(screen.get())->rowCount(), 2);
+        QTRY_COMPARE(table(screen.get())->model()->rowCount(), 2);
         ConfirmationDialog::setNextAnswer(true);
         clickRowAction(table(screen.get()), 0, "deleteButton");
         QTRY_COMPARE(noticeText(screen.get()), QStringLiteral("Producteur supprimé avec succès"));
-        QTRY_COMPARE(table(screen.get())->rowCount(), 1);
+        QTRY_COMPARE(table(screen.get())->model()->rowCount(), 1);
         ConfirmationDialog::setNextAnswer(true);
         clickRowAction(table(screen.get()), 0, "deleteButton");
         QTRY_COMPARE(emptyText(screen.get()), QStringLiteral("Aucun producteur enregistré"));
@@ -296,7 +376,7 @@ private slots:
         QTRY_COMPARE(noticeText(screen.get()), what + QStringLiteral(" archivé avec succès"));
         QVERIFY(archived());
         QCOMPARE(rowCount(), 1);
-        QTRY_COMPARE(table(screen.get())->item(0, 0)->text(), QStringLiteral("Awa (archivé)"));
+        QTRY_COMPARE(cellData(table(screen.get()), 0, 0).toString(), QStringLiteral("Awa (archivé)"));
         if (farmers) {
             QCOMPARE(m_farmers->searchFarmersByName(QStringLiteral("Awa"))->size(), 0);
         }
@@ -312,7 +392,7 @@ private slots:
         QVERIFY(ConfirmationDialog::lastQuestion().endsWith(
             QStringLiteral("Il est déjà archivé. Le réactiver pour les nouvelles pesées ?")));
         QVERIFY(!archived());
-        QTRY_COMPARE(table(screen.get())->item(0, 0)->text(), QStringLiteral("Awa"));
+        QTRY_COMPARE(cellData(table(screen.get()), 0, 0).toString(), QStringLiteral("Awa"));
     }
 
     // ---- products ------------------------------------------------------
@@ -355,7 +435,7 @@ private slots:
         QTRY_COMPARE(noticeText(screen.get()), QStringLiteral("Produit créé avec succès"));
         QTRY_VERIFY(showsTable(screen.get()));
         QCOMPARE(rowTexts(table(screen.get()), 0).mid(0, 4), (QStringList{"Cacao", "-", shown, "kg"}));
-        QCOMPARE(table(screen.get())->item(0, 4)->data(Qt::UserRole).toBool(), true);
+        QCOMPARE(cellData(table(screen.get()), 0, 4, Qt::UserRole).toBool(), true);
     }
 
     void productPriceThatIsNotANumberIsRefused_data()
@@ -428,7 +508,7 @@ private slots:
 
         QTRY_COMPARE(noticeText(screen.get()), QStringLiteral("Produit modifié avec succès"));
         QTRY_COMPARE(rowTexts(table(screen.get()), 0).at(3), QStringLiteral("tonne"));
-        QCOMPARE(table(screen.get())->item(0, 4)->data(Qt::UserRole).toBool(), false);
+        QCOMPARE(cellData(table(screen.get()), 0, 4, Qt::UserRole).toBool(), false);
         const auto after = m_products->getProducts()->first();
         QCOMPARE(after.id, before.id);
         QCOMPARE(after.createdAt, before.createdAt);
@@ -457,13 +537,13 @@ private slots:
         QVERIFY(dialog);
         type(dialog, "nameInput", QStringLiteral("Manioc"));
         click(dialog, "saveButton");
-        QTRY_COMPARE(table(screen.get())->rowCount(), 2);
+        QTRY_COMPARE(table(screen.get())->model()->rowCount(), 2);
         for (int remaining = 2; remaining > 0; --remaining) {
             ConfirmationDialog::setNextAnswer(true);
             clickRowAction(table(screen.get()), 0, "deleteButton");
             QTRY_COMPARE(noticeText(screen.get()), QStringLiteral("Produit supprimé avec succès"));
             if (remaining > 1) {
-                QTRY_COMPARE(table(screen.get())->rowCount(), remaining - 1);
+                QTRY_COMPARE(table(screen.get())->model()->rowCount(), remaining - 1);
             }
         }
         QTRY_COMPARE(emptyText(screen.get()), QStringLiteral("Aucun produit enregistré"));
@@ -505,7 +585,7 @@ private slots:
         QTRY_VERIFY(showsTable(screen.get()));
         auto *productTable = table(screen.get());
         productTable->setFocus();
-        productTable->setCurrentCell(0, 0);
+        productTable->setCurrentIndex(productTable->model()->index(0, 0));
 
         ConfirmationDialog::setNextAnswer(false);
         QTest::keyClick(productTable, Qt::Key_Delete);
@@ -616,7 +696,7 @@ private slots:
         click(dialog, "saveButton");
         QTRY_COMPARE(noticeText(screen.get()), QStringLiteral("Contenant modifié avec succès"));
         QTRY_COMPARE(rowTexts(table(screen.get()), 0).mid(0, 3), (QStringList{"Caisse", "bois", "25.00"}));
-        QCOMPARE(table(screen.get())->item(0, 3)->data(Qt::UserRole).toBool(), false);
+        QCOMPARE(cellData(table(screen.get()), 0, 3, Qt::UserRole).toBool(), false);
         const auto after = m_containers->getWeighingContainers()->first();
         QCOMPARE(after.id, before.id);
         QCOMPARE(after.syncStatus, before.syncStatus);

@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QLabel>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
@@ -159,6 +161,30 @@ private slots:
         QVERIFY(AppNotice::of(&window)->isVisible());
         QCOMPARE(AppNotice::of(&window)->text(), QStringLiteral("Client créé avec succès"));
         QTRY_VERIFY(!AppNotice::of(&window)->isVisible());
+    }
+
+    // A notice shows at the foot of its area, unless controls sit there (the
+    // output-type buttons at the foot of the scale settings): then at the top.
+    void noticeNeverCoversTheControlsAtTheFoot()
+    {
+        QWidget window;
+        window.resize(760, 520);
+        auto *option = new QPushButton(QStringLiteral("Écran\nFenêtre secondaire"), &window);
+        option->setGeometry(20, 440, 350, 60);
+        auto *title = new QLabel(QStringLiteral("Configuration du port série"), &window);
+        title->move(20, 10);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        AppNotice *notice = AppNotice::show(&window, QStringLiteral("Configuration sauvegardée"));
+        QTest::qWait(20);
+        QVERIFY(!notice->geometry().intersects(option->geometry()));
+        QVERIFY(notice->geometry().top() < 100);
+
+        // Without the buttons there, at the foot as usual.
+        option->hide();
+        AppNotice::show(&window, QStringLiteral("Configuration sauvegardée"));
+        QTest::qWait(20);
+        QVERIFY(notice->geometry().bottom() > 400);
     }
 };
 

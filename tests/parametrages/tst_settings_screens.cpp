@@ -190,7 +190,7 @@ private slots:
         for (int index = 0; index < tabs->count(); ++index) {
             labels << tabs->tabText(index);
         }
-        QCOMPARE(labels, (QStringList{"Infos entreprise", "CFP", "Produits", "Contenant pesée", "Config com",
+        QCOMPARE(labels, (QStringList{"Infos entreprise", "Formulaire", "Produits", "Contenant pesée", "Config com",
                                       "Opérateurs", "Sauvegardes", "Réseau"}));
         QCOMPARE(tabs->currentIndex(), 0);
         QVERIFY(qobject_cast<CompanySettingsForm *>(screen->tabContent(0)));
@@ -203,7 +203,7 @@ private slots:
         QVERIFY(qobject_cast<BackupSettingsTab *>(screen->tabContent(6)));
         QVERIFY(qobject_cast<sync::NetworkSettingsTab *>(screen->tabContent(7)));
 
-        // A fresh installation shows the five default fields on "CFP".
+        // A fresh installation shows the five default fields on "Formulaire".
         tabs->setCurrentIndex(1);
         QTRY_COMPARE(fieldRows(screen->tabContent(1)).size(), 5);
     }

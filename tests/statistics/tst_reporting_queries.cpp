@@ -11,6 +11,8 @@
 #include "features/home/data/datasources/home_local_data_source.h"
 #include "features/home/domain/home_summary.h"
 #include "features/statistics/data/datasources/statistics_local_data_source.h"
+#include "features/statistics/data/datasources/weighings_list_local_data_source.h"
+#include "features/statistics/data/services/weighings_export_values.h"
 #include "features/statistics/domain/statistics_computation.h"
 #include "features/weighings/data/datasources/weighing_local_data_source.h"
 #include "support/test_environment.h"
@@ -218,6 +220,65 @@ private slots:
                 const HomeSummary expectedHome = summarizeHome(records, now);
                 const HomeSummary actualHome = home.getSummary(scope, now);
                 QVERIFY2(actualHome == expectedHome, qPrintable(where));
+            }
+        }
+    }
+
+    // The list read page by page (pages of 7 rows, so that pages end inside
+    // runs of equal dates and at the passage to the undated rows) against
+    // the in-memory filter, with random filters: dates around the data,
+    // either bound alone, a start after the end, names in another letter
+    // case or absent from the base, each status.
+    void sqlListEqualsTheInMemoryFilterOnRandomBases()
+    {
+        const QList<QDateTime> nows = interestingNows();
+        const QStringList names{"awa", "ÉLODIE KOUASSI", "Yao", "zoé", "Inconnu", "cacao", "CAFÉ", "hévéa"};
+        for (quint32 seed = 1; seed <= 40; ++seed) {
+            const QDateTime now = nows.at(int(seed % nows.size()));
+            auto test = freshDatabase();
+            RandomBase base(*test->database, seed + 1000, now);
+            WeighingLocalDataSource weighings(test->database);
+            WeighingsListLocalDataSource list(test->database);
+            QRandomGenerator random(seed);
+            for (const std::optional<qint64> &scope : {std::optional<qint64>(), std::optional<qint64>(2)}) {
+                const QList<WeighingEntity> records = weighings.getAllWeighings(scope);
+                const PreparedWeighings prepared(records);
+                const WeighingsListNames offered = list.getNames(scope);
+                QCOMPARE(offered.farmers, prepared.farmerNames());
+                QCOMPARE(offered.products, prepared.productNames());
+                QCOMPARE(list.countAll(scope), qint64(records.size()));
+                for (int round = 0; round < 12; ++round) {
+                    WeighingsFilter filter;
+                    if (random.bounded(3) == 0) {
+                        filter.startDate = now.date().addDays(int(random.bounded(50)) - 42);
+                    }
+                    if (random.bounded(3) == 0) {
+                        filter.endDate = now.date().addDays(int(random.bounded(50)) - 42);
+                    }
+                    if (random.bounded(4) == 0) {
+                        filter.farmerName = names.at(int(random.bounded(names.size())));
+                    }
+                    if (random.bounded(4) == 0) {
+                        filter.productName = names.at(int(random.bounded(names.size())));
+                    }
+                    if (random.bounded(3) == 0) {
+                        filter.status = WeighingStatus(random.bounded(3));
+                    }
+                    const QList<WeighingEntity> expected = filterWeighings(records, filter);
+                    const WeighingsListOpening opening = list.open(filter, scope, 7);
+                    QList<WeighingEntity> walked = opening.firstPage.rows;
+                    std::optional<WeighingsListCursor> next = opening.firstPage.next;
+                    while (next) {
+                        const WeighingsPage page = list.getPage(filter, scope, *next, 7);
+                        walked.append(page.rows);
+                        next = page.next;
+                    }
+                    const QString where = QStringLiteral("seed %1 round %2").arg(seed).arg(round);
+                    QVERIFY2(walked == expected, qPrintable(where));
+                    const auto summary = WeighingsExportSummary::of(WeighingsSelection(expected));
+                    QCOMPARE(opening.totals, (WeighingsListTotals{summary.total, summary.completed, summary.pending,
+                                                                  summary.cancelled, summary.totalWeight}));
+                }
             }
         }
     }

@@ -137,8 +137,8 @@ private slots:
         QCOMPARE(figures(), QStringList({"2000.5 kg", "2 pesées", "2300.5 kg", "3 pesées", "2450.5 kg", "4 pesées", "2",
                                          "4", "1", "7.5%", "2450.5 kg", "4 pesées", "Poids moyen: 612.6 kg"}));
         QCOMPARE(ranking("topProductsBox"),
-                 QStringList({"1 | Cacao | 2 pesées | 1500.5 kg", "2 | Café | 1 pesées | 800.0 kg",
-                              "3 | Hévéa | 1 pesées | 150.0 kg"}));
+                 QStringList({"1 | Cacao | 2 pesées | 1500.5 kg", "2 | Café | 1 pesée | 800.0 kg",
+                              "3 | Hévéa | 1 pesée | 150.0 kg"}));
         QCOMPARE(ranking("topFarmersBox"),
                  QStringList({"1 | Kouamé Yao | 2 pesées | 1350.5 kg", "2 | Awa Traoré | 2 pesées | 1100.0 kg"}));
         QCOMPARE(find<QWidget>("todayCard")->accessibleName(), QStringLiteral("Aujourd'hui, 2000.5 kg, 2 pesées"));
@@ -159,7 +159,7 @@ private slots:
     {
         StatisticsScreen *screen = openAs(QStringLiteral("awa"), QStringLiteral("motdepasse2"));
         const QStringList own{"800.0 kg",
-                              "1 pesées",
+                              "1 pesée",
                               "1100.0 kg",
                               "2 pesées",
                               "1100.0 kg",
@@ -173,7 +173,7 @@ private slots:
                               "Poids moyen: 550.0 kg"};
         QCOMPARE(figures(), own);
         QCOMPARE(ranking("topProductsBox"),
-                 QStringList({"1 | Café | 1 pesées | 800.0 kg", "2 | Cacao | 1 pesées | 300.0 kg"}));
+                 QStringList({"1 | Café | 1 pesée | 800.0 kg", "2 | Cacao | 1 pesée | 300.0 kg"}));
         QCOMPARE(ranking("topFarmersBox"), QStringList({"1 | Awa Traoré | 2 pesées | 1100.0 kg"}));
         QCOMPARE(chartBars()->at(29), 800.0);
 
@@ -208,8 +208,8 @@ private slots:
     void nothingWeighedYetShowsZerosAndNoData()
     {
         openAs(QStringLiteral("yao"), QStringLiteral("motdepasse2"));
-        QCOMPARE(figures(), QStringList({"0.0 kg", "0 pesées", "0.0 kg", "0 pesées", "0.0 kg", "0 pesées", "0", "0",
-                                         "0", "-", "0.0 kg", "0 pesées", "Poids moyen: 0 kg"}));
+        QCOMPARE(figures(), QStringList({"0.0 kg", "0 pesée", "0.0 kg", "0 pesée", "0.0 kg", "0 pesée", "0", "0", "0",
+                                         "-", "0.0 kg", "0 pesée", "Poids moyen: 0 kg"}));
         QCOMPARE(ranking("topProductsBox"), QStringList{"Aucune donnée"});
         QCOMPARE(ranking("topFarmersBox"), QStringList{"Aucune donnée"});
         // The empty chart's kilogram axis still reads as whole, distinct steps.

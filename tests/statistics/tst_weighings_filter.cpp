@@ -127,7 +127,7 @@ private slots:
     {
         ScriptedRepository repository;
         repository->setRecords(sample());
-        WeighingsListCubit cubit(repository.repository);
+        WeighingsListCubit cubit(repository.list);
         QList<int> kinds;
         QObject screen;
         cubit.listen(&screen, [&kinds](const WeighingsListState &state) { kinds << int(state.index()); });
@@ -136,17 +136,19 @@ private slots:
         QTRY_VERIFY(std::holds_alternative<WeighingsListSuccess>(cubit.state()));
         QCOMPARE(repository.userIds(), (QList<std::optional<qint64>>{7}));
         auto success = std::get<WeighingsListSuccess>(cubit.state());
-        QCOMPARE(codes(success.filtered.toList()).join(' '), QStringLiteral("B F A C E D"));
-        QCOMPARE(success.allWeighings().size(), 6);
+        QCOMPARE(codes(success.rows->rows()).join(' '), QStringLiteral("B F A C E D"));
+        QCOMPARE(success.scopeTotal, 6);
 
         WeighingsFilter farmer;
         farmer.farmerName = QStringLiteral("kofi");
         cubit.applyFilter(farmer);
+        QTRY_COMPARE(kinds.size(), 3);
         cubit.applyFilter(farmer); // compared by identity: published again
+        QTRY_COMPARE(kinds.size(), 4);
         success = std::get<WeighingsListSuccess>(cubit.state());
-        QCOMPARE(codes(success.filtered.toList()).join(' '), QStringLiteral("F C"));
+        QCOMPARE(codes(success.rows->rows()).join(' '), QStringLiteral("F C"));
         QCOMPARE(success.filter, farmer);
-        QCOMPARE(success.allWeighings().size(), 6);
+        QCOMPARE(success.scopeTotal, 6);
         QCOMPARE(kinds, (QList<int>{1, 2, 2, 2}));
         QCOMPARE(repository.userIds().size(), 1);
 
@@ -156,12 +158,13 @@ private slots:
         cubit.refresh(7);
         QTRY_COMPARE(kinds.size(), 6);
         success = std::get<WeighingsListSuccess>(cubit.state());
-        QCOMPARE(codes(success.filtered.toList()), QStringList{"K"});
+        QCOMPARE(codes(success.rows->rows()), QStringList{"K"});
         QCOMPARE(success.filter, farmer);
 
         cubit.clearFilters();
+        QTRY_COMPARE(kinds.size(), 7);
         success = std::get<WeighingsListSuccess>(cubit.state());
-        QCOMPARE(codes(success.filtered.toList()), (QStringList{"L", "K"}));
+        QCOMPARE(codes(success.rows->rows()), (QStringList{"L", "K"}));
         QVERIFY(!success.filter.hasAnyField());
     }
 
@@ -169,7 +172,7 @@ private slots:
     {
         ScriptedRepository repository;
         repository->setFailure(LocalStorageFailure(QStringLiteral("disk I/O error")));
-        WeighingsListCubit cubit(repository.repository);
+        WeighingsListCubit cubit(repository.list);
         cubit.loadWeighings(3);
         QTRY_VERIFY(std::holds_alternative<WeighingsListFailure>(cubit.state()));
         QCOMPARE(std::get<WeighingsListFailure>(cubit.state()).failure.message, QStringLiteral("disk I/O error"));
@@ -181,7 +184,7 @@ private slots:
         ScriptedRepository repository;
         repository->setRecords({weighing({"OLD", WeighingStatus::completed, at(2024, 1, 1), {}, {}, {}, 1, 1})});
         repository->holdNextLoads(1);
-        WeighingsListCubit cubit(repository.repository);
+        WeighingsListCubit cubit(repository.list);
         cubit.loadWeighings(std::nullopt); // held
         QTRY_COMPARE(repository.userIds().size(), 1);
         repository->setRecords({weighing({"NEW", WeighingStatus::completed, at(2024, 1, 2), {}, {}, {}, 1, 1})});
@@ -193,7 +196,7 @@ private slots:
         QTRY_COMPARE(repository->finishedLoads(), 2);
         QTest::qWait(50);
         QVERIFY(std::holds_alternative<WeighingsListSuccess>(cubit.state()));
-        QCOMPARE(codes(std::get<WeighingsListSuccess>(cubit.state()).filtered.toList()), QStringList{"NEW"});
+        QCOMPARE(codes(std::get<WeighingsListSuccess>(cubit.state()).rows->rows()), QStringList{"NEW"});
     }
 };
 

@@ -128,7 +128,7 @@ private slots:
     {
         m_repository = ScriptedRepository{};
         m_repository->setRecords(records());
-        m_cubit = std::make_shared<WeighingsListCubit>(m_repository.repository);
+        m_cubit = std::make_shared<WeighingsListCubit>(m_repository.list);
         m_clock = std::make_shared<testing::FakeClock>(kNow);
         m_opened.clear();
         m_desktopOpens = true;
@@ -147,10 +147,10 @@ private slots:
 
     void resultLineAndCardsFollowTheFilter()
     {
-        QCOMPARE(listedCodes(view()), (QStringList{"W4", "W3", "W2", "W1"}));
-        QCOMPARE(text(m_tab.get(), "resultCount"), QStringLiteral("4 pesée(s)"));
-        QCOMPARE(text(m_tab.get(), "resultWeight"), QStringLiteral("Poids total: 1500.0 kg"));
-        QCOMPARE(text(m_tab.get(), "resultTotal"), QStringLiteral("sur 4 au total"));
+        QTRY_COMPARE(listedCodes(view()), (QStringList{"W4", "W3", "W2", "W1"}));
+        QTRY_COMPARE(text(m_tab.get(), "resultCount"), QStringLiteral("4 pesées"));
+        QTRY_COMPARE(text(m_tab.get(), "resultWeight"), QStringLiteral("Poids total: 1500.0 kg"));
+        QTRY_COMPARE(text(m_tab.get(), "resultTotal"), QStringLiteral("sur 4 au total"));
         QCOMPARE(child<QLabel>(m_tab.get(), "resultWeight")->accessibleName(),
                  QStringLiteral("Poids total: 1500.0 kg"));
         // What a screen reader reads for a card.
@@ -163,7 +163,7 @@ private slots:
         QCOMPARE(view()->model()->index(0, 0).data(Qt::ToolTipRole).toString(),
                  QStringLiteral("Annulée le 15/03/2024 à 09:10 par chef\nMotif : camion reparti"));
         auto *clear = child<QAbstractButton>(m_tab.get(), "clearFiltersButton");
-        QVERIFY(!clear->isVisible());
+        QTRY_VERIFY(!clear->isVisible());
 
         // Names offered once each, in character order, after "Tous".
         auto *farmers = child<QComboBox>(m_tab.get(), "farmerFilter");
@@ -174,19 +174,19 @@ private slots:
         QCOMPARE(offered, (QStringList{"Tous", "Awa", "Kofi", "awa"}));
 
         choose("farmerFilter", QStringLiteral("awa"));
-        QCOMPARE(listedCodes(view()), (QStringList{"W4", "W3", "W1"}));
-        QCOMPARE(text(m_tab.get(), "resultCount"), QStringLiteral("3 pesée(s)"));
-        QCOMPARE(text(m_tab.get(), "resultWeight"), QStringLiteral("Poids total: 1000.0 kg"));
-        QCOMPARE(text(m_tab.get(), "resultTotal"), QStringLiteral("sur 4 au total"));
-        QVERIFY(clear->isVisible());
+        QTRY_COMPARE(listedCodes(view()), (QStringList{"W4", "W3", "W1"}));
+        QTRY_COMPARE(text(m_tab.get(), "resultCount"), QStringLiteral("3 pesées"));
+        QTRY_COMPARE(text(m_tab.get(), "resultWeight"), QStringLiteral("Poids total: 1000.0 kg"));
+        QTRY_COMPARE(text(m_tab.get(), "resultTotal"), QStringLiteral("sur 4 au total"));
+        QTRY_VERIFY(clear->isVisible());
 
         choose("statusFilter", QStringLiteral("Annulée"));
-        QCOMPARE(listedCodes(view()), QStringList{"W4"});
-        QCOMPARE(text(m_tab.get(), "resultWeight"), QStringLiteral("Poids total: 0.0 kg"));
+        QTRY_COMPARE(listedCodes(view()), QStringList{"W4"});
+        QTRY_COMPARE(text(m_tab.get(), "resultWeight"), QStringLiteral("Poids total: 0.0 kg"));
 
         QTest::mouseClick(clear, Qt::LeftButton);
-        QCOMPARE(listedCodes(view()).size(), 4);
-        QVERIFY(!clear->isVisible());
+        QTRY_COMPARE(listedCodes(view()).size(), 4);
+        QTRY_VERIFY(!clear->isVisible());
         QCOMPARE(child<QComboBox>(m_tab.get(), "farmerFilter")->currentText(), QStringLiteral("Tous"));
         QCOMPARE(child<QComboBox>(m_tab.get(), "statusFilter")->currentText(), QStringLiteral("Tous"));
         QVERIFY(!m_cubit->filter().hasAnyField());
@@ -198,8 +198,8 @@ private slots:
         choose("productFilter", QStringLiteral("Café"));
         QVERIFY(child<QAbstractButton>(m_tab.get(), "exportPdfButton")->isVisible());
         choose("statusFilter", QStringLiteral("Annulée"));
-        QCOMPARE(text(m_tab.get(), "resultCount"), QStringLiteral("0 pesée(s)"));
-        QVERIFY(child<QLabel>(m_tab.get(), "weighingsEmptyText")->isVisible());
+        QTRY_COMPARE(text(m_tab.get(), "resultCount"), QStringLiteral("0 pesée"));
+        QTRY_VERIFY(child<QLabel>(m_tab.get(), "weighingsEmptyText")->isVisible());
         QVERIFY(!view()->isVisible());
         QVERIFY(!child<QAbstractButton>(m_tab.get(), "exportPdfButton")->isVisible());
         QVERIFY(!child<QAbstractButton>(m_tab.get(), "exportWordButton")->isVisible());
@@ -218,7 +218,7 @@ private slots:
         QTest::keyClick(editor, Qt::Key_Return);
         QCOMPARE(editor->text(), QStringLiteral("14/03/2024"));
         QCOMPARE(m_cubit->filter().startDate, QDate(2024, 3, 14));
-        QCOMPARE(listedCodes(view()), (QStringList{"W4", "W3"}));
+        QTRY_COMPARE(listedCodes(view()), (QStringList{"W4", "W3"}));
 
         auto *button = child<QAbstractButton>(field, "startDateFieldButton");
         QCOMPARE(button->accessibleName(), QStringLiteral("Effacer la date « Du »"));
@@ -226,7 +226,7 @@ private slots:
         QCOMPARE(m_cubit->filter().startDate, std::nullopt);
         QCOMPARE(editor->text(), QStringLiteral("-"));
         QCOMPARE(button->accessibleName(), QStringLiteral("Choisir la date « Du »"));
-        QCOMPARE(listedCodes(view()).size(), 4);
+        QTRY_COMPARE(listedCodes(view()).size(), 4);
     }
 
     void calendarOpensOnTodayAndOnlyAChoiceSetsTheDate()
@@ -260,7 +260,7 @@ private slots:
         QCOMPARE(field->date(), QDate(2024, 3, 14));
         QCOMPARE(field->editor()->text(), QStringLiteral("14/03/2024"));
         QCOMPARE(m_cubit->filter().endDate, QDate(2024, 3, 14));
-        QCOMPARE(listedCodes(view()), (QStringList{"W3", "W2", "W1"}));
+        QTRY_COMPARE(listedCodes(view()), (QStringList{"W3", "W2", "W1"}));
 
         // Reopened, it starts on the chosen day.
         field->openCalendar();
@@ -272,15 +272,15 @@ private slots:
         choose("farmerFilter", QStringLiteral("Kofi"));
         makeTab();
         QCOMPARE(child<QComboBox>(m_tab.get(), "farmerFilter")->currentText(), QStringLiteral("Kofi"));
-        QCOMPARE(listedCodes(view()), QStringList{"W2"});
-        QVERIFY(child<QAbstractButton>(m_tab.get(), "clearFiltersButton")->isVisible());
+        QTRY_COMPARE(listedCodes(view()), QStringList{"W2"});
+        QTRY_VERIFY(child<QAbstractButton>(m_tab.get(), "clearFiltersButton")->isVisible());
 
         // After a reload without Kofi the choice stays and matches nothing.
         m_repository->setRecords(records().mid(0, 1));
         m_cubit->refresh(42);
         QTRY_COMPARE(text(m_tab.get(), "resultTotal"), QStringLiteral("sur 1 au total"));
         QCOMPARE(child<QComboBox>(m_tab.get(), "farmerFilter")->currentText(), QStringLiteral("Kofi"));
-        QCOMPARE(listedCodes(view()), QStringList{});
+        QTRY_COMPARE(listedCodes(view()), QStringList{});
     }
 
     void failedLoadOffersRetryWithTheSameUser()
@@ -370,6 +370,7 @@ private slots:
     void tabKeyWalksTheControlsInReadingOrder()
     {
         choose("farmerFilter", QStringLiteral("Awa")); // "Effacer" shows
+        QTRY_VERIFY(child<QAbstractButton>(m_tab.get(), "clearFiltersButton")->isVisible());
         QStringList visited;
         QApplication::setActiveWindow(m_tab.get());
         QVERIFY(QTest::qWaitForWindowActive(m_tab.get()));
@@ -377,7 +378,7 @@ private slots:
         first->setFocus();
         QWidget *focused = QApplication::focusWidget();
         // A date editor takes Tab through its day, month and year first.
-        for (int i = 0; i < 20 && focused && visited.size() < 11; ++i) {
+        for (int i = 0; i < 20 && focused && visited.size() < 12; ++i) {
             const QString name = focused->accessibleName();
             if (visited.isEmpty() || visited.last() != name) {
                 visited << name;
@@ -385,9 +386,9 @@ private slots:
             QTest::keyClick(focused, Qt::Key_Tab);
             focused = QApplication::focusWidget();
         }
-        QCOMPARE(visited,
-                 (QStringList{"Du", "Choisir la date « Du »", "Au", "Choisir la date « Au »", "Client", "Produit",
-                              "Statut", "Effacer", "Exporter en PDF", "Exporter en Word", "Liste des pesées"}));
+        QCOMPARE(visited, (QStringList{"Du", "Choisir la date « Du »", "Au", "Choisir la date « Au »", "Client",
+                                       "Produit", "Statut", "Effacer", "Exporter en PDF", "Exporter en Word",
+                                       "Exporter en CSV (tableur)", "Liste des pesées"}));
         // And back out of an empty date field.
         auto *second = child<WeighingsListDateField>(m_tab.get(), "endDateField")->editor();
         second->setFocus();

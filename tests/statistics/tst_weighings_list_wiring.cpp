@@ -116,13 +116,13 @@ private slots:
 
         // Only the operator's own three, out of three.
         QTRY_COMPARE_WITH_TIMEOUT(text(tab, "resultTotal"), QStringLiteral("sur 3 au total"), 10000);
-        QCOMPARE(text(tab, "resultCount"), QStringLiteral("3 pesée(s)"));
+        QCOMPARE(text(tab, "resultCount"), QStringLiteral("3 pesées"));
         QCOMPARE(text(tab, "resultWeight"), QStringLiteral("Poids total: 1400.0 kg"));
 
         auto *farmers = child<QComboBox>(tab, "farmerFilter");
         farmers->setCurrentIndex(farmers->findText(QStringLiteral("Kouamé & Fils")));
-        QCOMPARE(text(tab, "resultCount"), QStringLiteral("2 pesée(s)"));
-        QCOMPARE(text(tab, "resultWeight"), QStringLiteral("Poids total: 1000.0 kg"));
+        QTRY_COMPARE(text(tab, "resultCount"), QStringLiteral("2 pesées"));
+        QTRY_COMPARE(text(tab, "resultWeight"), QStringLiteral("Poids total: 1000.0 kg"));
 
         const QString documents = m_home.documentsPath();
         QTest::mouseClick(child<QAbstractButton>(tab, "exportPdfButton"), Qt::LeftButton);
@@ -149,7 +149,7 @@ private slots:
         // filter.
         QTest::mouseClick(child<QAbstractButton>(screen.get(), "refreshStatisticsButton"), Qt::LeftButton);
         QTRY_COMPARE(text(tab, "resultTotal"), QStringLiteral("sur 3 au total"));
-        QCOMPARE(text(tab, "resultCount"), QStringLiteral("2 pesée(s)"));
+        QCOMPARE(text(tab, "resultCount"), QStringLiteral("2 pesées"));
         QCOMPARE(farmers->currentText(), QStringLiteral("Kouamé & Fils"));
     }
 

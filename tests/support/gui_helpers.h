@@ -8,6 +8,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QTableView>
 #include <QTableWidget>
 #include <QtTest>
 
@@ -70,6 +71,33 @@ inline QStringList rowTexts(QTableWidget *table, int row)
         texts << (item ? item->text() : QString());
     }
     return texts;
+}
+
+// The texts of a row of a table view (its model's display texts).
+inline QStringList rowTexts(QTableView *table, int row)
+{
+    QStringList texts;
+    for (int column = 0; column < table->model()->columnCount(); ++column) {
+        texts << table->model()->index(row, column).data().toString();
+    }
+    return texts;
+}
+
+inline QVariant cellData(QTableView *table, int row, int column, int role = Qt::DisplayRole)
+{
+    return table->model()->index(row, column).data(role);
+}
+
+// Clicks the edit or delete action of a table view's row, scrolled into
+// sight first (only the rows on view carry their buttons).
+inline void clickRowAction(QTableView *table, int row, const char *actionName)
+{
+    const int actionsColumn = table->model()->columnCount() - 1;
+    const QModelIndex index = table->model()->index(row, actionsColumn);
+    table->scrollTo(index);
+    QWidget *actions = nullptr;
+    QTRY_VERIFY((actions = table->indexWidget(index)) != nullptr);
+    click(actions, actionName);
 }
 
 // Clicks the edit or delete action of a table row.

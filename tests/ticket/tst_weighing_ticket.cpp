@@ -266,6 +266,37 @@ private slots:
         QVERIFY(text.contains(QStringLiteral("L'opérateur")));
     }
 
+    void poBoxIsWrittenAsTyped_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("number") << "112"
+                                << "BP 112";
+        QTest::newRow("BP already") << "BP 112"
+                                    << "BP 112";
+        QTest::newRow("small letters") << "bp 112"
+                                       << "bp 112";
+        QTest::newRow("dotted") << "B.P. 112 Abidjan 01"
+                                << "B.P. 112 Abidjan 01";
+        QTest::newRow("written out") << "Boîte postale 12"
+                                     << "Boîte postale 12";
+        QTest::newRow("stuck to it") << "BP112"
+                                     << "BP112";
+        QTest::newRow("spaces around") << "  45 "
+                                       << "BP 45";
+        QTest::newRow("a word that starts alike") << "Bpk 3"
+                                                  << "BP Bpk 3";
+        QTest::newRow("none") << "  "
+                              << "";
+    }
+
+    void poBoxIsWrittenAsTyped()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, written);
+        QCOMPARE(poBoxText(typed), written);
+    }
+
     void pdfFileNameIsSafe_data()
     {
         QTest::addColumn<QString>("code");

@@ -513,7 +513,7 @@ std::optional<QDateTime> AppDatabase::recordTicketIssued(qint64 id, const QDateT
 
 namespace db {
 
-QString weighingsWithNamesSql(const QStringList &conditions, const QString &orderBy)
+QString weighingsWithNamesSql(const QStringList &conditions, const QString &orderBy, const char *indexedBy)
 {
     QStringList columns;
     for (const auto &column : infoOf<Weighing>().columns) {
@@ -526,6 +526,10 @@ QString weighingsWithNamesSql(const QStringList &conditions, const QString &orde
                        "LEFT JOIN \"users\" u ON u.\"id\" = w.\"user_id\" "
                        "LEFT JOIN \"users\" c ON c.\"id\" = w.\"cancelled_by\"")
             .arg(columns.join(QStringLiteral(", ")));
+    if (indexedBy) {
+        sql.replace(QStringLiteral("FROM \"weighings\" w "),
+                    QStringLiteral("FROM \"weighings\" w INDEXED BY %1 ").arg(quoted(indexedBy)));
+    }
     if (!conditions.isEmpty()) {
         sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
     }

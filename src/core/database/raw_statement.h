@@ -82,7 +82,9 @@ private:
 // SELECT of weighing rows with the names their ids point at; `conditions`
 // on the alias w, joined with AND; `orderBy` the ORDER BY clause's text
 // (table order by default, as the plain reads give it).
-QString weighingsWithNamesSql(const QStringList &conditions, const QString &orderBy = QStringLiteral("w.\"id\""));
+// `indexedBy` names the index the engine must read (none: its choice).
+QString weighingsWithNamesSql(const QStringList &conditions, const QString &orderBy = QStringLiteral("w.\"id\""),
+                              const char *indexedBy = nullptr);
 
 // The row of a statement made by weighingsWithNamesSql.
 AppDatabase::WeighingWithNames readWeighingWithNames(sqlite3_stmt *statement);

@@ -182,9 +182,19 @@ Where listWhere(const ListQuery &query)
 
 const QString kListOrder = kReference + QStringLiteral(" DESC, w.\"id\" ASC LIMIT ?");
 
-QList<AppDatabase::WeighingWithNames> readPage(SQLite::Database &database, const Where &where, int limit)
+// The index a page reads: the list's order, which stops after `limit`
+// matching rows, unless only weighings in progress are wanted (few, read
+// from their own index and sorted). Named, because without statistics on
+// the table the engine would rather sort every weighing of a status.
+const char *pageIndex(const ListQuery &query)
 {
-    RawStatement statement(database, weighingsWithNamesSql(where.conditions, kListOrder));
+    return query.status == StatusClass::inProgress ? nullptr : "weighings_reference_date";
+}
+
+QList<AppDatabase::WeighingWithNames> readPage(SQLite::Database &database, const Where &where, int limit,
+                                               const char *index)
+{
+    RawStatement statement(database, weighingsWithNamesSql(where.conditions, kListOrder, index));
     where.bindTo(statement);
     statement.bind(int(where.values.size()) + 1, SqlValue(qint64(limit)));
     QList<AppDatabase::WeighingWithNames> rows;
@@ -197,8 +207,9 @@ QList<AppDatabase::WeighingWithNames> readPage(SQLite::Database &database, const
 
 QString listTotalsSql(const Where &where)
 {
-    return QStringLiteral("SELECT COUNT(*), TOTAL(CASE WHEN w.\"status\" = 'completed' THEN w.\"net_weight\" END) "
-                          "FROM \"weighings\" w") +
+    return QStringLiteral("SELECT COUNT(*), TOTAL(CASE WHEN w.\"status\" = 'completed' THEN w.\"net_weight\" END), "
+                          "COUNT(CASE WHEN w.\"status\" = 'completed' THEN 1 END), "
+                          "COUNT(CASE WHEN w.\"status\" = 'cancelled' THEN 1 END) FROM \"weighings\" w") +
            where.sql();
 }
 
@@ -334,7 +345,7 @@ QList<AppDatabase::WeighingWithNames> listPage(SQLite::Database &database, const
 {
     const Where where = listWhere(query);
     if (!after) {
-        return readPage(database, where, limit);
+        return readPage(database, where, limit, pageIndex(query));
     }
     QList<AppDatabase::WeighingWithNames> rows;
     if (after->reference) {
@@ -345,7 +356,7 @@ QList<AppDatabase::WeighingWithNames> listPage(SQLite::Database &database, const
         dated.add(QStringLiteral("(") + kReference + QStringLiteral(" < ? OR w.\"id\" > ?)"),
                   SqlValue(*after->reference));
         dated.values.push_back(SqlValue(after->id));
-        rows = readPage(database, dated, limit);
+        rows = readPage(database, dated, limit, pageIndex(query));
         if (rows.size() == limit || query.referenceFrom || query.referenceTo) {
             return rows; // a date bound leaves out every undated row
         }
@@ -356,7 +367,7 @@ QList<AppDatabase::WeighingWithNames> listPage(SQLite::Database &database, const
     if (!after->reference) {
         undated.add(QStringLiteral("w.\"id\" > ?"), SqlValue(after->id));
     }
-    rows.append(readPage(database, undated, limit - int(rows.size())));
+    rows.append(readPage(database, undated, limit - int(rows.size()), pageIndex(query)));
     return rows;
 }
 
@@ -366,7 +377,8 @@ ListTotals listTotals(SQLite::Database &database, const ListQuery &query)
     RawStatement statement(database, listTotalsSql(where));
     where.bindTo(statement);
     statement.step();
-    return ListTotals{sqlite3_column_int64(statement.handle(), 0), sqlite3_column_double(statement.handle(), 1)};
+    return ListTotals{sqlite3_column_int64(statement.handle(), 0), sqlite3_column_int64(statement.handle(), 2),
+                      sqlite3_column_int64(statement.handle(), 3), sqlite3_column_double(statement.handle(), 1)};
 }
 
 QStringList hotQueriesSql(bool withUser)
@@ -390,9 +402,9 @@ QStringList hotQueriesSql(bool withUser)
             distinctNamesSql(NameSource::farmer, withUser),
             latestSql(StatusClass::inProgress, withUser),
             latestSql(StatusClass::completed, withUser),
-            weighingsWithNamesSql(listWhere(filtered).conditions, kListOrder),
-            weighingsWithNamesSql(listWhere(byDates).conditions, kListOrder),
-            weighingsWithNamesSql(listWhere(byFarmer).conditions, kListOrder),
+            weighingsWithNamesSql(listWhere(filtered).conditions, kListOrder, pageIndex(filtered)),
+            weighingsWithNamesSql(listWhere(byDates).conditions, kListOrder, pageIndex(byDates)),
+            weighingsWithNamesSql(listWhere(byFarmer).conditions, kListOrder, pageIndex(byFarmer)),
             listTotalsSql(listWhere(byDates)),
             listTotalsSql(listWhere(byFarmer))};
 }

@@ -115,6 +115,8 @@ QList<AppDatabase::WeighingWithNames> listPage(SQLite::Database &database, const
 // ones among them.
 struct ListTotals {
     qint64 count = 0;
+    qint64 completed = 0;
+    qint64 cancelled = 0;
     double completedNetWeight = 0.0;
     bool operator==(const ListTotals &) const = default;
 };

@@ -2,8 +2,11 @@
 
 #include <QDialog>
 #include <QEvent>
+#include <QRegion>
 #include <QStyle>
 #include <QTimer>
+
+#include <array>
 
 namespace tarvola {
 
@@ -78,6 +81,9 @@ AppNotice *AppNotice::show(QWidget *anywhereInWindow, const QString &text, Kind 
     notice->_place();
     notice->QLabel::show();
     notice->raise();
+    // The screen often changes with what the notice reports (a form leaves
+    // its editing): placed again once its layout has settled.
+    QTimer::singleShot(0, notice, [notice] { notice->_place(); });
     notice->m_timer->start(durationMs);
     return notice;
 }
@@ -89,7 +95,46 @@ void AppNotice::_place()
     setFixedWidth(width);
     adjustSize();
     const bool inDialog = qobject_cast<QDialog *>(area) != nullptr;
-    move((area->width() - width) / 2, inDialog ? 12 : area->height() - height() - 24);
+    const int x = (area->width() - width) / 2;
+    const int top = 12;
+    const int bottom = area->height() - height() - 24;
+    // At its usual place, unless it would cover a control shown there (the
+    // output-type buttons at the foot of the scale settings): then at the
+    // other end, or where it covers fewest.
+    int bestY = inDialog ? top : bottom;
+    int bestCovered = -1;
+    for (const int y : inDialog ? std::array{top, bottom} : std::array{bottom, top}) {
+        const int covered = _controlsUnder(QRect(x, y, width, height()));
+        if (bestCovered < 0 || covered < bestCovered) {
+            bestY = y;
+            bestCovered = covered;
+        }
+        if (covered == 0) {
+            break;
+        }
+    }
+    move(x, bestY);
+}
+
+int AppNotice::_controlsUnder(const QRect &place) const
+{
+    QWidget *area = parentWidget();
+    int covered = 0;
+    for (const QWidget *widget : area->findChildren<QWidget *>()) {
+        if (widget == this || !(widget->focusPolicy() & Qt::TabFocus) || !widget->isVisible() || !widget->isEnabled()) {
+            continue;
+        }
+        // Only the part on view (a control scrolled away is not covered).
+        const QRect shown = widget->visibleRegion().boundingRect();
+        if (shown.isEmpty()) {
+            continue;
+        }
+        const QRect inArea(widget->mapTo(area, shown.topLeft()), shown.size());
+        if (inArea.intersects(place)) {
+            ++covered;
+        }
+    }
+    return covered;
 }
 
 bool AppNotice::eventFilter(QObject *watched, QEvent *event)

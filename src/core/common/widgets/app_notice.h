@@ -47,6 +47,8 @@ private:
     explicit AppNotice(QWidget *area);
     static QWidget *_areaOf(QWidget *widget);
     void _place();
+    // How many controls shown in the area a notice at `place` would cover.
+    int _controlsUnder(const QRect &place) const;
     QTimer *m_timer;
     quint64 m_shownAt = 0; // order of the last show(), to find the latest
 };

@@ -55,8 +55,10 @@ QString syncStatusToolTip(const SyncStatus &status)
         lines << QStringLiteral("Dernière synchronisation réussie à %1.").arg(hourOf(status.lastSuccess));
     }
     if (status.refusedWeighings > 0) {
-        lines << QStringLiteral("%1 pesée(s) refusée(s) par le serveur : une modification les renverra.")
-                     .arg(status.refusedWeighings);
+        lines << (status.refusedWeighings == 1
+                      ? QStringLiteral("1 pesée refusée par le serveur : une modification la renverra.")
+                      : QStringLiteral("%1 pesées refusées par le serveur : une modification les renverra.")
+                            .arg(status.refusedWeighings));
     }
     if (!status.lastError.isEmpty()) {
         lines << QStringLiteral("Dernière erreur : %1").arg(status.lastError);

@@ -1,4 +1,5 @@
 #include "features/backup/presentation/widgets/backup_restore_flow.h"
+#include "core/utils/french_count.h"
 
 #include "core/common/widgets/app_notice.h"
 #include "core/common/widgets/dialogs.h"
@@ -29,8 +30,7 @@ QString BackupRestoreFlow::confirmationText(const BackupFileInfo &info)
     QString text =
         QStringLiteral("Restaurer la sauvegarde « %1 » du %2 ?\n")
             .arg(QFileInfo(info.path).fileName(), info.savedAt.toString(QStringLiteral("dd/MM/yyyy à HH:mm")));
-    text += info.weighingCount == 1 ? QStringLiteral("Elle contient 1 pesée")
-                                    : QStringLiteral("Elle contient %1 pesées").arg(info.weighingCount);
+    text += QStringLiteral("Elle contient ") + weighingsCount(info.weighingCount);
     if (info.lastWeighingAt) {
         text += QStringLiteral(" (la dernière du %1)")
                     .arg(info.lastWeighingAt->toString(QStringLiteral("dd/MM/yyyy à HH:mm")));

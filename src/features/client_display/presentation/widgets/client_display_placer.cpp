@@ -97,6 +97,9 @@ void ClientDisplayPlacer::show()
     // is fitted again then (and once more, for the slower ones).
     QTimer::singleShot(100, this, &ClientDisplayPlacer::_applyTarget);
     QTimer::singleShot(600, this, &ClientDisplayPlacer::_applyTarget);
+    // Only what the user does afterwards is remembered, not this placing.
+    m_userMoves = false;
+    QTimer::singleShot(1500, this, [this] { m_userMoves = true; });
 }
 
 void ClientDisplayPlacer::_applyTarget()
@@ -118,7 +121,7 @@ void ClientDisplayPlacer::_applyTarget()
 bool ClientDisplayPlacer::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_window && (event->type() == QEvent::Move || event->type() == QEvent::Resize) && !m_applying &&
-        m_window->isVisible()) {
+        m_userMoves && m_window->isVisible()) {
         m_rememberTimer->start();
     }
     return QObject::eventFilter(watched, event);

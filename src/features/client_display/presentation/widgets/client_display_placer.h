@@ -54,6 +54,7 @@ private:
     QRect m_target;
     QRect m_mainFrame;
     bool m_applying = false;
+    bool m_userMoves = false;
     QTimer *m_rememberTimer;
 };
 

@@ -13,6 +13,8 @@ CatalogueTexts FarmerCatalogueTraits::texts()
     texts.emptyText = QStringLiteral("Aucun producteur enregistré");
     texts.retryLabel = QStringLiteral("Réessayer");
     texts.columns = {QStringLiteral("Nom"), QStringLiteral("Téléphone"), QStringLiteral("Adresse")};
+    texts.searchHint = QStringLiteral("Rechercher un producteur (nom ou téléphone)...");
+    texts.searchColumns = {0, 1};
     texts.createdNotice = glossary::producer() + QStringLiteral(" créé avec succès");
     texts.updatedNotice = glossary::producer() + QStringLiteral(" modifié avec succès");
     texts.deletedNotice = glossary::producer() + QStringLiteral(" supprimé avec succès");

@@ -1,4 +1,5 @@
 #include "features/home/presentation/screens/home_screen.h"
+#include "core/utils/french_count.h"
 
 #include "core/common/app_menu_state/app_menu_item.h"
 #include "core/common/widgets/app_buttons.h"
@@ -222,7 +223,7 @@ QWidget *HomeScreen::_pendingBox(const QList<WeighingEntity> &pending, int pendi
     QLabel *badge = dataLabel(QString::number(pendingCount), box);
     badge->setObjectName(QStringLiteral("pendingBadge"));
     badge->setProperty("role", QStringLiteral("countBadge"));
-    badge->setAccessibleName(QStringLiteral("%1 pesées en attente").arg(pendingCount));
+    badge->setAccessibleName(weighingsCount(pendingCount) + QStringLiteral(" en attente"));
     box->heading()->insertWidget(2, badge);
 
     if (pending.isEmpty()) {

@@ -21,7 +21,7 @@ ParametragesScreen::ParametragesScreen(const Tabs &tabs, QWidget *parent)
     m_tabs->setAccessibleName(QStringLiteral("Configurations"));
     const std::pair<const TabFactory *, QString> entries[] = {
         {&tabs.companySettings, QStringLiteral("Infos entreprise")},
-        {&tabs.formFields, QStringLiteral("CFP")},
+        {&tabs.formFields, QStringLiteral("Formulaire")},
         {&tabs.products, QStringLiteral("Produits")},
         {&tabs.containers, QStringLiteral("Contenant pesée")},
         {&tabs.serialPort, QStringLiteral("Config com")},
@@ -39,8 +39,14 @@ ParametragesScreen::ParametragesScreen(const Tabs &tabs, QWidget *parent)
             content = new QWidget(scroll);
         }
         scroll->setWidget(content);
-        m_tabs->addTab(scroll, label);
+        const int index = m_tabs->addTab(scroll, label);
+        m_tabs->setTabToolTip(index, label);
     }
+    // Every tab in sight, on a small screen too: their names are shortened
+    // ("Contenant p…", the whole name in the tooltip) rather than scrolled
+    // behind arrows.
+    m_tabs->setUsesScrollButtons(false);
+    m_tabs->setElideMode(Qt::ElideRight);
     m_tabs->setCurrentIndex(0);
     layout->addWidget(m_tabs, 1);
 }

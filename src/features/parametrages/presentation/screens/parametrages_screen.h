@@ -20,7 +20,7 @@ public:
 
     struct Tabs {
         TabFactory companySettings; // "Infos entreprise"
-        TabFactory formFields;      // "CFP"
+        TabFactory formFields;      // "Formulaire"
         TabFactory products;        // "Produits"
         TabFactory containers;      // "Contenant pesée"
         TabFactory serialPort;      // "Config com"

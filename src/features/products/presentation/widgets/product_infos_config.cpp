@@ -13,6 +13,8 @@ CatalogueTexts ProductCatalogueTraits::texts()
     texts.retryLabel = QStringLiteral("Réessayer");
     texts.columns = {QStringLiteral("Nom"), QStringLiteral("Code"), QStringLiteral("Prix unitaire"),
                      QStringLiteral("Unité"), QStringLiteral("Actif")};
+    texts.searchHint = QStringLiteral("Rechercher un produit (nom ou code)...");
+    texts.searchColumns = {0, 1};
     texts.createdNotice = QStringLiteral("Produit créé avec succès");
     texts.updatedNotice = QStringLiteral("Produit modifié avec succès");
     texts.deletedNotice = QStringLiteral("Produit supprimé avec succès");

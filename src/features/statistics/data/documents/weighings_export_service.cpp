@@ -7,6 +7,7 @@
 #include "core/platform/system_error_text.h"
 #include "core/utils/async.h"
 #include "features/statistics/data/documents/weighings_export_pdf.h"
+#include "features/statistics/data/services/weighings_export_csv.h"
 #include "features/statistics/data/services/weighings_export_word.h"
 
 #include <QCoreApplication>
@@ -28,25 +29,41 @@ WeighingsExportService::WeighingsExportService(std::shared_ptr<Clock> clock, Dir
 void WeighingsExportService::exportToPdf(QObject *context, WeighingsFilter filter, WeighingsSelection weighings,
                                          OnDone onDone) const
 {
-    _export(WeighingsExportKind::Pdf, context, std::move(filter), std::move(weighings), std::move(onDone));
+    exportRows(
+        WeighingsExportKind::Pdf, context, std::move(filter),
+        [weighings = std::move(weighings)] { return Result<WeighingsSelection>(weighings); }, std::move(onDone));
 }
 
 void WeighingsExportService::exportToWord(QObject *context, WeighingsFilter filter, WeighingsSelection weighings,
                                           OnDone onDone) const
 {
-    _export(WeighingsExportKind::Word, context, std::move(filter), std::move(weighings), std::move(onDone));
+    exportRows(
+        WeighingsExportKind::Word, context, std::move(filter),
+        [weighings = std::move(weighings)] { return Result<WeighingsSelection>(weighings); }, std::move(onDone));
 }
 
-void WeighingsExportService::_export(WeighingsExportKind kind, QObject *context, WeighingsFilter filter,
-                                     WeighingsSelection weighings, OnDone onDone) const
+void WeighingsExportService::exportToCsv(QObject *context, WeighingsFilter filter, WeighingsSelection weighings,
+                                         OnDone onDone) const
+{
+    exportRows(
+        WeighingsExportKind::Csv, context, std::move(filter),
+        [weighings = std::move(weighings)] { return Result<WeighingsSelection>(weighings); }, std::move(onDone));
+}
+
+void WeighingsExportService::exportRows(WeighingsExportKind kind, QObject *context, WeighingsFilter filter,
+                                        RowsReader reader, OnDone onDone) const
 {
     // The work holds its own copy of the service's parts, so it may outlive
     // the service (and the tab that owns it).
     WeighingsExportService self = *this;
     runThenDeliver(
         context,
-        [self, kind, filter = std::move(filter), weighings = std::move(weighings)] {
-            return self.write(kind, filter, weighings);
+        [self, kind, filter = std::move(filter), reader = std::move(reader)]() -> Result<QString> {
+            const Result<WeighingsSelection> weighings = reader();
+            if (!weighings) {
+                return failureOf<QString>(weighings.error());
+            }
+            return self.write(kind, filter, *weighings);
         },
         [opener = m_opener, onDone = std::move(onDone)](const Result<QString> &written) {
             const bool opened = written && opener(*written);
@@ -81,9 +98,18 @@ Result<QString> WeighingsExportService::write(WeighingsExportKind kind, const We
     }
     // The list carries names, weights and amounts: owner-only, as the database.
     db::restrictOpenFileToOwner(file.handle());
-    const std::optional<QString> error = kind == WeighingsExportKind::Pdf
-                                             ? writeWeighingsPdf(file, filter, weighings, now)
-                                             : writeWeighingsWordDocument(file, filter, weighings, now);
+    std::optional<QString> error;
+    switch (kind) {
+    case WeighingsExportKind::Pdf:
+        error = writeWeighingsPdf(file, filter, weighings, now);
+        break;
+    case WeighingsExportKind::Word:
+        error = writeWeighingsWordDocument(file, filter, weighings, now);
+        break;
+    case WeighingsExportKind::Csv:
+        error = writeWeighingsCsv(file, weighings);
+        break;
+    }
     const auto writeFailure = [&path](const QString &reason) {
         return failureOf<QString>(
             InternalFailure(QStringLiteral("impossible d'écrire %1 : %2").arg(QDir::toNativeSeparators(path), reason)));

@@ -13,8 +13,9 @@ namespace tarvola {
 
 // Exports exactly what the weighings list shows (its filter and its
 // records, already filtered and sorted) as a PDF document or as a document
-// that a word processor opens (HTML in a ".doc" file), writes it into the
-// documents directory as "pesees_yyyy-MM-dd_HH-mm-ss.pdf" or ".doc" (the
+// that a word processor opens (HTML in a ".doc" file), or as a CSV file for
+// a spreadsheet, writes it into the documents directory as
+// "pesees_yyyy-MM-dd_HH-mm-ss.pdf", ".doc" or ".csv" (the
 // same name within the same minute replaces the earlier file), and asks the
 // desktop to open it.
 //
@@ -39,6 +40,14 @@ public:
     // delivered if `context` is gone by then.
     void exportToPdf(QObject *context, WeighingsFilter filter, WeighingsSelection weighings, OnDone onDone) const;
     void exportToWord(QObject *context, WeighingsFilter filter, WeighingsSelection weighings, OnDone onDone) const;
+    // The records read by `reader` on the worker pool first (a list read
+    // from storage page by page); its failure is the export's.
+    using RowsReader = std::function<Result<WeighingsSelection>()>;
+    void exportRows(WeighingsExportKind kind, QObject *context, WeighingsFilter filter, RowsReader reader,
+                    OnDone onDone) const;
+    // The list for a spreadsheet: "pesees_<stamp>.csv" (see
+    // writeWeighingsCsv), the same filter, writing and naming.
+    void exportToCsv(QObject *context, WeighingsFilter filter, WeighingsSelection weighings, OnDone onDone) const;
 
     // The build and write alone, on the calling thread (any thread). Returns
     // the written file's path, or an InternalFailure whose message says what
@@ -47,9 +56,6 @@ public:
                           const WeighingsSelection &weighings) const;
 
 private:
-    void _export(WeighingsExportKind kind, QObject *context, WeighingsFilter filter, WeighingsSelection weighings,
-                 OnDone onDone) const;
-
     std::shared_ptr<Clock> m_clock;
     DirectoryProvider m_directory;
     FileOpener m_opener;

@@ -88,7 +88,9 @@ QStringList exportFilterItems(const WeighingsFilter &filter, const QString &date
 QString exportFileName(WeighingsExportKind kind, const QDateTime &now)
 {
     return QStringLiteral("pesees_") + now.toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss")) +
-           (kind == WeighingsExportKind::Pdf ? QStringLiteral(".pdf") : QStringLiteral(".doc"));
+           (kind == WeighingsExportKind::Pdf    ? QStringLiteral(".pdf")
+            : kind == WeighingsExportKind::Word ? QStringLiteral(".doc")
+                                                : QStringLiteral(".csv"));
 }
 
 } // namespace tarvola

@@ -42,8 +42,8 @@ QString exportGenerationText(const QDateTime &generatedAt);
 // "Au" (": " in the PDF, " " in the Word document).
 QStringList exportFilterItems(const WeighingsFilter &filter, const QString &dateSeparator);
 
-enum class WeighingsExportKind { Pdf, Word };
-// "pesees_yyyy-MM-dd_HH-mm-ss.pdf" or ".doc", stamped with `now` (two
+enum class WeighingsExportKind { Pdf, Word, Csv };
+// "pesees_yyyy-MM-dd_HH-mm-ss.pdf", ".doc" or ".csv", stamped with `now` (two
 // exports in the same minute do not replace each other).
 QString exportFileName(WeighingsExportKind kind, const QDateTime &now);
 

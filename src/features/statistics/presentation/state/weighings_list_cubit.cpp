@@ -2,50 +2,93 @@
 
 namespace tarvola {
 
-WeighingsListCubit::WeighingsListCubit(std::shared_ptr<IWeighingRepository> repository, QObject *parent)
+namespace {
+
+// What one read brings back: the view, and for a load the names and the
+// scope's count.
+struct ListRead {
+    WeighingsListOpening opening;
+    std::optional<WeighingsListNames> names;
+    std::optional<qint64> scopeTotal;
+};
+
+} // namespace
+
+WeighingsListCubit::WeighingsListCubit(std::shared_ptr<IWeighingsListRepository> repository, QObject *parent)
     : Cubit<WeighingsListState>(WeighingsListInitial{}, StateEquality::ByIdentity, parent),
-      m_repository(std::move(repository)), m_loaded(std::make_shared<const PreparedWeighings>(QList<WeighingEntity>{}))
+      m_repository(std::move(repository))
 {
 }
 
 void WeighingsListCubit::loadWeighings(std::optional<qint64> userId)
 {
     m_userId = userId;
-    const quint64 load = ++m_lastLoad;
+    m_loadAsked = true;
     publish(WeighingsListLoading{});
-    auto repository = m_repository;
-    runInBackground(
-        [repository, userId]() -> Result<std::shared_ptr<const PreparedWeighings>> {
-            auto records = repository->getAllWeighings(userId);
-            if (!records) {
-                return failureOf<std::shared_ptr<const PreparedWeighings>>(records.error());
-            }
-            // Sorting and the filter's keys are computed here, once per
-            // load, so that each filter change is a plain pass.
-            return std::make_shared<const PreparedWeighings>(std::move(*records));
-        },
-        [this, load](const Result<std::shared_ptr<const PreparedWeighings>> &result) {
-            if (load != m_lastLoad) {
-                return; // an older load finishing after a newer one was asked for
-            }
-            fold(
-                result, [this](const Failure &failure) { publish(WeighingsListFailure{failure}); },
-                [this](const std::shared_ptr<const PreparedWeighings> &loaded) {
-                    m_loaded = loaded;
-                    _emitFilteredState();
-                });
-        });
+    _read(true);
 }
 
 void WeighingsListCubit::applyFilter(const WeighingsFilter &filter)
 {
     m_filter = filter;
-    _emitFilteredState();
+    if (m_loadAsked) {
+        // During a load, the load's names and count are still to come.
+        _read(m_loadPending || !m_names);
+    }
 }
 
-void WeighingsListCubit::_emitFilteredState()
+void WeighingsListCubit::_read(bool withNames)
 {
-    publish(WeighingsListSuccess{m_loaded, m_loaded->select(m_filter), m_filter});
+    const quint64 read = ++m_lastRead;
+    m_loadPending = withNames;
+    runInBackground(
+        [repository = m_repository, filter = m_filter, userId = m_userId, withNames]() -> Result<ListRead> {
+            ListRead result;
+            if (withNames) {
+                auto names = repository->getNames(userId);
+                if (!names) {
+                    return failureOf<ListRead>(names.error());
+                }
+                result.names = std::move(*names);
+            }
+            auto opening = repository->open(filter, userId, WeighingsListRows::kPageSize);
+            if (!opening) {
+                return failureOf<ListRead>(opening.error());
+            }
+            result.opening = std::move(*opening);
+            if (withNames) {
+                // Without a filter the totals are the scope's.
+                if (filter.hasAnyField()) {
+                    auto count = repository->countAll(userId);
+                    if (!count) {
+                        return failureOf<ListRead>(count.error());
+                    }
+                    result.scopeTotal = *count;
+                } else {
+                    result.scopeTotal = result.opening.totals.total;
+                }
+            }
+            return result;
+        },
+        [this, read](Result<ListRead> result) {
+            if (read != m_lastRead) {
+                return; // an older read finishing after a newer one was asked for
+            }
+            m_loadPending = false;
+            if (!result) {
+                publish(WeighingsListFailure{result.error()});
+                return;
+            }
+            if (result->names) {
+                m_names = std::make_shared<const WeighingsListNames>(std::move(*result->names));
+            }
+            if (result->scopeTotal) {
+                m_scopeTotal = *result->scopeTotal;
+            }
+            auto rows = std::make_shared<WeighingsListRows>(m_repository, m_filter, m_userId,
+                                                            std::move(result->opening.firstPage));
+            publish(WeighingsListSuccess{m_filter, result->opening.totals, m_scopeTotal, m_names, std::move(rows)});
+        });
 }
 
 } // namespace tarvola

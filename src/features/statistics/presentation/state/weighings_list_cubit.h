@@ -1,30 +1,33 @@
 #pragma once
 
 #include "core/utils/cubit.h"
+#include "features/statistics/domain/repositories/i_weighings_list_repository.h"
 #include "features/statistics/presentation/state/weighings_list_state.h"
-#include "features/weighings/domain/repositories/i_weighing_repository.h"
 
 #include <memory>
 #include <optional>
 
 namespace tarvola {
 
-// Keeps every record of the last successful load and publishes the view of
-// them that the current filter selects. Loads read the database on the
-// worker pool; filtering works on the records in memory and never reads the
-// database. States are new objects at each publication (compared by
-// identity): applying the same filter twice publishes twice.
+// The weighings list of one screen: the current filter and the view of the
+// scope's weighings it selects, read from storage (filtered, sorted and
+// counted there) on the worker pool, the rows page by page. A load reads
+// the drop-downs' names, the scope's count and the first page; a filter
+// change reads only its totals and first page and keeps the names. States
+// are new objects at each publication (compared by identity): applying the
+// same filter twice publishes twice. When reads overlap, only the last one
+// asked for is published.
 class WeighingsListCubit : public Cubit<WeighingsListState> {
     Q_OBJECT
 public:
-    explicit WeighingsListCubit(std::shared_ptr<IWeighingRepository> repository, QObject *parent = nullptr);
+    explicit WeighingsListCubit(std::shared_ptr<IWeighingsListRepository> repository, QObject *parent = nullptr);
 
     // Reads the weighings of `userId` (an operator's own) or all of them
-    // (none), keeps them and publishes them through the current filter.
-    // When loads overlap, only the last one asked for is published.
+    // (none) through the current filter.
     void loadWeighings(std::optional<qint64> userId);
     void refresh(std::optional<qint64> userId) { loadWeighings(userId); }
-    // Keeps `filter` and publishes the loaded records through it.
+    // Keeps `filter` and publishes the scope through it (after a load has
+    // been asked for: before that there is no scope to read).
     void applyFilter(const WeighingsFilter &filter);
     void clearFilters() { applyFilter(WeighingsFilter{}); }
 
@@ -32,15 +35,19 @@ public:
     // The user id of the last load asked for, so that a retry covers the
     // same weighings.
     std::optional<qint64> userId() const { return m_userId; }
+    const std::shared_ptr<IWeighingsListRepository> &repository() const { return m_repository; }
 
 private:
-    void _emitFilteredState();
+    void _read(bool withNames);
 
-    std::shared_ptr<IWeighingRepository> m_repository;
-    std::shared_ptr<const PreparedWeighings> m_loaded;
+    std::shared_ptr<IWeighingsListRepository> m_repository;
     WeighingsFilter m_filter;
     std::optional<qint64> m_userId;
-    quint64 m_lastLoad = 0;
+    bool m_loadAsked = false;
+    bool m_loadPending = false;
+    std::shared_ptr<const WeighingsListNames> m_names;
+    qint64 m_scopeTotal = 0;
+    quint64 m_lastRead = 0;
 };
 
 } // namespace tarvola

@@ -2,6 +2,8 @@
 
 #include "core/errors/failure.h"
 #include "features/statistics/domain/entities/weighings_filter.h"
+#include "features/statistics/domain/entities/weighings_list_page.h"
+#include "features/statistics/presentation/state/weighings_list_rows.h"
 
 #include <memory>
 #include <variant>
@@ -16,18 +18,20 @@ struct WeighingsListLoading {
     bool operator==(const WeighingsListLoading &) const = default;
 };
 
-// The list as the tab shows it: all records of the last load, the ones the
-// filter selects (newest first), the filter used, and the names offered by
-// the farmer and product drop-downs (from all records, not only the
-// selected ones).
+// The list as the tab shows it: the filter used, its totals (the result
+// line), the number of all the weighings of the scope, the names offered by
+// the farmer and product drop-downs (from all of them, not only the
+// selected ones; the same object until the next load), and the selected
+// rows, read page by page as the view scrolls.
 struct WeighingsListSuccess {
-    std::shared_ptr<const PreparedWeighings> loaded;
-    WeighingsSelection filtered;
     WeighingsFilter filter;
+    WeighingsListTotals totals;
+    qint64 scopeTotal = 0;
+    std::shared_ptr<const WeighingsListNames> names;
+    std::shared_ptr<WeighingsListRows> rows;
 
-    const QList<WeighingEntity> &allWeighings() const { return loaded->records(); }
-    const QStringList &farmerNames() const { return loaded->farmerNames(); }
-    const QStringList &productNames() const { return loaded->productNames(); }
+    const QStringList &farmerNames() const { return names->farmers; }
+    const QStringList &productNames() const { return names->products; }
 
     bool operator==(const WeighingsListSuccess &) const = default;
 };

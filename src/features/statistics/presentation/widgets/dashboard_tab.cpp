@@ -183,8 +183,11 @@ QWidget *lastDaysChart(const QList<DailyNetWeight> &days, QWidget *parent)
     auto *countAxis = new QValueAxis;
     countAxis->setTitleText(QStringLiteral("Pesées"));
     countAxis->setLabelFormat(QStringLiteral("%d"));
-    countAxis->setRange(0, std::max(busiest + 1, 2));
-    countAxis->setTickCount(std::min(std::max(busiest + 1, 2), 10) + 1);
+    // Whole counts on evenly spaced ticks (a tick every 1.3 weighings would
+    // show "0 1 2 3 5 6").
+    const CountAxisScale scale = countAxisScale(busiest);
+    countAxis->setRange(0, scale.top);
+    countAxis->setTickCount(scale.tickCount);
     chart->addAxis(countAxis, Qt::AlignRight);
     counts->attachAxis(countAxis);
     chart->legend()->setAlignment(Qt::AlignBottom);

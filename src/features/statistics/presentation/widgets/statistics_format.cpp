@@ -1,6 +1,9 @@
 #include "features/statistics/presentation/widgets/statistics_format.h"
 
+#include "core/utils/french_count.h"
 #include "features/statistics/data/services/weighings_export_values.h"
+
+#include <algorithm>
 
 namespace tarvola {
 
@@ -21,7 +24,21 @@ QString kilogramsText(std::optional<double> kilograms)
 
 QString weighingsCountText(int count)
 {
-    return QString::number(count) + QStringLiteral(" pesées");
+    return weighingsCount(count);
+}
+
+CountAxisScale countAxisScale(int largest)
+{
+    const int wanted = std::max(largest + 1, 2);
+    for (int magnitude = 1;; magnitude *= 10) {
+        for (const int factor : {1, 2, 5}) {
+            const int step = factor * magnitude;
+            const int intervals = (wanted + step - 1) / step;
+            if (intervals <= 10) {
+                return {intervals * step, intervals + 1};
+            }
+        }
+    }
 }
 
 } // namespace tarvola

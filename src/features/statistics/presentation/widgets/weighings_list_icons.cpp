@@ -52,6 +52,14 @@ QIcon weighingsListIcon(WeighingsListIconKind kind, const QColor &color)
             painter.drawPolyline(
                 QPolygonF({QPointF(10, 14), QPointF(12, 23), QPointF(16, 16), QPointF(20, 23), QPointF(22, 14)}));
             break;
+        case WeighingsListIconKind::CsvDocument:
+            // A page ruled as a sheet: two columns, three rows.
+            drawPage(painter);
+            painter.drawLine(QPointF(10, 14), QPointF(22, 14));
+            painter.drawLine(QPointF(10, 19), QPointF(22, 19));
+            painter.drawLine(QPointF(10, 24), QPointF(22, 24));
+            painter.drawLine(QPointF(16, 11), QPointF(16, 26));
+            break;
         }
     });
 }

@@ -41,29 +41,48 @@ QString WeighingCardTexts::spoken() const
            (cancellationReason.isEmpty() ? QString() : QStringLiteral(", ") + cancellationReason);
 }
 
-void WeighingsListModel::setWeighings(WeighingsSelection weighings)
+void WeighingsListModel::setRows(std::shared_ptr<WeighingsListRows> rows)
 {
     beginResetModel();
-    m_weighings = std::move(weighings);
+    disconnect(m_aboutToAppend);
+    disconnect(m_appended);
+    m_rows = std::move(rows);
+    if (m_rows) {
+        m_aboutToAppend = connect(m_rows.get(), &WeighingsListRows::rowsAboutToBeAppended, this,
+                                  [this](int first, int last) { beginInsertRows(QModelIndex(), first, last); });
+        m_appended = connect(m_rows.get(), &WeighingsListRows::rowsAppended, this, [this] { endInsertRows(); });
+    }
     endResetModel();
 }
 
 int WeighingsListModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_weighings.size());
+    return parent.isValid() || !m_rows ? 0 : int(m_rows->size());
+}
+
+bool WeighingsListModel::canFetchMore(const QModelIndex &parent) const
+{
+    return !parent.isValid() && m_rows && m_rows->canFetchMore();
+}
+
+void WeighingsListModel::fetchMore(const QModelIndex &parent)
+{
+    if (canFetchMore(parent)) {
+        m_rows->fetchMore();
+    }
 }
 
 QVariant WeighingsListModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_weighings.size()) {
+    if (!index.isValid() || !m_rows || index.row() >= m_rows->size()) {
         return {};
     }
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
-        return WeighingCardTexts::of(m_weighings.at(index.row())).spoken();
+        return WeighingCardTexts::of(m_rows->at(index.row())).spoken();
     }
     if (role == Qt::ToolTipRole) {
         // The voiding in full, where the card cuts it.
-        const WeighingCardTexts texts = WeighingCardTexts::of(m_weighings.at(index.row()));
+        const WeighingCardTexts texts = WeighingCardTexts::of(m_rows->at(index.row()));
         if (!texts.cancelledWhenBy.isEmpty()) {
             return QStringList{texts.cancelledWhenBy, texts.cancellationReason}.join(QLatin1Char('\n')).trimmed();
         }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/statistics/domain/entities/weighings_filter.h"
+#include "features/statistics/presentation/state/weighings_list_rows.h"
 
 #include <QAbstractListModel>
 
@@ -27,24 +27,30 @@ struct WeighingCardTexts {
     QString spoken() const;
 };
 
-// The selected weighings as rows of a list view. The records stay in the
-// shared selection; a row is read only when the view asks for it, so only
-// visible cards are ever built.
+// The selected weighings as rows of a list view, read page by page: the
+// view asks for the next page (canFetchMore, fetchMore) as it scrolls near
+// the end of the rows read, and the page is added when it has arrived. A
+// row is read only when the view asks for it, so only visible cards are
+// ever built.
 class WeighingsListModel : public QAbstractListModel {
     Q_OBJECT
 public:
     using QAbstractListModel::QAbstractListModel;
 
-    void setWeighings(WeighingsSelection weighings);
-    const WeighingsSelection &weighings() const { return m_weighings; }
-    const WeighingEntity &weighingAt(int row) const { return m_weighings.at(row); }
+    void setRows(std::shared_ptr<WeighingsListRows> rows);
+    const std::shared_ptr<WeighingsListRows> &rows() const { return m_rows; }
+    const WeighingEntity &weighingAt(int row) const { return m_rows->at(row); }
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     // Display and accessible text: the card's spoken form.
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    bool canFetchMore(const QModelIndex &parent) const override;
+    void fetchMore(const QModelIndex &parent) override;
 
 private:
-    WeighingsSelection m_weighings;
+    std::shared_ptr<WeighingsListRows> m_rows;
+    QMetaObject::Connection m_aboutToAppend;
+    QMetaObject::Connection m_appended;
 };
 
 } // namespace tarvola

@@ -1,4 +1,5 @@
 #include "features/statistics/presentation/widgets/weighings_list_tab.h"
+#include "core/utils/french_count.h"
 
 #include "core/common/widgets/app_buttons.h"
 #include "core/common/widgets/app_notice.h"
@@ -30,6 +31,9 @@
 namespace tarvola {
 
 namespace {
+
+// Rows read per page when a whole list is exported.
+constexpr int kExportPageSize = 1000;
 
 const QString kAll = QStringLiteral("Tous");
 
@@ -98,6 +102,7 @@ WeighingsListTab::WeighingsListTab(std::shared_ptr<WeighingsListCubit> cubit, We
                         m_clearButton,
                         m_pdfButton,
                         m_wordButton,
+                        m_csvButton,
                         m_view};
     for (size_t i = 1; i < std::size(order); ++i) {
         QWidget::setTabOrder(order[i - 1], order[i]);
@@ -210,12 +215,17 @@ QWidget *WeighingsListTab::_buildResultLine()
     m_wordButton = new AppIconButton(weighingsListIcon(WeighingsListIconKind::WordDocument, AppTheme::info),
                                      QStringLiteral("Exporter en Word"), QStringLiteral("exportWordButton"), line);
     connect(m_wordButton, &QToolButton::clicked, this, [this] { _export(WeighingsExportKind::Word); });
+    m_csvButton =
+        new AppIconButton(weighingsListIcon(WeighingsListIconKind::CsvDocument, AppTheme::success),
+                          QStringLiteral("Exporter en CSV (tableur)"), QStringLiteral("exportCsvButton"), line);
+    connect(m_csvButton, &QToolButton::clicked, this, [this] { _export(WeighingsExportKind::Csv); });
     m_exportRing = new LoadingWidget(AppTheme::primary, line);
     m_exportRing->setObjectName(QStringLiteral("exportProgress"));
     m_exportRing->setAccessibleName(QStringLiteral("Export en cours"));
     m_exportRing->setFixedSize(44, 44);
     layout->addWidget(m_pdfButton);
     layout->addWidget(m_wordButton);
+    layout->addWidget(m_csvButton);
     layout->addWidget(m_exportRing);
     layout->addSpacing(16);
 
@@ -289,8 +299,8 @@ void WeighingsListTab::_renderSuccess(const WeighingsListSuccess &success)
 {
     // The names change only with a load; a filter change keeps them (and
     // 2,000 names are not compared again at every change).
-    if (m_namesSource.lock() != success.loaded) {
-        m_namesSource = success.loaded;
+    if (m_namesSource.lock() != success.names) {
+        m_namesSource = success.names;
         m_quiet = true;
         _fillNames(m_farmer, success.farmerNames(), _controlsFilter().farmerName);
         _fillNames(m_product, success.productNames(), _controlsFilter().productName);
@@ -298,17 +308,23 @@ void WeighingsListTab::_renderSuccess(const WeighingsListSuccess &success)
     }
     m_clearButton->setVisible(success.filter.hasAnyField());
 
-    const WeighingsSelection &filtered = success.filtered;
-    // The same figures as the exported documents' summary.
-    const auto summary = WeighingsExportSummary::of(filtered);
-    setTextAndName(m_countLabel, QStringLiteral("%1 pesée(s)").arg(summary.total));
+    // The same figures as the exported documents' summary, counted by the
+    // same read as the first page.
+    const WeighingsListTotals &totals = success.totals;
+    setTextAndName(m_countLabel, weighingsCount(totals.total));
     setTextAndName(m_weightLabel,
-                   QStringLiteral("Poids total: ") + exportNumber(summary.totalWeight) + QStringLiteral(" kg"));
-    setTextAndName(m_totalLabel, QStringLiteral("sur %1 au total").arg(success.allWeighings().size()));
-    _showExportArea(!filtered.isEmpty());
+                   QStringLiteral("Poids total: ") + exportNumber(totals.completedNetWeight) + QStringLiteral(" kg"));
+    setTextAndName(m_totalLabel, QStringLiteral("sur %1 au total").arg(success.scopeTotal));
+    _showExportArea(totals.total > 0);
 
-    m_model->setWeighings(filtered);
-    m_listStack->setCurrentWidget(filtered.isEmpty() ? m_emptyList : static_cast<QWidget *>(m_view));
+    m_model->setRows(success.rows);
+    m_listStack->setCurrentWidget(totals.total == 0 ? m_emptyList : static_cast<QWidget *>(m_view));
+    if (success.rows) {
+        // A page that could not be read says so; scrolling asks for it again.
+        connect(success.rows.get(), &WeighingsListRows::fetchFailed, this, [this](const QString &message) {
+            AppNotice::show(this, QStringLiteral("Erreur: ") + message, AppNotice::Kind::Error);
+        });
+    }
 }
 
 void WeighingsListTab::_fillNames(QComboBox *combo, const QStringList &names, const std::optional<QString> &chosen)
@@ -390,7 +406,7 @@ void WeighingsListTab::_showExportArea(bool hasRecords)
 void WeighingsListTab::_export(WeighingsExportKind kind)
 {
     const auto *success = std::get_if<WeighingsListSuccess>(&m_cubit->state());
-    if (m_exporting || !success || success->filtered.isEmpty()) {
+    if (m_exporting || !success || success->totals.total == 0) {
         return;
     }
     m_exporting = true;
@@ -401,11 +417,12 @@ void WeighingsListTab::_export(WeighingsExportKind kind)
     auto onDone = [this, kind, focusBack](const Result<QString> &written, bool opened) {
         m_exporting = false;
         const auto *current = std::get_if<WeighingsListSuccess>(&m_cubit->state());
-        _showExportArea(current && !current->filtered.isEmpty());
+        _showExportArea(current && current->totals.total > 0);
         passFocusOn(this, focusBack);
-        const bool pdf = kind == WeighingsExportKind::Pdf;
+        const QString kindText = kind == WeighingsExportKind::Pdf    ? QStringLiteral("PDF")
+                                 : kind == WeighingsExportKind::Word ? QStringLiteral("Document Word")
+                                                                     : QStringLiteral("Fichier CSV");
         if (written) {
-            const QString kindText = pdf ? QStringLiteral("PDF") : QStringLiteral("Document Word");
             // Without an application to open it, the notice says where it is.
             AppNotice::show(this,
                             opened ? kindText + QStringLiteral(" généré et ouvert")
@@ -413,16 +430,20 @@ void WeighingsListTab::_export(WeighingsExportKind kind)
                             AppNotice::Kind::Success, AppNotice::kDefaultDurationMs);
         } else {
             AppNotice::show(this,
-                            (pdf ? QStringLiteral("Erreur export PDF: ") : QStringLiteral("Erreur export Word: ")) +
+                            QStringLiteral("Erreur export %1: ")
+                                    .arg(kind == WeighingsExportKind::Pdf    ? QStringLiteral("PDF")
+                                         : kind == WeighingsExportKind::Word ? QStringLiteral("Word")
+                                                                             : QStringLiteral("CSV")) +
                                 written.error().message,
                             AppNotice::Kind::Error);
         }
     };
-    if (kind == WeighingsExportKind::Pdf) {
-        m_exportService.exportToPdf(this, success->filter, success->filtered, std::move(onDone));
-    } else {
-        m_exportService.exportToWord(this, success->filter, success->filtered, std::move(onDone));
-    }
+    // The documents hold every selected row, not only those read so far: they
+    // are read again from storage, page by page, on the worker pool.
+    auto reader = [repository = m_cubit->repository(), filter = success->filter, userId = m_cubit->userId()] {
+        return readAllWeighings(*repository, filter, userId, kExportPageSize);
+    };
+    m_exportService.exportRows(kind, this, success->filter, std::move(reader), std::move(onDone));
 }
 
 } // namespace tarvola

@@ -66,8 +66,8 @@ private:
     WeighingsExportService m_exportService;
     std::shared_ptr<Clock> m_clock;
     bool m_exporting = false;
-    std::weak_ptr<const PreparedWeighings> m_namesSource; // the load the drop-downs were filled from
-    bool m_quiet = false;                                 // true while the tab itself sets its controls
+    std::weak_ptr<const WeighingsListNames> m_namesSource; // the load the drop-downs were filled from
+    bool m_quiet = false;                                  // true while the tab itself sets its controls
 
     QStackedLayout *m_stack;
     QWidget *m_initial;
@@ -88,6 +88,7 @@ private:
     QLabel *m_totalLabel;
     AppIconButton *m_pdfButton;
     AppIconButton *m_wordButton;
+    AppIconButton *m_csvButton;
     QWidget *m_exportRing;
 
     QStackedWidget *m_listStack;

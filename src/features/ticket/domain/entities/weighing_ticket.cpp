@@ -64,6 +64,17 @@ std::optional<Failure> ticketRefusal(const WeighingEntity &weighing)
     return InternalFailure(text, 400);
 }
 
+QString poBoxText(const QString &poBox)
+{
+    const QString typed = poBox.trimmed();
+    if (typed.isEmpty()) {
+        return {};
+    }
+    static const QRegularExpression ownPrefix(QStringLiteral(R"(^(b\.?\s*p\.?|bo[iî]te\s+postale)(\s|\d|$))"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    return ownPrefix.match(typed).hasMatch() ? typed : QStringLiteral("BP ") + typed;
+}
+
 Result<WeighingTicket> buildWeighingTicket(const WeighingEntity &weighing,
                                            const std::optional<CompanySettingsEntity> &company,
                                            const QList<WeighingFormFieldEntity> &fields,
@@ -82,10 +93,7 @@ Result<WeighingTicket> buildWeighingTicket(const WeighingEntity &weighing,
     if (company) {
         ticket.companyName = company->name.trimmed();
         QStringList place;
-        for (const QString &part :
-             {company->address,
-              company->poBox.trimmed().isEmpty() ? QString() : QStringLiteral("BP ") + company->poBox.trimmed(),
-              company->city, company->country}) {
+        for (const QString &part : {company->address, poBoxText(company->poBox), company->city, company->country}) {
             if (!part.trimmed().isEmpty()) {
                 place << part.trimmed();
             }

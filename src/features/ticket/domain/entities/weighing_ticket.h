@@ -49,6 +49,11 @@ struct WeighingTicket {
 // one.
 std::optional<Failure> ticketRefusal(const WeighingEntity &weighing);
 
+// The company's post-office box as the ticket writes it: "BP " before the
+// number, unless the box was typed with its own prefix ("BP 112",
+// "B.P. 112", "Boîte postale 112"), which is kept as typed. Empty when none.
+QString poBoxText(const QString &poBox);
+
 // Builds the ticket of `weighing`; refused (ticketRefusal) for a weighing
 // that is not completed. `fields` gives the labels of the vehicle and custom fields,
 // `productUnit` the unit the price is per (kg when unknown).

@@ -13,6 +13,8 @@ CatalogueTexts WeighingContainerCatalogueTraits::texts()
     texts.retryLabel = QStringLiteral("Réessayer");
     texts.columns = {QStringLiteral("Nom"), QStringLiteral("Description"), QStringLiteral("Tare (kg)"),
                      QStringLiteral("Actif")};
+    texts.searchHint = QStringLiteral("Rechercher un contenant (nom ou description)...");
+    texts.searchColumns = {0, 1};
     texts.createdNotice = QStringLiteral("Contenant créé avec succès");
     texts.updatedNotice = QStringLiteral("Contenant modifié avec succès");
     texts.deletedNotice = QStringLiteral("Contenant supprimé avec succès");

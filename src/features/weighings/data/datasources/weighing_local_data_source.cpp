@@ -104,9 +104,11 @@ QList<WeighingEntity> WeighingLocalDataSource::_readMapped(std::optional<qint64>
         });
     QList<WeighingEntity> result;
     for (auto &part : parts) {
-        // result() runs a part that the pool has not started yet in this
-        // thread, so a busy pool cannot stall the read.
-        QList<WeighingEntity> mapped = part.result();
+        // takeResult() runs a part that the pool has not started yet in this
+        // thread, so a busy pool cannot stall the read; and it hands the
+        // list over rather than a copy sharing the future's, so appending
+        // moves the records instead of copying each one.
+        QList<WeighingEntity> mapped = part.takeResult();
         if (result.isEmpty()) {
             result = std::move(mapped);
             result.reserve(qsizetype(parts.size()) * 2048);
