@@ -244,12 +244,16 @@ void exportMonth(benchmark::State &state, WeighingsExportKind kind)
     for (auto _ : state) {
         QObject context;
         QEventLoop loop;
-        auto reader = [month] { return readAllWeighings(*repository(), month, std::nullopt, 1000); };
+        auto walk = [month](const WeighingsExportRows::OnPage &onPage) {
+            return forEachWeighingsPage(*repository(), month, std::nullopt, 1000, onPage);
+        };
         bool ok = false;
-        service.exportRows(kind, &context, month, reader, [&](const Result<QString> &written, bool) {
-            ok = written.has_value();
-            loop.quit();
-        });
+        const auto count = repository()->open(month, std::nullopt, 1);
+        service.exportRows(kind, &context, month, WeighingsExportRows(walk, count ? count->totals.total : 0),
+                           [&](const Result<QString> &written, bool) {
+                               ok = written.has_value();
+                               loop.quit();
+                           });
         loop.exec();
         growth = std::max(growth, residentMegabytes() - before);
         if (!ok) {

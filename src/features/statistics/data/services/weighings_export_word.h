@@ -13,7 +13,11 @@ namespace tarvola {
 // `device` in chunks (memory does not grow with the list). Every text that
 // comes from the records or the filter is escaped ("&", "<", ">", '"'), so
 // a stored name shows as typed and never adds markup. Any thread. Returns
-// the device's error text when a write fails.
+// the device's error text when a write fails, or a text saying why the
+// rows' walk stopped. Walks `rows` twice: once for the summary, which
+// comes first, then for the table.
+std::optional<QString> writeWeighingsWordDocument(QIODevice &device, const WeighingsFilter &filter,
+                                                  WeighingsExportRows &rows, const QDateTime &generatedAt);
 std::optional<QString> writeWeighingsWordDocument(QIODevice &device, const WeighingsFilter &filter,
                                                   const WeighingsSelection &weighings, const QDateTime &generatedAt);
 

@@ -439,11 +439,14 @@ void WeighingsListTab::_export(WeighingsExportKind kind)
         }
     };
     // The documents hold every selected row, not only those read so far: they
-    // are read again from storage, page by page, on the worker pool.
-    auto reader = [repository = m_cubit->repository(), filter = success->filter, userId = m_cubit->userId()] {
-        return readAllWeighings(*repository, filter, userId, kExportPageSize);
+    // are read again from storage, page by page, on the worker pool, and
+    // written as they come.
+    auto walk = [repository = m_cubit->repository(), filter = success->filter,
+                 userId = m_cubit->userId()](const WeighingsExportRows::OnPage &onPage) {
+        return forEachWeighingsPage(*repository, filter, userId, kExportPageSize, onPage);
     };
-    m_exportService.exportRows(kind, this, success->filter, std::move(reader), std::move(onDone));
+    m_exportProgress = m_exportService.exportRows(
+        kind, this, success->filter, WeighingsExportRows(std::move(walk), success->totals.total), std::move(onDone));
 }
 
 } // namespace tarvola

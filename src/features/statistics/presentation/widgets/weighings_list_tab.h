@@ -66,8 +66,9 @@ private:
     WeighingsExportService m_exportService;
     std::shared_ptr<Clock> m_clock;
     bool m_exporting = false;
-    std::weak_ptr<const WeighingsListNames> m_namesSource; // the load the drop-downs were filled from
-    bool m_quiet = false;                                  // true while the tab itself sets its controls
+    std::shared_ptr<WeighingsExportProgress> m_exportProgress; // of the running export
+    std::weak_ptr<const WeighingsListNames> m_namesSource;     // the load the drop-downs were filled from
+    bool m_quiet = false;                                      // true while the tab itself sets its controls
 
     QStackedLayout *m_stack;
     QWidget *m_initial;
