@@ -11,10 +11,17 @@
 //    line, every byte compared;
 //  - memory over an hour of 50 Hz readings (180,000 frames) written in
 //    pieces of every size, with and without a flood of bytes that never
-//    ends a line.
+//    ends a line;
+//  - recognition of one frame of each indicator family (the frames the
+//    simulator sends), median per frame, beside the floor of copying the
+//    frame's text to bytes, which every recognition starts with;
+//  - each family paced at 9600 baud, ten frames a second: readings
+//    published against frames sent.
 // Needs root (private mount namespace) and socat; re-executes itself under
 // `unshare -m` with the pty preload shim built beside the tests.
 #include "features/weight/data/services/weight_stream_service.h"
+#include "features/weight/domain/recognition/weight_frame_recognizer.h"
+#include "scale_frames.h"
 
 #include <benchmark/benchmark.h>
 
@@ -456,6 +463,154 @@ void BM_HourOfReadingsMemory(benchmark::State &state)
     service.stop();
 }
 
+// The continuous families, as the simulator sends them (1520.5 kg, stable).
+struct FamilyCase {
+    const char *name;
+    scalesim::FrameFormat format;
+};
+constexpr FamilyCase kFamilies[] = {
+    {"st-gs", scalesim::FrameFormat::StatusGross},
+    {"status-bytes", scalesim::FrameFormat::StatusBytes},
+    {"sma", scalesim::FrameFormat::Sma},
+    {"unit-letters", scalesim::FrameFormat::UnitLetters},
+    {"balance", scalesim::FrameFormat::Balance},
+    {"balance-22", scalesim::FrameFormat::Balance22},
+    {"stability-mark", scalesim::FrameFormat::StabilityMark},
+    {"polarity-legend", scalesim::FrameFormat::PolarityLegend},
+    {"mt-sics", scalesim::FrameFormat::MtSics},
+    {"stx-xor", scalesim::FrameFormat::XorChecksum},
+    {"plain", scalesim::FrameFormat::Plain},
+};
+
+QByteArray familyFrame(scalesim::FrameFormat format)
+{
+    return scalesim::formatFrame(format, 1520.5, true, QStringLiteral("kg"));
+}
+
+// The frame as the assembler hands it over: line ends cut, except inside a
+// frame that began with STX; LF before an SMA frame is a line end.
+QString assembled(const QByteArray &bytes)
+{
+    QByteArray frame = bytes;
+    if (!frame.startsWith('\x02')) {
+        while (frame.endsWith('\r') || frame.endsWith('\n')) {
+            frame.chop(1);
+        }
+        while (frame.startsWith('\n')) {
+            frame.remove(0, 1);
+        }
+    }
+    return QString::fromLatin1(frame);
+}
+
+// One frame of a family through the line's recogniser (automatic setting),
+// each call timed on its own: the median per frame, and the floor.
+void BM_RecognitionPerFrame(benchmark::State &state)
+{
+    const FamilyCase &family = kFamilies[state.range(0)];
+    state.SetLabel(family.name);
+    const QString frame = assembled(familyFrame(family.format));
+    WeightFrameRecognizer recognizer;
+    const QDateTime at = QDateTime::currentDateTime();
+    constexpr int kCalls = 20000;
+    std::vector<double> micros;
+    std::vector<double> floorMicros;
+    micros.reserve(kCalls);
+    floorMicros.reserve(kCalls);
+    long wrong = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < kCalls; ++i) {
+            const auto begin = Clock::now();
+            const std::optional<WeightData> reading = recognizer.recognise(frame, at);
+            const auto end = Clock::now();
+            micros.push_back(std::chrono::duration<double, std::micro>(end - begin).count());
+            if (!reading || reading->weight != std::optional<double>(1520.5)) {
+                ++wrong;
+            }
+            const auto floorBegin = Clock::now();
+            const QByteArray bytes = frame.toLatin1();
+            benchmark::DoNotOptimize(bytes.constData());
+            floorMicros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - floorBegin).count());
+        }
+    }
+    state.counters["median_us"] = percentile(micros, 0.5);
+    state.counters["p99_us"] = percentile(micros, 0.99);
+    state.counters["floor_median_us"] = percentile(floorMicros, 0.5);
+    state.counters["wrong_readings"] = double(wrong);
+}
+
+// Frames of a family paced as an indicator sends them: each byte at 9600
+// baud, ten frames a second, the silence between them included.
+void BM_FamilyPacedAt10Hz(benchmark::State &state)
+{
+    const FamilyCase &family = kFamilies[state.range(0)];
+    state.SetLabel(family.name);
+    Line line;
+    if (!line.open()) {
+        state.SkipWithError("ligne virtuelle indisponible");
+        return;
+    }
+    WeightStreamService service;
+    if (!service.start(settingsFor(line.port)) || !waitListening(service)) {
+        state.SkipWithError("le port ne s'ouvre pas");
+        return;
+    }
+    constexpr int kFrames = 30;
+    const QByteArray frame = familyFrame(family.format);
+    long published = 0;
+    long right = 0;
+    for (auto _ : state) {
+        QEventLoop loop;
+        auto connection =
+            QObject::connect(&service, &WeightStreamService::weightReceived, &loop, [&](const WeightData &reading) {
+                ++published;
+                if (reading.weight == std::optional<double>(1520.5)) {
+                    ++right;
+                }
+            });
+        std::thread writer([&line, &frame] {
+            Clock::time_point due = Clock::now();
+            for (int f = 0; f < kFrames; ++f) {
+                const Clock::time_point frameStart = due;
+                for (qsizetype i = 0; i < frame.size(); ++i) {
+                    std::this_thread::sleep_until(frameStart + kCharacter * i);
+                    line.writeAll(frame.constData() + i, 1);
+                }
+                due = frameStart + std::chrono::milliseconds(100);
+            }
+        });
+        QTimer done;
+        QObject::connect(&done, &QTimer::timeout, &loop, [&] {
+            if (published >= kFrames) {
+                loop.quit();
+            }
+        });
+        done.start(10);
+        QTimer::singleShot(15000, &loop, &QEventLoop::quit);
+        loop.exec();
+        writer.join();
+        QDeadlineTimer settle(300);
+        while (!settle.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        }
+        QObject::disconnect(connection);
+        state.SetIterationTime(kFrames * 0.1);
+    }
+    state.counters["frames_sent"] = kFrames;
+    state.counters["readings_published"] = double(published);
+    state.counters["right_weights"] = double(right);
+    service.stop();
+}
+
+BENCHMARK(BM_RecognitionPerFrame)
+    ->DenseRange(0, std::size(kFamilies) - 1)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FamilyPacedAt10Hz)
+    ->DenseRange(0, std::size(kFamilies) - 1)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PacedRawLineFloor)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PacedReadingPublished)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RepeaterOutput)->UseManualTime()->Iterations(5000)->Unit(benchmark::kMicrosecond);
@@ -511,7 +666,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     // The frame assembler's diagnostic for each flood would fill the report.
     qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &message) {
-        if (type != QtWarningMsg || !message.startsWith(QLatin1String("Scale frame dropped"))) {
+        if (type != QtWarningMsg || !message.startsWith(QLatin1String("Trame de la balance"))) {
             std::fprintf(stderr, "%s\n", qPrintable(message));
         }
     });

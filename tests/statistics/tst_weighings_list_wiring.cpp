@@ -133,10 +133,14 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(m_opened.size(), 2, 20000);
         QTRY_COMPARE(AppNotice::of(tab)->text(), QStringLiteral("Document Word généré et ouvert"));
 
-        const QStringList files = QDir(documents).entryList({QStringLiteral("pesees_*")}, QDir::Files, QDir::Name);
-        QCOMPARE(files.size(), 2);
-        QVERIFY(files.at(0).endsWith(QStringLiteral(".doc")) && files.at(1).endsWith(QStringLiteral(".pdf")));
-        QCOMPARE(QStringList({QDir(documents).filePath(files.at(1)), QDir(documents).filePath(files.at(0))}), m_opened);
+        // The names carry the time to the second: the two exports may fall in
+        // two different seconds, so each is found by its kind.
+        const QStringList pdfs = QDir(documents).entryList({QStringLiteral("pesees_*.pdf")}, QDir::Files);
+        const QStringList words = QDir(documents).entryList({QStringLiteral("pesees_*.doc")}, QDir::Files);
+        QCOMPARE(QDir(documents).entryList({QStringLiteral("pesees_*")}, QDir::Files).size(), 2);
+        QCOMPARE(pdfs.size(), 1);
+        QCOMPARE(words.size(), 1);
+        QCOMPARE(QStringList({QDir(documents).filePath(pdfs.at(0)), QDir(documents).filePath(words.at(0))}), m_opened);
         QFile word(m_opened.at(1));
         QVERIFY(word.open(QIODevice::ReadOnly));
         const QString html = QString::fromUtf8(word.readAll());

@@ -462,17 +462,20 @@ private slots:
     void theServersCertificateIsChecked_data()
     {
         QTest::addColumn<QString>("caFile");
+        QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("problem");
-        QTest::newRow("the server's CA") << "right/ca.crt"
-                                         << "";
-        QTest::newRow("another CA") << "wrong/ca.crt"
-                                    << "certificat";
-        QTest::newRow("no CA file") << ""
-                                    << "fichier de certificat";
+        const QString right = QStringLiteral("mot de passe de la station A");
+        QTest::newRow("the server's CA") << "right/ca.crt" << right << "";
+        QTest::newRow("another CA") << "wrong/ca.crt" << right << "certificat";
+        QTest::newRow("no CA file") << "" << right << "fichier de certificat";
+        QTest::newRow("a wrong password") << "right/ca.crt"
+                                          << "pas le bon"
+                                          << "mot de passe";
     }
     void theServersCertificateIsChecked()
     {
         QFETCH(QString, caFile);
+        QFETCH(QString, password);
         QFETCH(QString, problem);
         const QString host = QStringLiteral("tarvola-test.invalid");
         const QString dir = m_home.path() + QStringLiteral("/tls");
@@ -498,7 +501,7 @@ private slots:
         QDir().mkpath(directory);
         TestDatabase local(directory);
         sync::SyncEngine engine(local.database, sync::NetworkSettings{dsn, QStringLiteral("A")},
-                                [] { return std::optional<QString>(QStringLiteral("mot de passe de la station A")); });
+                                [password] { return std::optional<QString>(password); });
         const auto result = engine.testConnection();
         if (problem.isEmpty()) {
             QVERIFY2(!result, qPrintable(result.value_or(QString())));
@@ -507,6 +510,8 @@ private slots:
         } else {
             QVERIFY(result);
             QVERIFY2(result->contains(problem, Qt::CaseInsensitive), qPrintable(*result));
+            // A refused account is not an outage: the server answered.
+            QCOMPARE(engine.runOnce().reachedServer, password != QLatin1String("mot de passe de la station A"));
         }
     }
 };

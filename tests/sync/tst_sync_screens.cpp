@@ -68,6 +68,7 @@ private slots:
         }
 
         QTest::mouseClick(tab.findChild<QPushButton *>(QStringLiteral("networkSaveButton")), Qt::LeftButton);
+        QTRY_VERIFY(result->text().startsWith(QStringLiteral("Réglages enregistrés")));
         QCOMPARE(sync::readNetworkSettings().stationCode, QStringLiteral("NORD"));
         QVERIFY(sync::readNetworkSettings().dsn.contains(QStringLiteral("tarvola_st_nord")));
         // The password went to the store, never to the file.

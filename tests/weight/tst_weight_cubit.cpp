@@ -5,6 +5,7 @@
 #include "features/weight/presentation/state/scale_listening_starter.h"
 #include "features/weight/presentation/state/weight_cubit.h"
 #include "features/weight/presentation/widgets/live_weight_display.h"
+#include "support/serial/scale_simulator.h"
 #include "support/serial/virtual_serial.h"
 #include "support/test_environment.h"
 
@@ -91,6 +92,8 @@ private slots:
     void restartingPublishesEachReadingOnce();
     void lostLineIsShownAndRefusesCapture();
     void lostLineIsOpenedAgainWhenItComesBack();
+    void familiesAreCapturedAsTheIndicatorShows_data();
+    void familiesAreCapturedAsTheIndicatorShows();
     void silentScaleGoesStaleAndRefusesCapture();
     void captureWaitsForAStableReading_data();
     void captureWaitsForAStableReading();
@@ -259,6 +262,48 @@ void TestWeightCubit::lostLineIsOpenedAgainWhenItComesBack()
     QCOMPARE(panel.weightText(), QStringLiteral("5.500"));
     QVERIFY(!panel.showsNotConnected());
     QVERIFY(panel.errorText().isEmpty());
+}
+
+void TestWeightCubit::familiesAreCapturedAsTheIndicatorShows_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("unit");
+    QTest::addColumn<double>("kilograms");
+    QTest::newRow("status bytes, pounds") << "status-bytes"
+                                          << "lb" << 1520.5 * 0.45359237;
+    QTest::newRow("SMA continuous") << "sma"
+                                    << "kg" << 1520.5;
+    QTest::newRow("unit letters, grams") << "unit-letters"
+                                         << "g" << 1.5205;
+    QTest::newRow("16-character balance") << "balance"
+                                          << "kg" << 1520.5;
+    QTest::newRow("XOR frames without line ends") << "stx-xor"
+                                                  << "kg" << 1520.5;
+}
+
+// A truck drives on, sways and settles, on indicators of several families:
+// the capture waits for the steady weight and takes it in kilograms.
+void TestWeightCubit::familiesAreCapturedAsTheIndicatorShows()
+{
+    REQUIRE_SERIAL();
+    QFETCH(QString, format);
+    QFETCH(QString, unit);
+    QFETCH(double, kilograms);
+    VirtualSerialPair scale;
+    REQUIRE_PAIR(scale);
+    Fixture f(WeightCubit::Timing{std::chrono::milliseconds(2000), std::chrono::milliseconds(8000)});
+    QVERIFY(f.listenOn(scale.portName()));
+    testing::ScaleSimulator indicator(QStringLiteral(TARVOLA_SCALE_SIM), scale.peerName());
+    QVERIFY(indicator.send(1520.5, true,
+                           {"--format", format, "--unit", unit, "--truck", "--settle", "2", "--baud", "9600"}));
+    QTRY_VERIFY_WITH_TIMEOUT(f.is<WeightReceived>(), kWait);
+    // While it sways, nothing is taken.
+    QCOMPARE(f.cubit->captureWeight(), WeightCubit::CaptureResult(std::unexpected(WeightCubit::unstableRefusal())));
+    const WeightCubit::CaptureResult captured = f.captureWhenStable();
+    QVERIFY2(captured.has_value(), qPrintable(captured.has_value() ? QString() : captured.error()));
+    QVERIFY2(qAbs(captured->weightInKilograms().value_or(0) - kilograms) < 1e-6,
+             qPrintable(QString::number(captured->weightInKilograms().value_or(0), 'f', 6)));
+    indicator.stop();
 }
 
 void TestWeightCubit::silentScaleGoesStaleAndRefusesCapture()

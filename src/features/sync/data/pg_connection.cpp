@@ -17,7 +17,8 @@ QString frenchConnectionMessage(const QString &text)
     if (lower.contains(QLatin1String("password authentication failed")) ||
         lower.contains(QLatin1String("no password supplied")) ||
         lower.contains(QLatin1String("authentication failed"))) {
-        return QStringLiteral("Le serveur a refusé l'utilisateur ou le mot de passe.");
+        return QStringLiteral("Le serveur a refusé l'utilisateur ou le mot de passe : saisissez-les dans "
+                              "Paramétrages, onglet « Réseau ».");
     }
     if (lower.contains(QLatin1String("certificate")) || lower.contains(QLatin1String("ssl")) ||
         lower.contains(QLatin1String("root cert"))) {
@@ -74,9 +75,12 @@ PgConnection::PgConnection(const QString &dsn, const std::optional<QString> &pas
     }
     if (PQstatus(m_connection) != CONNECTION_OK) {
         const QString text = libpqText(PQerrorMessage(m_connection));
+        // The server answered but refused the account: not an outage.
+        const bool refusedAccount =
+            PQconnectionNeedsPassword(m_connection) || text.contains(QLatin1String("authentication failed"));
         PQfinish(m_connection);
         m_connection = nullptr;
-        throw PgError(frenchConnectionMessage(text), text);
+        throw PgError(frenchConnectionMessage(text), text, refusedAccount ? QStringLiteral("28P01") : QString());
     }
     // The server's notices ("already exists, skipping") are not for users.
     PQsetNoticeProcessor(

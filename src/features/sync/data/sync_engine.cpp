@@ -159,9 +159,8 @@ SyncCycleResult SyncEngine::runOnce()
     } catch (const PgError &error) {
         qWarning().noquote() << "Synchronisation avec le serveur central:" << error.what();
         result.errorMessage = error.frenchMessage();
-        if (error.isConnectionLost() || error.sqlState() == QLatin1String("config")) {
-            result.reachedServer = false;
-        }
+        // The server answered (and refused) unless the way to it failed.
+        result.reachedServer = !(error.isConnectionLost() || error.sqlState() == QLatin1String("config"));
         disconnect();
     } catch (const std::exception &error) {
         // The station's own database (locked by a backup, disk full): the

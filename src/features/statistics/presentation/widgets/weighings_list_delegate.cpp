@@ -133,9 +133,7 @@ void WeighingsListDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
     if (!texts.cancelledWhenBy.isEmpty()) {
         // Voided: when, by whom and why, in place of a weight no one is paid for.
         drawLines(*painter, QRect(x, inner.top(), weightWidth, inner.height()),
-                  {texts.cancelledWhenBy, small, captionColour},
-                  {texts.cancellationReason.isEmpty() ? QStringLiteral("-") : texts.cancellationReason, option.font,
-                   AppTheme::error});
+                  {texts.cardCancelled, small, captionColour}, {texts.cardReason, option.font, AppTheme::error});
     } else {
         drawLines(*painter, QRect(x, inner.top(), weightWidth, inner.height()),
                   {texts.weightLabel, small, captionColour},

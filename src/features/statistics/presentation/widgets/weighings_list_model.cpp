@@ -25,6 +25,17 @@ WeighingCardTexts WeighingCardTexts::of(const WeighingEntity &weighing)
         if (weighing.cancellationReason && !weighing.cancellationReason->trimmed().isEmpty()) {
             texts.cancellationReason = QStringLiteral("Motif : ") + weighing.cancellationReason->trimmed();
         }
+        QStringList compact;
+        if (weighing.cancelledByName && !weighing.cancelledByName->trimmed().isEmpty()) {
+            compact << QStringLiteral("Par ") + *weighing.cancelledByName;
+        }
+        if (weighing.cancelledAt) {
+            compact << weighing.cancelledAt->toString(QStringLiteral("dd/MM HH:mm"));
+        }
+        texts.cardCancelled = compact.isEmpty() ? texts.status : compact.join(QStringLiteral(", "));
+        texts.cardReason = weighing.cancellationReason && !weighing.cancellationReason->trimmed().isEmpty()
+                               ? weighing.cancellationReason->trimmed()
+                               : QStringLiteral("-");
     }
     return texts;
 }

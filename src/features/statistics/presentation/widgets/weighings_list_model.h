@@ -21,6 +21,10 @@ struct WeighingCardTexts {
     // in place of the weight. Empty for any other weighing.
     QString cancelledWhenBy;
     QString cancellationReason;
+    // The same, short enough for the card's column: "Par chef, 15/03 09:10"
+    // and the reason alone ("-" when none).
+    QString cardCancelled;
+    QString cardReason;
 
     static WeighingCardTexts of(const WeighingEntity &weighing);
     // "20240315-0001, 15/03/2024 10:00, Client Awa, Produit Cacao, Poids net 1200.0 kg, Terminée"

@@ -56,9 +56,17 @@ NetworkSettingsTab::NetworkSettingsTab(std::shared_ptr<AppDatabase> database,
     m_user = field(QStringLiteral("networkUserEdit"), QStringLiteral("Utilisateur"), fields.user, this);
     m_password = field(QStringLiteral("networkPasswordEdit"), QStringLiteral("Mot de passe"), QString(), this);
     m_password->setEchoMode(QLineEdit::Password);
-    const bool hasPassword = m_preferences && m_preferences->getString(QLatin1String(kNetworkPasswordKey)).has_value();
-    m_password->setPlaceholderText(hasPassword ? QStringLiteral("(enregistré ; laisser vide pour le garder)")
-                                               : QString());
+    // Whether a password is kept: asked off the UI thread (the keyring may
+    // take seconds to answer).
+    if (m_preferences) {
+        auto preferences = m_preferences;
+        runThenDeliver(
+            this, [preferences] { return preferences->getString(QLatin1String(kNetworkPasswordKey)).has_value(); },
+            [this](bool hasPassword) {
+                m_password->setPlaceholderText(
+                    hasPassword ? QStringLiteral("(enregistré ; laisser vide pour le garder)") : QString());
+            });
+    }
     m_certificate = field(QStringLiteral("networkCertificateEdit"), QStringLiteral("Fichier de certificat"),
                           fields.certificateFile, this);
     auto *chooser = new QPushButton(QStringLiteral("Choisir…"), this);
@@ -130,18 +138,21 @@ void NetworkSettingsTab::_testConnection()
                     false);
         return;
     }
-    std::optional<QString> password;
+    std::optional<QString> typed;
     if (!m_password->text().isEmpty()) {
-        password = m_password->text();
-    } else if (m_preferences) {
-        password = m_preferences->getString(QLatin1String(kNetworkPasswordKey));
+        typed = m_password->text();
     }
     m_test->setEnabled(false);
     _showResult(QStringLiteral("Connexion en cours…"), true);
     auto database = m_database;
+    auto preferences = m_preferences;
     runThenDeliver(
         this,
-        [database, settings, password] {
+        [database, settings, typed, preferences] {
+            std::optional<QString> password = typed;
+            if (!password && preferences) {
+                password = preferences->getString(QLatin1String(kNetworkPasswordKey));
+            }
             SyncEngine engine(database, settings, [password] { return password; });
             return engine.testConnection();
         },
@@ -170,16 +181,34 @@ void NetworkSettingsTab::_save()
                     false);
         return;
     }
-    if (m_preferences && !m_password->text().isEmpty()) {
-        m_preferences->setString(QLatin1String(kNetworkPasswordKey), m_password->text());
-        m_password->clear();
+    const QString message = settings.isConfigured()
+                                ? QStringLiteral("Réglages enregistrés ; l'envoi vers le siège démarre.")
+                                : QStringLiteral("Réglages enregistrés ; ce poste travaille seul.");
+    const QString password = m_password->text();
+    m_password->clear();
+    if (!m_preferences || password.isEmpty()) {
+        if (m_service) {
+            m_service->restart();
+        }
+        _showResult(message, true);
+        return;
     }
-    if (m_service) {
-        m_service->restart();
-    }
-    _showResult(settings.isConfigured() ? QStringLiteral("Réglages enregistrés ; l'envoi vers le siège démarre.")
-                                        : QStringLiteral("Réglages enregistrés ; ce poste travaille seul."),
-                true);
+    // The keyring is written off the UI thread; the sender starts again
+    // once the password is kept.
+    m_save->setEnabled(false);
+    auto preferences = m_preferences;
+    runThenDeliver(
+        this, [preferences, password] { return preferences->setString(QLatin1String(kNetworkPasswordKey), password); },
+        [this, message](bool kept) {
+            m_save->setEnabled(true);
+            if (m_service) {
+                m_service->restart();
+            }
+            _showResult(kept ? message
+                             : message + QStringLiteral(" Le mot de passe n'a pas pu être gardé : saisissez-le de "
+                                                        "nouveau au prochain démarrage."),
+                        kept);
+        });
 }
 
 } // namespace tarvola::sync

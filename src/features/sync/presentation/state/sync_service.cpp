@@ -33,10 +33,6 @@ void SyncService::start()
     if (!m_settings.isConfigured()) {
         return;
     }
-    std::optional<QString> password;
-    if (m_preferences) {
-        password = m_preferences->getString(QLatin1String(kNetworkPasswordKey));
-    }
     int generation = 0;
     {
         std::lock_guard lock(m_mutex);
@@ -44,8 +40,15 @@ void SyncService::start()
         generation = ++m_generation;
     }
     m_running = true;
-    m_threads.emplace_back(
-        [this, settings = m_settings, password, generation] { _loop(settings, password, generation); });
+    // The keyring may take seconds to answer: it is read on the sender's
+    // thread, never on the UI thread.
+    m_threads.emplace_back([this, settings = m_settings, preferences = m_preferences, generation] {
+        std::optional<QString> password;
+        if (preferences) {
+            password = preferences->getString(QLatin1String(kNetworkPasswordKey));
+        }
+        _loop(settings, password, generation);
+    });
 }
 
 bool SyncService::_isCurrent(int generation)

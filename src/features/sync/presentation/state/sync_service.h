@@ -25,8 +25,7 @@ namespace tarvola::sync {
 // without the setting starts no thread and shows nothing.
 //
 // The password is read from the preferences store (keyring, or this
-// session's memory) on the UI thread when the sender starts, and handed to
-// the thread as a copy.
+// session's memory) by the sender's thread when it starts.
 class SyncService : public QObject {
     Q_OBJECT
 public:
