@@ -225,7 +225,23 @@ QWidget *SerialPortConfig::_buildForm()
 {
     auto *page = new QWidget(m_pages);
     auto *layout = new QVBoxLayout(page);
+    layout->addLayout(_buildHeader(page));
+    m_saveLoading = new LoadingWidget(AppTheme::primary, page);
+    m_saveLoading->setObjectName(QStringLiteral("saveLoading"));
+    layout->addWidget(m_saveLoading);
+    layout->addWidget(_buildInputSection(page));
+    layout->addWidget(_buildDisplaySection(page));
+    layout->addWidget(_buildEditButtons(page));
+    layout->addStretch(1);
+    return page;
+}
 
+// The form's sections, top to bottom, built in this order (the order of the
+// keyboard's walk through the form).
+
+// The title, "Tester" and "Modifier".
+QHBoxLayout *SerialPortConfig::_buildHeader(QWidget *page)
+{
     auto *header = new QHBoxLayout;
     auto *title = new QLabel(QStringLiteral("Configuration du port série"), page);
     title->setProperty("role", QStringLiteral("title"));
@@ -248,12 +264,13 @@ QWidget *SerialPortConfig::_buildForm()
         page);
     m_editButton->setObjectName(QStringLiteral("editButton"));
     header->addWidget(m_editButton);
-    layout->addLayout(header);
+    return header;
+}
 
-    m_saveLoading = new LoadingWidget(AppTheme::primary, page);
-    m_saveLoading->setObjectName(QStringLiteral("saveLoading"));
-    layout->addWidget(m_saveLoading);
-
+// The scale's port: its line settings, "Rafraîchir", the switch that turns
+// the reading on, and the frame format with the one recognised.
+QGroupBox *SerialPortConfig::_buildInputSection(QWidget *page)
+{
     auto *input = new QGroupBox(QStringLiteral("Port d'entrée (Balance)"), page);
     input->setObjectName(QStringLiteral("inputSection"));
     auto *inputGrid = new QGridLayout(input);
@@ -291,8 +308,13 @@ QWidget *SerialPortConfig::_buildForm()
     m_recognisedFormat->setWordWrap(true);
     m_recognisedFormat->setTextFormat(Qt::PlainText);
     inputGrid->addWidget(m_recognisedFormat, 8, 2, 1, 2);
-    layout->addWidget(input);
+    return input;
+}
 
+// The customer display: the kind of output, and the output port's settings
+// for a repeater.
+QGroupBox *SerialPortConfig::_buildDisplaySection(QWidget *page)
+{
     auto *display = new QGroupBox(QStringLiteral("Affichage client"), page);
     display->setObjectName(QStringLiteral("clientDisplaySection"));
     auto *displayLayout = new QVBoxLayout(display);
@@ -328,8 +350,12 @@ QWidget *SerialPortConfig::_buildForm()
     outputPortLabel->setText(QStringLiteral("Port de sortie"));
     m_output.port->setAccessibleName(QStringLiteral("Port de sortie"));
     displayLayout->addWidget(m_outputSection);
-    layout->addWidget(display);
+    return display;
+}
 
+// "Annuler" and "Valider", shown while editing.
+QWidget *SerialPortConfig::_buildEditButtons(QWidget *page)
+{
     m_editButtons = new QWidget(page);
     auto *buttons = new QHBoxLayout(m_editButtons);
     buttons->addStretch(1);
@@ -340,9 +366,7 @@ QWidget *SerialPortConfig::_buildForm()
         QStringLiteral("Valider"), [this] { _saveSettings(); }, true, m_editButtons);
     m_saveButton->setObjectName(QStringLiteral("saveButton"));
     buttons->addWidget(m_saveButton);
-    layout->addWidget(m_editButtons);
-    layout->addStretch(1);
-    return page;
+    return m_editButtons;
 }
 
 void SerialPortConfig::_onGetState(const GetSerialPortSettingsState &state)

@@ -16,6 +16,8 @@ class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QGridLayout;
+class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
@@ -91,6 +93,10 @@ private:
     };
 
     QWidget *_buildForm();
+    QHBoxLayout *_buildHeader(QWidget *page);
+    QGroupBox *_buildInputSection(QWidget *page);
+    QGroupBox *_buildDisplaySection(QWidget *page);
+    QWidget *_buildEditButtons(QWidget *page);
     SideControls _buildSide(QWidget *parent, QGridLayout *grid, int row, const QString &prefix, QLabel **portLabel,
                             SideFields fields);
     void _renderSide(const SideControls &side, const SideFields &fields);
