@@ -16,8 +16,10 @@
 //   BM_ScrollToEnd/<rows>       the shown tab scrolled page after page to
 //                               row <rows>: the longest time the window was
 //                               held by one step ("longest_ms")
-//   BM_ExportWord / BM_ExportPdf   one month of weighings exported (read
-//                               page by page, then written)
+//   BM_ExportWord / BM_ExportPdf   one month of weighings exported (written
+//                               as they are read, page by page)
+//   BM_ExportAllWord / BM_ExportAllCsv   every weighing of the file exported:
+//                               "rss_growth_MB" stays flat whatever the size
 //
 // Memory: "rss_MB" is the resident size of the process after the step.
 #include "seeded_database.h"
@@ -46,16 +48,28 @@ namespace reports = tarvola::db::reports;
 
 namespace {
 
-double residentMegabytes()
+double statusMegabytes(const char *field)
 {
     std::ifstream status("/proc/self/status");
     std::string line;
+    const std::string prefix = field;
     while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0) {
-            return double(std::stoll(line.substr(6))) / 1024.0;
+        if (line.rfind(prefix, 0) == 0) {
+            return double(std::stoll(line.substr(prefix.size()))) / 1024.0;
         }
     }
     return 0;
+}
+
+double residentMegabytes()
+{
+    return statusMegabytes("VmRSS:");
+}
+
+// The highest resident size the process has had so far.
+double peakMegabytes()
+{
+    return statusMegabytes("VmHWM:");
 }
 
 std::shared_ptr<Clock> clock()
@@ -232,24 +246,28 @@ void BM_ScrollToEnd(benchmark::State &state)
 }
 BENCHMARK(BM_ScrollToEnd)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
-void exportMonth(benchmark::State &state, WeighingsExportKind kind)
+void exportRows(benchmark::State &state, WeighingsExportKind kind, const WeighingsFilter &filter)
 {
     QTemporaryDir out;
     WeighingsExportService service(
         clock(), [&out] { return out.path(); }, [](const QString &) { return true; });
-    WeighingsFilter month;
-    month.startDate = bench::benchNow().date().addDays(-30);
+    const WeighingsFilter month = filter;
     const double before = residentMegabytes();
+    const double peakBefore = peakMegabytes();
     double growth = 0;
     for (auto _ : state) {
         QObject context;
         QEventLoop loop;
-        auto reader = [month] { return readAllWeighings(*repository(), month, std::nullopt, 1000); };
+        auto walk = [month](const WeighingsExportRows::OnPage &onPage) {
+            return forEachWeighingsPage(*repository(), month, std::nullopt, 1000, onPage);
+        };
         bool ok = false;
-        service.exportRows(kind, &context, month, reader, [&](const Result<QString> &written, bool) {
-            ok = written.has_value();
-            loop.quit();
-        });
+        const auto count = repository()->open(month, std::nullopt, 1);
+        service.exportRows(kind, &context, month, WeighingsExportRows(walk, count ? count->totals.total : 0),
+                           [&](const Result<QString> &written, bool) {
+                               ok = written.has_value();
+                               loop.quit();
+                           });
         loop.exec();
         growth = std::max(growth, residentMegabytes() - before);
         if (!ok) {
@@ -257,6 +275,16 @@ void exportMonth(benchmark::State &state, WeighingsExportKind kind)
         }
     }
     state.counters["rss_growth_MB"] = growth;
+    // How far the export raised the process's peak (0 when it stayed below
+    // the peak the seeding left).
+    state.counters["peak_growth_MB"] = std::max(0.0, peakMegabytes() - peakBefore);
+}
+
+void exportMonth(benchmark::State &state, WeighingsExportKind kind)
+{
+    WeighingsFilter month;
+    month.startDate = bench::benchNow().date().addDays(-30);
+    exportRows(state, kind, month);
 }
 
 void BM_ExportWord(benchmark::State &state)
@@ -270,6 +298,18 @@ void BM_ExportPdf(benchmark::State &state)
     exportMonth(state, WeighingsExportKind::Pdf);
 }
 BENCHMARK(BM_ExportPdf)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+void BM_ExportAllWord(benchmark::State &state)
+{
+    exportRows(state, WeighingsExportKind::Word, WeighingsFilter{});
+}
+BENCHMARK(BM_ExportAllWord)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+void BM_ExportAllCsv(benchmark::State &state)
+{
+    exportRows(state, WeighingsExportKind::Csv, WeighingsFilter{});
+}
+BENCHMARK(BM_ExportAllCsv)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "features/statistics/data/documents/weighings_export_pdf.h"
 #include "features/statistics/data/documents/weighings_export_service.h"
+#include "features/statistics/data/services/weighings_export_csv.h"
 #include "features/statistics/data/services/weighings_export_word.h"
 #include "support/test_environment.h"
 #include "weighings_fixtures.h"
@@ -11,9 +12,12 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <sys/resource.h>
 
@@ -181,6 +185,74 @@ QByteArray paintPdf(const WeighingsFilter &filter, const QList<WeighingEntity> &
     buffer.open(QIODevice::WriteOnly);
     const auto error = writeWeighingsPdf(buffer, filter, WeighingsSelection(records), kNow);
     return error ? QByteArray() : buffer.data();
+}
+
+// Many records of every kind, each with a code of its own.
+QList<WeighingEntity> manyRecords(int count)
+{
+    QList<WeighingEntity> records;
+    for (int i = 0; i < count; ++i) {
+        WeighingEntity record = fixture().at(i % 3);
+        record.weighingCode = QStringLiteral("R%1").arg(i, 5, 10, QLatin1Char('0'));
+        if (record.netWeight) {
+            record.netWeight = 1000.0 + i * 0.1;
+        }
+        records << record;
+    }
+    return records;
+}
+
+// Rows read as storage hands them: `pageSize` at a time, each walk reading
+// `records()` again; counts the pages read and fails the walk at page
+// `failAt` (none by default).
+struct PagedRows {
+    std::function<QList<WeighingEntity>()> records;
+    int pageSize = 100;
+    std::shared_ptr<std::atomic<int>> pagesRead = std::make_shared<std::atomic<int>>(0);
+    int failAt = -1;
+    int pageDelayMs = 0;
+
+    WeighingsExportRows rows(qsizetype expected) const
+    {
+        return WeighingsExportRows(
+            [*this](const WeighingsExportRows::OnPage &onPage) -> Result<bool> {
+                const QList<WeighingEntity> all = records();
+                for (qsizetype from = 0; from < all.size(); from += pageSize) {
+                    if (pagesRead->fetch_add(1) == failAt) {
+                        return failureOf<bool>(LocalStorageFailure(QStringLiteral("base verrouillée")));
+                    }
+                    if (pageDelayMs > 0) {
+                        QThread::msleep(pageDelayMs);
+                    }
+                    if (!onPage(all.mid(from, pageSize))) {
+                        return false;
+                    }
+                }
+                return true;
+            },
+            expected);
+    }
+};
+
+void addKinds()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("pdf") << int(WeighingsExportKind::Pdf);
+    QTest::newRow("word") << int(WeighingsExportKind::Word);
+    QTest::newRow("csv") << int(WeighingsExportKind::Csv);
+}
+
+std::optional<QString> writeKind(WeighingsExportKind kind, QIODevice &device, WeighingsExportRows &rows)
+{
+    switch (kind) {
+    case WeighingsExportKind::Pdf:
+        return writeWeighingsPdf(device, fullFilter(), rows, kNow);
+    case WeighingsExportKind::Word:
+        return writeWeighingsWordDocument(device, fullFilter(), rows, kNow);
+    case WeighingsExportKind::Csv:
+        return writeWeighingsCsv(device, rows);
+    }
+    return std::nullopt;
 }
 
 // Collapses runs of spaces so that checks do not depend on column widths.
@@ -444,6 +516,144 @@ private slots:
         QVERIFY(earlier.open(QIODevice::ReadOnly));
         QCOMPARE(earlier.readAll(), QByteArray("ancien document"));
         QCOMPARE(QDir(documents).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(target).fileName()});
+    }
+
+    // Rows read page by page make the same document as the same rows held in
+    // memory (the PDF compared by its text: its bytes carry the moment it
+    // was written), reading each page once per pass.
+    void pagedRowsMakeTheSameDocumentAsTheList_data() { addKinds(); }
+    void pagedRowsMakeTheSameDocumentAsTheList()
+    {
+        QFETCH(int, kind);
+        const QList<WeighingEntity> records = manyRecords(450);
+        QBuffer fromList;
+        fromList.open(QIODevice::WriteOnly);
+        WeighingsExportRows listed{WeighingsSelection(records)};
+        QCOMPARE(writeKind(WeighingsExportKind(kind), fromList, listed), std::nullopt);
+
+        PagedRows paged{[records] { return records; }, 40};
+        WeighingsExportRows rows = paged.rows(records.size());
+        QBuffer fromPages;
+        fromPages.open(QIODevice::WriteOnly);
+        QCOMPARE(writeKind(WeighingsExportKind(kind), fromPages, rows), std::nullopt);
+        const int passes = kind == int(WeighingsExportKind::Pdf) ? 3 : kind == int(WeighingsExportKind::Word) ? 2 : 1;
+        QCOMPARE(paged.pagesRead->load(), passes * 12);
+        if (kind == int(WeighingsExportKind::Pdf)) {
+            QString error;
+            const QString expected = pdfText(fromList.data(), &error);
+            QVERIFY2(error.isEmpty(), qPrintable(error));
+            QVERIFY(expected.contains(QStringLiteral("R00449")));
+            QVERIFY(expected.contains(QStringLiteral("Page 1 / ")));
+            QCOMPARE(pdfText(fromPages.data(), &error), expected);
+        } else {
+            QVERIFY(fromList.data().contains("R00449"));
+            QCOMPARE(fromPages.data(), fromList.data());
+        }
+    }
+
+    // A weighing recorded between two passes would leave a summary that
+    // does not match the table: the document is refused and says why.
+    void rowsChangingBetweenPassesAreRefused_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("pdf") << int(WeighingsExportKind::Pdf);
+        QTest::newRow("word") << int(WeighingsExportKind::Word);
+    }
+    void rowsChangingBetweenPassesAreRefused()
+    {
+        QFETCH(int, kind);
+        auto walks = std::make_shared<int>(0);
+        const PagedRows paged{[walks] { return manyRecords(++*walks == 1 ? 120 : 121); }, 50};
+        WeighingsExportRows rows = paged.rows(120);
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        QCOMPARE(writeKind(WeighingsExportKind(kind), buffer, rows), exportRowsChangedText());
+    }
+
+    // A read that fails midway is the export's failure; nothing is left in
+    // the documents directory.
+    void readFailureMidwayLeavesNoFile_data() { addKinds(); }
+    void readFailureMidwayLeavesNoFile()
+    {
+        QFETCH(int, kind);
+        const QString documents = m_home.documentsPath() + QStringLiteral("/failed-read-%1").arg(kind);
+        WeighingsExportService service(std::make_shared<testing::FakeClock>(kNow), [documents] { return documents; });
+        const QList<WeighingEntity> records = manyRecords(300);
+        PagedRows paged{[records] { return records; }, 50};
+        paged.failAt = 4;
+        WeighingsExportRows rows = paged.rows(records.size());
+        const auto written = service.write(WeighingsExportKind(kind), WeighingsFilter{}, rows);
+        QVERIFY(!written);
+        QCOMPARE(written.error(), LocalStorageFailure(QStringLiteral("base verrouillée")));
+        QCOMPARE(QDir(documents).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+
+    // A long export tells how far it is, rising, and stops when cancelled:
+    // no file, the temporary one gone too, and a French reason.
+    void longExportReportsRisingPercentagesAndCancelLeavesNoFile_data() { addKinds(); }
+    void longExportReportsRisingPercentagesAndCancelLeavesNoFile()
+    {
+        QFETCH(int, kind);
+        const QString documents = m_home.documentsPath() + QStringLiteral("/cancelled-%1").arg(kind);
+        QStringList opened;
+        WeighingsExportService service(
+            std::make_shared<testing::FakeClock>(kNow), [documents] { return documents; },
+            [&opened](const QString &path) {
+                opened << path;
+                return true;
+            });
+        const QList<WeighingEntity> records = manyRecords(4000);
+        PagedRows paged{[records] { return records; }, 100};
+        paged.pageDelayMs = 15;
+        QObject context;
+        std::optional<Result<QString>> done;
+        const auto progress =
+            service.exportRows(WeighingsExportKind(kind), &context, WeighingsFilter{}, paged.rows(records.size()),
+                               [&done](const Result<QString> &written, bool) { done = written; });
+        QList<int> seen;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                const int percent = progress->percent();
+                if (seen.isEmpty() || seen.last() != percent) {
+                    seen << percent;
+                }
+                return percent >= 40 || done.has_value();
+            }(),
+            60000);
+        QVERIFY2(!done.has_value(), "the export ended before it could be cancelled");
+        QVERIFY2(seen.size() >= 3, qPrintable(QStringLiteral("%1 steps").arg(seen.size())));
+        QVERIFY(std::is_sorted(seen.begin(), seen.end()));
+        progress->cancel();
+        QTRY_VERIFY_WITH_TIMEOUT(done.has_value(), 30000);
+        QVERIFY(!done->has_value());
+        QCOMPARE(done->error(), WeighingsExportService::exportCancelledFailure());
+        QCOMPARE(done->error().message, QStringLiteral("export annulé : aucun fichier n'a été écrit"));
+        QVERIFY(opened.isEmpty());
+        QCOMPARE(QDir(documents).entryList(QDir::Files | QDir::Hidden), QStringList());
+        QVERIFY(progress->percent() < 100);
+    }
+
+    // Left to its end, the same export is whole and reaches 99 % (100 only
+    // once the file is committed is the tab's to say).
+    void uncancelledExportIsWhole()
+    {
+        const QString documents = m_home.documentsPath() + QStringLiteral("/whole");
+        WeighingsExportService service(
+            std::make_shared<testing::FakeClock>(kNow), [documents] { return documents; },
+            [](const QString &) { return true; });
+        const QList<WeighingEntity> records = manyRecords(1000);
+        PagedRows paged{[records] { return records; }, 100};
+        QObject context;
+        std::optional<Result<QString>> done;
+        const auto progress =
+            service.exportRows(WeighingsExportKind::Csv, &context, WeighingsFilter{}, paged.rows(records.size()),
+                               [&done](const Result<QString> &written, bool) { done = written; });
+        QTRY_VERIFY_WITH_TIMEOUT(done.has_value(), 30000);
+        QVERIFY(done->has_value());
+        QCOMPARE(progress->percent(), 99);
+        QFile file(**done);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll().count("\r\n"), qsizetype(records.size() + 1));
     }
 
     void exportWritesOffTheUiThreadThenOpensOnIt()

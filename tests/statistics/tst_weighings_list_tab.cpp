@@ -350,6 +350,37 @@ private slots:
                      QDir::toNativeSeparators(m_documents + QStringLiteral("/pesees_2024-03-15_10-01-00.doc")));
     }
 
+    // An export still running after two seconds says how far it is and
+    // offers "Annuler"; cancelling writes no file and says so.
+    void longExportShowsItsProgressAndCancels()
+    {
+        m_gate = std::make_shared<QSemaphore>();
+        makeTab();
+        auto *pdf = child<QAbstractButton>(m_tab.get(), "exportPdfButton");
+        auto *status = child<QLabel>(m_tab.get(), "exportStatus");
+        auto *cancel = child<QAbstractButton>(m_tab.get(), "exportCancelButton");
+        QVERIFY(!status->isVisible() && !cancel->isVisible());
+        QTest::mouseClick(pdf, Qt::LeftButton);
+        QVERIFY(m_tab->isExporting());
+        QTest::qWait(1000);
+        QVERIFY(!status->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(status->isVisible(), 3000);
+        QCOMPARE(status->text(), QStringLiteral("Export PDF… 0 %"));
+        QCOMPARE(status->accessibleName(), status->text());
+        QVERIFY(cancel->isVisible());
+        QCOMPARE(cancel->text(), QStringLiteral("Annuler"));
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        QCOMPARE(status->text(), QStringLiteral("Annulation de l'export PDF…"));
+        QVERIFY(!cancel->isVisible());
+        m_gate->release();
+        QTRY_VERIFY(!m_tab->isExporting());
+        QCOMPARE(AppNotice::of(m_tab.get())->text(), QStringLiteral("Export PDF annulé : aucun fichier n'a été écrit"));
+        QCOMPARE(AppNotice::of(m_tab.get())->property("kind").toString(), QStringLiteral("info"));
+        QVERIFY(m_opened.isEmpty());
+        QCOMPARE(QDir(m_documents).entryList(QDir::Files | QDir::Hidden), QStringList());
+        QVERIFY(pdf->isVisible() && !status->isVisible() && !cancel->isVisible());
+    }
+
     void failedExportShowsTheRedNotice()
     {
         const QString blocker = m_home.path() + QStringLiteral("/blocker");

@@ -106,9 +106,9 @@ QString cellText(const WeighingEntity &weighing, int column)
 
 class PdfPainter {
 public:
-    PdfPainter(QPdfWriter &writer, const WeighingsFilter &filter, const WeighingsSelection &weighings,
+    PdfPainter(QPdfWriter &writer, const WeighingsFilter &filter, WeighingsExportRows &rows,
                const QDateTime &generatedAt, QString stationName)
-        : m_writer(writer), m_filter(filter), m_weighings(weighings), m_generatedAt(generatedAt),
+        : m_writer(writer), m_filter(filter), m_rows(rows), m_generatedAt(generatedAt),
           m_stationName(std::move(stationName)), m_unit(writer.resolution() / 72.0), m_title(documentFont(20, true)),
           m_subtitle(documentFont(16, true)), m_filterTitle(documentFont(10, true)), m_filterItem(documentFont(9)),
           m_footer(documentFont(8)), m_summaryValue(documentFont(14, true)), m_summaryLabel(documentFont(8)),
@@ -121,23 +121,60 @@ public:
 
     std::optional<QString> paint()
     {
+        m_rows.planPasses(3);
         _layOutHeader();
-        _layOutColumns();
-        _layOutRows();
-        _paginate();
+        if (!_layOutColumns() || !_paginate()) {
+            return QStringLiteral("la lecture des pesées s'est arrêtée");
+        }
 
         QPainter painter;
         if (!painter.begin(&m_writer)) {
             return QStringLiteral("le document PDF n'a pas pu être commencé");
         }
         m_painter = &painter;
-        for (qsizetype page = 0; page < qsizetype(m_pages.size()); ++page) {
-            if (page > 0 && !m_writer.newPage()) {
-                painter.end();
-                return QStringLiteral("une nouvelle page n'a pas pu être ajoutée au document PDF");
+        // Rows are painted as they are read; a page is closed (its lines and
+        // footer) when the next one begins, after the number of rows the
+        // layout gave it.
+        WeighingsExportSummary painted;
+        qsizetype page = 0;
+        qsizetype rowInPage = 0;
+        bool changed = false;
+        std::optional<QString> failure;
+        _beginPage(page);
+        const bool walked = m_rows.forEach([&](const WeighingEntity &weighing) {
+            painted.add(weighing);
+            while (rowInPage >= m_pageRows[size_t(page)]) {
+                if (page + 1 >= qsizetype(m_pageRows.size())) {
+                    changed = true;
+                    return false;
+                }
+                _endPage(page);
+                ++page;
+                rowInPage = 0;
+                if (!m_writer.newPage()) {
+                    failure = QStringLiteral("une nouvelle page n'a pas pu être ajoutée au document PDF");
+                    return false;
+                }
+                _beginPage(page);
             }
-            _paintPage(page);
+            const RowLayout row = _layOutRow(weighing);
+            _paintRow(weighing, row, m_y);
+            m_y += row.height;
+            m_pageHeights.push_back(row.height);
+            ++rowInPage;
+            return true;
+        });
+        if (failure) {
+            painter.end();
+            return failure;
         }
+        changed = changed || page + 1 != qsizetype(m_pageRows.size()) || rowInPage != m_pageRows.back() ||
+                  !(painted == m_summary);
+        if (!walked || changed) {
+            painter.end();
+            return changed && walked ? exportRowsChangedText() : QStringLiteral("la lecture des pesées s'est arrêtée");
+        }
+        _endPage(page);
         if (!painter.end()) {
             return QStringLiteral("le document PDF n'a pas pu être terminé");
         }
@@ -145,9 +182,10 @@ public:
     }
 
 private:
-    struct Page {
-        qsizetype firstRow;
-        qsizetype endRow; // one past the last row
+    // A row's text widths, per column, and its height.
+    struct RowLayout {
+        std::array<float, kColumnCount> textWidths{};
+        double height = 0;
     };
 
     double pt(double points) const { return points * m_unit; }
@@ -184,21 +222,24 @@ private:
         m_headerRowHeight = std::max(pt(kHeaderRowMinimum), metrics(m_headerCell).height() + pt(kCellPadding) * 2);
     }
 
-    void _layOutColumns()
+    // The first walk: the summary, and the columns' widths.
+    bool _layOutColumns()
     {
         const QFontMetricsF headerMetrics = metrics(m_headerCell);
         std::array<double, kColumnCount> natural{};
         for (int column = 0; column < kColumnCount; ++column) {
             natural[column] = headerMetrics.horizontalAdvance(QString::fromLatin1(kColumns[column].header));
         }
-        m_textWidths.resize(size_t(m_weighings.size()) * kColumnCount);
-        for (qsizetype row = 0; row < m_weighings.size(); ++row) {
-            const WeighingEntity &weighing = m_weighings.at(row);
+        const bool walked = m_rows.forEach([&](const WeighingEntity &weighing) {
+            m_summary.add(weighing);
             for (int column = 0; column < kColumnCount; ++column) {
-                const double width = m_cellMetrics.horizontalAdvance(cellText(weighing, column));
-                m_textWidths[size_t(row) * kColumnCount + column] = float(width);
-                natural[column] = std::max(natural[column], width);
+                natural[column] =
+                    std::max(natural[column], m_cellMetrics.horizontalAdvance(cellText(weighing, column)));
             }
+            return true;
+        });
+        if (!walked) {
+            return false;
         }
         for (double &width : natural) {
             width += pt(kCellPadding) * 2;
@@ -228,6 +269,7 @@ private:
             m_columnLefts[column] = x;
             x += m_columnWidths[column];
         }
+        return true;
     }
 
     int _wrappedLineCount(const QString &text, double width) const
@@ -246,81 +288,91 @@ private:
         return std::max(lines, 1);
     }
 
-    bool _fits(qsizetype row, int column) const
+    bool _fits(const RowLayout &row, int column) const
     {
-        return m_textWidths[size_t(row) * kColumnCount + column] <= m_columnWidths[column] - pt(kCellPadding) * 2;
+        return row.textWidths[size_t(column)] <= m_columnWidths[column] - pt(kCellPadding) * 2;
     }
 
-    void _layOutRows()
+    RowLayout _layOutRow(const WeighingEntity &weighing) const
     {
+        RowLayout row;
+        for (int column = 0; column < kColumnCount; ++column) {
+            row.textWidths[size_t(column)] = float(m_cellMetrics.horizontalAdvance(cellText(weighing, column)));
+        }
         // A row never grows past what a continuation page holds under the
         // table's header row; a longer text is cut there.
         const double tallest = std::max(pt(kRowMinimum), m_bodyBottom - m_headerHeight - m_headerRowHeight);
-        m_rowHeights.resize(size_t(m_weighings.size()));
-        for (qsizetype row = 0; row < m_weighings.size(); ++row) {
-            int lines = 1;
-            for (int column = 0; column < kColumnCount; ++column) {
-                if (!_fits(row, column)) {
-                    lines = std::max(lines, _wrappedLineCount(cellText(m_weighings.at(row), column),
-                                                              m_columnWidths[column] - pt(kCellPadding) * 2));
-                }
+        int lines = 1;
+        for (int column = 0; column < kColumnCount; ++column) {
+            if (!_fits(row, column)) {
+                lines = std::max(lines, _wrappedLineCount(cellText(weighing, column),
+                                                          m_columnWidths[column] - pt(kCellPadding) * 2));
             }
-            const double text = lines == 1 ? m_cellMetrics.height() : lines * m_cellMetrics.lineSpacing();
-            m_rowHeights[size_t(row)] = std::min(tallest, std::max(pt(kRowMinimum), text + pt(kCellPadding) * 2));
         }
+        const double text = lines == 1 ? m_cellMetrics.height() : lines * m_cellMetrics.lineSpacing();
+        row.height = std::min(tallest, std::max(pt(kRowMinimum), text + pt(kCellPadding) * 2));
+        return row;
     }
 
-    void _paginate()
+    double _pageTableTop(qsizetype pageIndex) const
     {
-        qsizetype row = 0;
-        do {
-            double y = m_headerHeight + (m_pages.empty() ? m_summaryHeight + pt(kSummaryAfter) : 0.0);
-            y += m_headerRowHeight;
-            const qsizetype first = row;
-            // At least one row per page, so that the list always ends.
-            while (row < m_weighings.size() && (row == first || y + m_rowHeights[size_t(row)] <= m_bodyBottom)) {
-                y += m_rowHeights[size_t(row)];
-                ++row;
-            }
-            m_pages.push_back({first, row});
-        } while (row < m_weighings.size());
+        return m_headerHeight + (pageIndex == 0 ? m_summaryHeight + pt(kSummaryAfter) : 0.0);
     }
 
-    void _paintPage(qsizetype pageIndex)
+    // The second walk: how many rows each page holds.
+    bool _paginate()
+    {
+        double y = _pageTableTop(0) + m_headerRowHeight;
+        qsizetype inPage = 0;
+        const bool walked = m_rows.forEach([&](const WeighingEntity &weighing) {
+            const double height = _layOutRow(weighing).height;
+            // At least one row per page, so that the list always ends.
+            if (inPage > 0 && y + height > m_bodyBottom) {
+                m_pageRows.push_back(inPage);
+                inPage = 0;
+                y = _pageTableTop(qsizetype(m_pageRows.size())) + m_headerRowHeight;
+            }
+            y += height;
+            ++inPage;
+            return true;
+        });
+        m_pageRows.push_back(inPage);
+        return walked;
+    }
+
+    void _beginPage(qsizetype pageIndex)
     {
         QPainter &painter = *m_painter;
         _paintHeader();
-        double y = m_headerHeight;
         if (pageIndex == 0) {
-            _paintSummary(y);
-            y += m_summaryHeight + pt(kSummaryAfter);
+            _paintSummary(m_headerHeight);
         }
-        const Page &page = m_pages[size_t(pageIndex)];
-        const double tableTop = y;
-        _paintHeaderRow(y);
-        y += m_headerRowHeight;
+        m_tableTop = _pageTableTop(pageIndex);
+        _paintHeaderRow(m_tableTop);
+        m_y = m_tableTop + m_headerRowHeight;
+        m_pageHeights.clear();
         painter.setFont(m_cell);
         painter.setPen(DocumentColours::text);
-        for (qsizetype row = page.firstRow; row < page.endRow; ++row) {
-            const double height = m_rowHeights[size_t(row)];
-            _paintRow(row, y, height);
-            y += height;
-        }
+    }
+
+    void _endPage(qsizetype pageIndex)
+    {
+        QPainter &painter = *m_painter;
         // Lines around and between all cells of this page's part of the table.
         painter.setPen(QPen(DocumentColours::text, pt(kThinLine)));
         painter.setBrush(Qt::NoBrush);
-        painter.drawLine(QPointF(0, tableTop), QPointF(m_width, tableTop));
-        double lineY = tableTop + m_headerRowHeight;
+        painter.drawLine(QPointF(0, m_tableTop), QPointF(m_width, m_tableTop));
+        double lineY = m_tableTop + m_headerRowHeight;
         painter.drawLine(QPointF(0, lineY), QPointF(m_width, lineY));
-        for (qsizetype row = page.firstRow; row < page.endRow; ++row) {
-            lineY += m_rowHeights[size_t(row)];
+        for (const double height : m_pageHeights) {
+            lineY += height;
             painter.drawLine(QPointF(0, lineY), QPointF(m_width, lineY));
         }
         for (int column = 0; column <= kColumnCount; ++column) {
             const double x = column < kColumnCount ? m_columnLefts[column] : m_width;
-            painter.drawLine(QPointF(x, tableTop), QPointF(x, lineY));
+            painter.drawLine(QPointF(x, m_tableTop), QPointF(x, lineY));
         }
-        _paintFooter(pageIndex + 1, qsizetype(m_pages.size()));
+        _paintFooter(pageIndex + 1, qsizetype(m_pageRows.size()));
     }
 
     void _paintHeader()
@@ -366,7 +418,7 @@ private:
         painter.drawRoundedRect(box, pt(kSummaryRadius), pt(kSummaryRadius));
         painter.setBrush(Qt::NoBrush);
 
-        const auto summary = WeighingsExportSummary::of(m_weighings);
+        const WeighingsExportSummary &summary = m_summary;
         QList<std::pair<QString, QString>> items = {
             {QString::number(summary.total), QStringLiteral("Total pesées")},
             {QString::number(summary.completed), weighingStatusCountCaption(WeighingStatus::completed)},
@@ -414,17 +466,17 @@ private:
         }
     }
 
-    void _paintRow(qsizetype row, double top, double height)
+    void _paintRow(const WeighingEntity &weighing, const RowLayout &row, double top)
     {
         QPainter &painter = *m_painter;
-        const WeighingEntity &weighing = m_weighings.at(row);
+        const double height = row.height;
         for (int column = 0; column < kColumnCount; ++column) {
             const QString text = cellText(weighing, column);
             const double left = m_columnLefts[column] + pt(kCellPadding);
             const double width = m_columnWidths[column] - pt(kCellPadding) * 2;
             if (_fits(row, column)) {
                 // The common case: one line, placed by hand (no layout pass).
-                const double textWidth = m_textWidths[size_t(row) * kColumnCount + column];
+                const double textWidth = row.textWidths[size_t(column)];
                 double x = left;
                 if (kColumns[column].alignment & Qt::AlignHCenter) {
                     x += (width - textWidth) / 2;
@@ -480,7 +532,7 @@ private:
 
     QPdfWriter &m_writer;
     const WeighingsFilter &m_filter;
-    const WeighingsSelection &m_weighings;
+    WeighingsExportRows &m_rows;
     QDateTime m_generatedAt;
     QString m_stationName;
     double m_unit; // device units per point
@@ -500,9 +552,11 @@ private:
     QList<FilterLine> m_filterLines;
     std::array<double, kColumnCount> m_columnWidths{};
     std::array<double, kColumnCount> m_columnLefts{};
-    std::vector<float> m_textWidths; // per row and column
-    std::vector<double> m_rowHeights;
-    std::vector<Page> m_pages;
+    WeighingsExportSummary m_summary;
+    std::vector<qsizetype> m_pageRows; // rows per page, from the layout
+    std::vector<double> m_pageHeights; // heights of the rows painted on the current page
+    double m_tableTop = 0;
+    double m_y = 0;
 };
 
 } // namespace
@@ -511,12 +565,19 @@ std::optional<QString> writeWeighingsPdf(QIODevice &device, const WeighingsFilte
                                          const WeighingsSelection &weighings, const QDateTime &generatedAt,
                                          const QString &companyName)
 {
+    WeighingsExportRows rows(weighings);
+    return writeWeighingsPdf(device, filter, rows, generatedAt, companyName);
+}
+
+std::optional<QString> writeWeighingsPdf(QIODevice &device, const WeighingsFilter &filter, WeighingsExportRows &rows,
+                                         const QDateTime &generatedAt, const QString &companyName)
+{
     QPdfWriter writer(&device);
     writer.setPageLayout(
         QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(32, 32, 32, 32), QPageLayout::Point));
     writer.setTitle(QStringLiteral("Liste des pesées"));
     writer.setCreator(QStringLiteral("Tarvola"));
-    return PdfPainter(writer, filter, weighings, generatedAt, exportStationName(companyName)).paint();
+    return PdfPainter(writer, filter, rows, generatedAt, exportStationName(companyName)).paint();
 }
 
 } // namespace tarvola

@@ -18,7 +18,13 @@ namespace tarvola {
 // has its amount ("-" without a price), the summary the total amount when a
 // price is known.
 // Runs on any thread while a QGuiApplication exists. Returns an error text
-// when the document could not be painted.
+// when the document could not be painted or the rows' walk stopped.
+//
+// Walks `rows` three times, holding one page of them at a time: to measure
+// the columns and count the summary, to lay out the pages (each page's
+// footer gives their number), then to paint.
+std::optional<QString> writeWeighingsPdf(QIODevice &device, const WeighingsFilter &filter, WeighingsExportRows &rows,
+                                         const QDateTime &generatedAt, const QString &companyName = {});
 std::optional<QString> writeWeighingsPdf(QIODevice &device, const WeighingsFilter &filter,
                                          const WeighingsSelection &weighings, const QDateTime &generatedAt,
                                          const QString &companyName = {});

@@ -29,50 +29,60 @@ WeighingsExportService::WeighingsExportService(std::shared_ptr<Clock> clock, Dir
 void WeighingsExportService::exportToPdf(QObject *context, WeighingsFilter filter, WeighingsSelection weighings,
                                          OnDone onDone) const
 {
-    exportRows(
-        WeighingsExportKind::Pdf, context, std::move(filter),
-        [weighings = std::move(weighings)] { return Result<WeighingsSelection>(weighings); }, std::move(onDone));
+    exportRows(WeighingsExportKind::Pdf, context, std::move(filter), WeighingsExportRows(std::move(weighings)),
+               std::move(onDone));
 }
 
 void WeighingsExportService::exportToWord(QObject *context, WeighingsFilter filter, WeighingsSelection weighings,
                                           OnDone onDone) const
 {
-    exportRows(
-        WeighingsExportKind::Word, context, std::move(filter),
-        [weighings = std::move(weighings)] { return Result<WeighingsSelection>(weighings); }, std::move(onDone));
+    exportRows(WeighingsExportKind::Word, context, std::move(filter), WeighingsExportRows(std::move(weighings)),
+               std::move(onDone));
 }
 
 void WeighingsExportService::exportToCsv(QObject *context, WeighingsFilter filter, WeighingsSelection weighings,
                                          OnDone onDone) const
 {
-    exportRows(
-        WeighingsExportKind::Csv, context, std::move(filter),
-        [weighings = std::move(weighings)] { return Result<WeighingsSelection>(weighings); }, std::move(onDone));
+    exportRows(WeighingsExportKind::Csv, context, std::move(filter), WeighingsExportRows(std::move(weighings)),
+               std::move(onDone));
 }
 
-void WeighingsExportService::exportRows(WeighingsExportKind kind, QObject *context, WeighingsFilter filter,
-                                        RowsReader reader, OnDone onDone) const
+std::shared_ptr<WeighingsExportProgress> WeighingsExportService::exportRows(WeighingsExportKind kind, QObject *context,
+                                                                            WeighingsFilter filter,
+                                                                            WeighingsExportRows rows,
+                                                                            OnDone onDone) const
 {
+    auto progress = std::make_shared<WeighingsExportProgress>();
+    rows.setProgress(progress);
     // The work holds its own copy of the service's parts, so it may outlive
     // the service (and the tab that owns it).
     WeighingsExportService self = *this;
     runThenDeliver(
         context,
-        [self, kind, filter = std::move(filter), reader = std::move(reader)]() -> Result<QString> {
-            const Result<WeighingsSelection> weighings = reader();
-            if (!weighings) {
-                return failureOf<QString>(weighings.error());
-            }
-            return self.write(kind, filter, *weighings);
+        [self, kind, filter = std::move(filter), rows = std::move(rows)]() mutable -> Result<QString> {
+            return self.write(kind, filter, rows);
         },
         [opener = m_opener, onDone = std::move(onDone)](const Result<QString> &written) {
             const bool opened = written && opener(*written);
             onDone(written, opened);
         });
+    return progress;
+}
+
+Failure WeighingsExportService::exportCancelledFailure()
+{
+    return InternalFailure(QStringLiteral("export annulé : aucun fichier n'a été écrit"));
 }
 
 Result<QString> WeighingsExportService::write(WeighingsExportKind kind, const WeighingsFilter &filter,
                                               const WeighingsSelection &weighings) const
+{
+    WeighingsExportRows rows(weighings);
+    return write(kind, filter, rows);
+}
+
+Result<QString> WeighingsExportService::write(WeighingsExportKind kind, const WeighingsFilter &filter,
+                                              WeighingsExportRows &rows) const
 {
     const QDateTime now = m_clock->now();
     const QString directory = m_directory();
@@ -102,19 +112,25 @@ Result<QString> WeighingsExportService::write(WeighingsExportKind kind, const We
     std::optional<QString> error;
     switch (kind) {
     case WeighingsExportKind::Pdf:
-        error = writeWeighingsPdf(file, filter, weighings, now, company);
+        error = writeWeighingsPdf(file, filter, rows, now, company);
         break;
     case WeighingsExportKind::Word:
-        error = writeWeighingsWordDocument(file, filter, weighings, now, company);
+        error = writeWeighingsWordDocument(file, filter, rows, now, company);
         break;
     case WeighingsExportKind::Csv:
-        error = writeWeighingsCsv(file, weighings);
+        error = writeWeighingsCsv(file, rows);
         break;
     }
     const auto writeFailure = [&path](const QString &reason) {
         return failureOf<QString>(
             InternalFailure(QStringLiteral("impossible d'écrire %1 : %2").arg(QDir::toNativeSeparators(path), reason)));
     };
+    if (error && (rows.isCancelled() || rows.failure())) {
+        // Stopped by the user or by the read: the temporary file goes, no
+        // earlier file is touched.
+        file.cancelWriting();
+        return failureOf<QString>(rows.failure() ? *rows.failure() : exportCancelledFailure());
+    }
     if (error) {
         // A refused write (disk full, file too large) says so; anything else
         // is the document's own failure.

@@ -40,11 +40,14 @@ public:
     // delivered if `context` is gone by then.
     void exportToPdf(QObject *context, WeighingsFilter filter, WeighingsSelection weighings, OnDone onDone) const;
     void exportToWord(QObject *context, WeighingsFilter filter, WeighingsSelection weighings, OnDone onDone) const;
-    // The records read by `reader` on the worker pool first (a list read
-    // from storage page by page); its failure is the export's.
-    using RowsReader = std::function<Result<WeighingsSelection>()>;
-    void exportRows(WeighingsExportKind kind, QObject *context, WeighingsFilter filter, RowsReader reader,
-                    OnDone onDone) const;
+    // The rows walked by `rows` on the worker pool, written as they are read
+    // (a list read from storage page by page: memory stays flat whatever
+    // its size); a read failure is the export's. The returned progress
+    // tells how far the work is and lets the caller cancel it: a cancelled
+    // export writes no file and ends with exportCancelledFailure().
+    std::shared_ptr<WeighingsExportProgress> exportRows(WeighingsExportKind kind, QObject *context,
+                                                        WeighingsFilter filter, WeighingsExportRows rows,
+                                                        OnDone onDone) const;
     // The list for a spreadsheet: "pesees_<stamp>.csv" (see
     // writeWeighingsCsv), the same filter, writing and naming.
     void exportToCsv(QObject *context, WeighingsFilter filter, WeighingsSelection weighings, OnDone onDone) const;
@@ -54,6 +57,10 @@ public:
     // went wrong, in French.
     Result<QString> write(WeighingsExportKind kind, const WeighingsFilter &filter,
                           const WeighingsSelection &weighings) const;
+    Result<QString> write(WeighingsExportKind kind, const WeighingsFilter &filter, WeighingsExportRows &rows) const;
+
+    // What a cancelled export ends with.
+    static Failure exportCancelledFailure();
 
     // The company's name heading the documents, read when a document is
     // built (on the worker pool); "Tarvola" when none is given or stored.

@@ -35,6 +35,13 @@ QString csvNumber(std::optional<double> value, int decimals)
 
 std::optional<QString> writeWeighingsCsv(QIODevice &device, const WeighingsSelection &weighings)
 {
+    WeighingsExportRows rows(weighings);
+    return writeWeighingsCsv(device, rows);
+}
+
+std::optional<QString> writeWeighingsCsv(QIODevice &device, WeighingsExportRows &rows)
+{
+    rows.planPasses(1);
     QByteArray chunk;
     chunk.reserve(kChunkBytes + 1024);
     const auto flush = [&]() -> std::optional<QString> {
@@ -60,8 +67,8 @@ std::optional<QString> writeWeighingsCsv(QIODevice &device, const WeighingsSelec
     line({QStringLiteral("Code"), QStringLiteral("Date"), QStringLiteral("Client"), QStringLiteral("Produit"),
           QStringLiteral("Poids net (kg)"), QStringLiteral("1ère pesée (kg)"), QStringLiteral("Statut"),
           QStringLiteral("Montant (FCFA)")});
-    for (qsizetype index = 0; index < weighings.size(); ++index) {
-        const WeighingEntity &weighing = weighings.at(index);
+    std::optional<QString> error;
+    const bool walked = rows.forEach([&](const WeighingEntity &weighing) {
         const bool completed = weighing.status == WeighingStatus::completed;
         // As the list: a completed weighing by its net weight, any other by
         // its first weight.
@@ -72,10 +79,15 @@ std::optional<QString> writeWeighingsCsv(QIODevice &device, const WeighingsSelec
              exportNameText(weighing.productName), completed ? csvNumber(weighing.netWeight, 1) : QString(),
              completed ? QString() : csvNumber(weighing.weight1, 1), exportStatusText(weighing), csvNumber(amount, 2)});
         if (chunk.size() >= kChunkBytes) {
-            if (auto error = flush()) {
-                return error;
-            }
+            error = flush();
         }
+        return !error;
+    });
+    if (error) {
+        return error;
+    }
+    if (!walked) {
+        return QStringLiteral("la lecture des pesées s'est arrêtée");
     }
     return flush();
 }

@@ -21,6 +21,7 @@ namespace tarvola {
 // carriage return) is written after an apostrophe. Streams to `device` in
 // chunks (memory does not grow with the list). Any thread. Returns the
 // device's error text when a write fails.
+std::optional<QString> writeWeighingsCsv(QIODevice &device, WeighingsExportRows &rows);
 std::optional<QString> writeWeighingsCsv(QIODevice &device, const WeighingsSelection &weighings);
 
 // One field of such a file, quoted and guarded as above.

@@ -1,31 +1,101 @@
 #include "features/statistics/data/services/weighings_export_values.h"
 
+#include <algorithm>
+
 namespace tarvola {
+
+void WeighingsExportSummary::add(const WeighingEntity &weighing)
+{
+    ++total;
+    switch (weighing.status) {
+    case WeighingStatus::completed:
+        ++completed;
+        totalWeight += weighing.netWeight.value_or(0.0);
+        if (const auto amount = exportAmount(weighing)) {
+            totalAmount += *amount;
+            ++priced;
+        }
+        break;
+    case WeighingStatus::inProgress:
+        ++pending;
+        break;
+    case WeighingStatus::cancelled:
+        ++cancelled;
+        break;
+    }
+}
 
 WeighingsExportSummary WeighingsExportSummary::of(const WeighingsSelection &weighings)
 {
     WeighingsExportSummary summary;
-    summary.total = weighings.size();
     for (qsizetype i = 0; i < weighings.size(); ++i) {
-        const WeighingEntity &weighing = weighings.at(i);
-        switch (weighing.status) {
-        case WeighingStatus::completed:
-            ++summary.completed;
-            summary.totalWeight += weighing.netWeight.value_or(0.0);
-            if (const auto amount = exportAmount(weighing)) {
-                summary.totalAmount += *amount;
-                ++summary.priced;
-            }
-            break;
-        case WeighingStatus::inProgress:
-            ++summary.pending;
-            break;
-        case WeighingStatus::cancelled:
-            ++summary.cancelled;
-            break;
-        }
+        summary.add(weighings.at(i));
     }
     return summary;
+}
+
+WeighingsExportRows::WeighingsExportRows(WeighingsSelection selection)
+    : m_selection(std::move(selection)), m_expected(m_selection->size())
+{
+}
+
+WeighingsExportRows::WeighingsExportRows(PageWalk walk, qsizetype expectedCount)
+    : m_walk(std::move(walk)), m_expected(expectedCount)
+{
+}
+
+void WeighingsExportRows::planPasses(int passes)
+{
+    m_passes = std::max(passes, 1);
+    m_done = 0;
+}
+
+bool WeighingsExportRows::_counted()
+{
+    if (isCancelled()) {
+        return false;
+    }
+    ++m_done;
+    if (m_progress && m_expected > 0) {
+        // Never 100 before the file is whole.
+        const qint64 planned = qint64(m_expected) * m_passes;
+        m_progress->setPercent(int(std::min<qint64>(99, qint64(m_done) * 100 / planned)));
+    }
+    return true;
+}
+
+bool WeighingsExportRows::forEach(const std::function<bool(const WeighingEntity &)> &onRow)
+{
+    if (m_failure || isCancelled()) {
+        return false;
+    }
+    if (m_selection) {
+        for (qsizetype i = 0; i < m_selection->size(); ++i) {
+            if (!_counted() || !onRow(m_selection->at(i))) {
+                return false;
+            }
+        }
+        return true;
+    }
+    const Result<bool> walked = m_walk([&](const Page &page) {
+        for (const WeighingEntity &weighing : page) {
+            if (!_counted() || !onRow(weighing)) {
+                return false;
+            }
+        }
+        return true;
+    });
+    if (!walked) {
+        m_failure = walked.error();
+        return false;
+    }
+    return *walked;
+}
+
+QString exportRowsChangedText()
+{
+    return QStringLiteral("la liste des pesées a changé pendant l'export (une pesée enregistrée entre-temps) : "
+                          "relancez l'export");
 }
 
 QString exportNumber(double value)

@@ -2,8 +2,14 @@
 
 #include "features/statistics/domain/entities/weighings_filter.h"
 
+#include "core/errors/result.h"
+
 #include <QDateTime>
 #include <QStringList>
+
+#include <atomic>
+#include <functional>
+#include <memory>
 
 namespace tarvola {
 
@@ -23,8 +29,75 @@ struct WeighingsExportSummary {
     double totalAmount = 0.0;
     qsizetype priced = 0;
 
+    // Counts `weighing` in (the records are added in the list's order, so
+    // the total weight is summed as the list sums it).
+    void add(const WeighingEntity &weighing);
     static WeighingsExportSummary of(const WeighingsSelection &weighings);
+    bool operator==(const WeighingsExportSummary &) const = default;
 };
+
+// Shared by an export's work and the screen that started it: the work
+// publishes how far it is, the screen may ask it to stop. Any thread.
+class WeighingsExportProgress {
+public:
+    // 0 to 100, over every pass the document makes over its rows.
+    int percent() const { return m_percent.load(std::memory_order_relaxed); }
+    void setPercent(int percent) { m_percent.store(percent, std::memory_order_relaxed); }
+    void cancel() { m_cancelled.store(true, std::memory_order_relaxed); }
+    bool isCancelled() const { return m_cancelled.load(std::memory_order_relaxed); }
+
+private:
+    std::atomic<int> m_percent{0};
+    std::atomic<bool> m_cancelled{false};
+};
+
+// The rows an export writes, which a document walks once for each pass it
+// needs (the PDF measures its columns and lays out its pages before it
+// paints them), every walk handing the rows in the list's order. Read from
+// storage a page at a time, so that one page is held whatever the size of
+// the list, or taken from a selection held in memory. Each walk stops at
+// once when the export is cancelled, and keeps the first read failure.
+class WeighingsExportRows {
+public:
+    using Page = QList<WeighingEntity>;
+    using OnPage = std::function<bool(const Page &page)>;
+    // Hands every row to `onPage`, a page at a time, until it returns false;
+    // returns whether it went to the end, or the read's failure.
+    using PageWalk = std::function<Result<bool>(const OnPage &onPage)>;
+
+    explicit WeighingsExportRows(WeighingsSelection selection);
+    // `expectedCount`: how many rows a walk is expected to hand (the
+    // selection's count), for the progress.
+    WeighingsExportRows(PageWalk walk, qsizetype expectedCount);
+
+    // Set by a document before its first walk: how many walks it makes.
+    void planPasses(int passes);
+    void setProgress(std::shared_ptr<WeighingsExportProgress> progress) { m_progress = std::move(progress); }
+
+    // Hands every row to `onRow` in order until it returns false. True when
+    // the walk went to the end; false when `onRow` stopped it, the export was
+    // cancelled or the read failed (see failure()).
+    bool forEach(const std::function<bool(const WeighingEntity &)> &onRow);
+
+    bool isCancelled() const { return m_progress && m_progress->isCancelled(); }
+    const std::optional<Failure> &failure() const { return m_failure; }
+
+private:
+    bool _counted();
+
+    std::optional<WeighingsSelection> m_selection;
+    PageWalk m_walk;
+    qsizetype m_expected = 0;
+    int m_passes = 1;
+    qsizetype m_done = 0;
+    std::shared_ptr<WeighingsExportProgress> m_progress;
+    std::optional<Failure> m_failure;
+};
+
+// The text a document returns when its rows changed between two of its
+// walks (a weighing recorded or completed meanwhile): its summary would not
+// match its table.
+QString exportRowsChangedText();
 
 QString exportNumber(double value);
 // What a completed weighing is paid (unit price × net weight after

@@ -123,6 +123,22 @@ std::optional<QString> writeWeighingsWordDocument(QIODevice &device, const Weigh
                                                   const WeighingsSelection &weighings, const QDateTime &generatedAt,
                                                   const QString &companyName)
 {
+    WeighingsExportRows rows(weighings);
+    return writeWeighingsWordDocument(device, filter, rows, generatedAt, companyName);
+}
+
+std::optional<QString> writeWeighingsWordDocument(QIODevice &device, const WeighingsFilter &filter,
+                                                  WeighingsExportRows &rows, const QDateTime &generatedAt,
+                                                  const QString &companyName)
+{
+    rows.planPasses(2);
+    WeighingsExportSummary summary;
+    if (!rows.forEach([&summary](const WeighingEntity &weighing) {
+            summary.add(weighing);
+            return true;
+        })) {
+        return QStringLiteral("la lecture des pesées s'est arrêtée");
+    }
     LineWriter out(device);
     for (const char *line : kHead) {
         out.line(AppColours::fill(QString::fromUtf8(line), &Rgb::cssHex));
@@ -137,7 +153,6 @@ std::optional<QString> writeWeighingsWordDocument(QIODevice &device, const Weigh
         out.line(QStringLiteral("<div class=\"filters\"><strong>Filtres:</strong> ") +
                  items.join(QStringLiteral(" | ")).toHtmlEscaped() + QStringLiteral("</div>"));
     }
-    const auto summary = WeighingsExportSummary::of(weighings);
     out.line("<table class=\"summary\" width=\"100%\" cellspacing=\"0\" cellpadding=\"6\"><tr>");
     out.line(summaryItem(QString::number(summary.total), QStringLiteral("Total pesées")));
     out.line(summaryItem(QString::number(summary.completed), weighingStatusCountCaption(WeighingStatus::completed)));
@@ -150,8 +165,9 @@ std::optional<QString> writeWeighingsWordDocument(QIODevice &device, const Weigh
     out.line("</tr></table>");
     out.line("<table class=\"list\" width=\"100%\" cellspacing=\"0\" cellpadding=\"4\">");
     out.line(kListHeader);
-    for (qsizetype i = 0; i < weighings.size() && !out.failed(); ++i) {
-        const WeighingEntity &weighing = weighings.at(i);
+    WeighingsExportSummary written;
+    const bool walked = rows.forEach([&](const WeighingEntity &weighing) {
+        written.add(weighing);
         out.line("<tr>");
         out.line(cell(weighing.weighingCode));
         out.line(cell(exportDateText(weighing)));
@@ -164,6 +180,16 @@ std::optional<QString> writeWeighingsWordDocument(QIODevice &device, const Weigh
         out.line(QStringLiteral("<td class=\"") + statusClass(weighing.status) + QStringLiteral("\">") +
                  exportStatusText(weighing).toHtmlEscaped() + QStringLiteral("</td>"));
         out.line("</tr>");
+        return !out.failed();
+    });
+    if (out.failed()) {
+        return device.errorString();
+    }
+    if (!walked) {
+        return QStringLiteral("la lecture des pesées s'est arrêtée");
+    }
+    if (!(written == summary)) {
+        return exportRowsChangedText();
     }
     out.line("</table>");
     out.line(QStringLiteral("<div class=\"footer\">Généré le ") + exportGenerationText(generatedAt) +

@@ -15,7 +15,12 @@ namespace tarvola {
 // a stored name shows as typed and never adds markup. The heading names the
 // station (`companyName`, else "Tarvola"); each row has its amount, and the
 // summary the total amount when a price is known. Any thread. Returns
-// the device's error text when a write fails.
+// the device's error text when a write fails, or a text saying why the
+// rows' walk stopped. Walks `rows` twice: once for the summary, which
+// comes first, then for the table.
+std::optional<QString> writeWeighingsWordDocument(QIODevice &device, const WeighingsFilter &filter,
+                                                  WeighingsExportRows &rows, const QDateTime &generatedAt,
+                                                  const QString &companyName = {});
 std::optional<QString> writeWeighingsWordDocument(QIODevice &device, const WeighingsFilter &filter,
                                                   const WeighingsSelection &weighings, const QDateTime &generatedAt,
                                                   const QString &companyName = {});

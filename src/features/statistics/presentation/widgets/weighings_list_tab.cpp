@@ -26,6 +26,7 @@
 #include <QPointer>
 #include <QStackedLayout>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace tarvola {
@@ -227,6 +228,18 @@ QWidget *WeighingsListTab::_buildResultLine()
     layout->addWidget(m_wordButton);
     layout->addWidget(m_csvButton);
     layout->addWidget(m_exportRing);
+    m_exportStatus = dataLabel(QString(), line);
+    m_exportStatus->setObjectName(QStringLiteral("exportStatus"));
+    m_exportStatus->hide();
+    layout->addWidget(m_exportStatus);
+    m_exportCancel = new AppCancelButton([this] { _cancelExport(); }, QStringLiteral("Annuler"), line);
+    m_exportCancel->setObjectName(QStringLiteral("exportCancelButton"));
+    m_exportCancel->setAccessibleName(QStringLiteral("Annuler l'export"));
+    m_exportCancel->hide();
+    layout->addWidget(m_exportCancel);
+    m_exportTicker = new QTimer(this);
+    m_exportTicker->setInterval(250);
+    connect(m_exportTicker, &QTimer::timeout, this, [this] { _showExportProgress(); });
     layout->addSpacing(16);
 
     m_totalLabel = dataLabel(QString(), line);
@@ -401,6 +414,45 @@ void WeighingsListTab::_showExportArea(bool hasRecords)
     m_pdfButton->setVisible(hasRecords && !m_exporting);
     m_wordButton->setVisible(hasRecords && !m_exporting);
     m_exportRing->setVisible(hasRecords && m_exporting);
+    if (!m_exporting) {
+        m_exportStatus->hide();
+        m_exportCancel->hide();
+    }
+}
+
+namespace {
+QString exportKindName(WeighingsExportKind kind)
+{
+    return kind == WeighingsExportKind::Pdf    ? QStringLiteral("PDF")
+           : kind == WeighingsExportKind::Word ? QStringLiteral("Word")
+                                               : QStringLiteral("CSV");
+}
+} // namespace
+
+void WeighingsListTab::_showExportProgress()
+{
+    // A short export ends behind the ring alone.
+    constexpr qint64 kShownAfterMs = 2000;
+    if (!m_exporting || !m_exportProgress || m_exportStarted.elapsed() < kShownAfterMs) {
+        return;
+    }
+    const QString text =
+        m_exportProgress->isCancelled()
+            ? QStringLiteral("Annulation de l'export %1…").arg(exportKindName(m_exportKind))
+            : QStringLiteral("Export %1… %2 %").arg(exportKindName(m_exportKind)).arg(m_exportProgress->percent());
+    m_exportStatus->setText(text);
+    m_exportStatus->setAccessibleName(text);
+    m_exportStatus->show();
+    m_exportCancel->setVisible(!m_exportProgress->isCancelled());
+}
+
+void WeighingsListTab::_cancelExport()
+{
+    if (!m_exporting || !m_exportProgress) {
+        return;
+    }
+    m_exportProgress->cancel();
+    _showExportProgress();
 }
 
 void WeighingsListTab::_export(WeighingsExportKind kind)
@@ -410,19 +462,29 @@ void WeighingsListTab::_export(WeighingsExportKind kind)
         return;
     }
     m_exporting = true;
+    m_exportKind = kind;
+    m_exportStarted.start();
+    m_exportTicker->start();
     // The ring takes the buttons' place: the focus waits on the tab and
     // returns to the button that was pressed.
     QPointer<QWidget> focusBack = holdFocus(this);
     _showExportArea(true);
     auto onDone = [this, kind, focusBack](const Result<QString> &written, bool opened) {
         m_exporting = false;
+        m_exportTicker->stop();
+        const bool cancelled = m_exportProgress && m_exportProgress->isCancelled();
+        m_exportProgress.reset();
         const auto *current = std::get_if<WeighingsListSuccess>(&m_cubit->state());
         _showExportArea(current && current->totals.total > 0);
         passFocusOn(this, focusBack);
         const QString kindText = kind == WeighingsExportKind::Pdf    ? QStringLiteral("PDF")
                                  : kind == WeighingsExportKind::Word ? QStringLiteral("Document Word")
                                                                      : QStringLiteral("Fichier CSV");
-        if (written) {
+        if (!written && cancelled) {
+            AppNotice::show(this,
+                            QStringLiteral("Export %1 annulé : aucun fichier n'a été écrit").arg(exportKindName(kind)),
+                            AppNotice::Kind::Info, AppNotice::kDefaultDurationMs);
+        } else if (written) {
             // Without an application to open it, the notice says where it is.
             AppNotice::show(this,
                             opened ? kindText + QStringLiteral(" généré et ouvert")
@@ -430,20 +492,19 @@ void WeighingsListTab::_export(WeighingsExportKind kind)
                             AppNotice::Kind::Success, AppNotice::kDefaultDurationMs);
         } else {
             AppNotice::show(this,
-                            QStringLiteral("Erreur export %1: ")
-                                    .arg(kind == WeighingsExportKind::Pdf    ? QStringLiteral("PDF")
-                                         : kind == WeighingsExportKind::Word ? QStringLiteral("Word")
-                                                                             : QStringLiteral("CSV")) +
-                                written.error().message,
+                            QStringLiteral("Erreur export %1: ").arg(exportKindName(kind)) + written.error().message,
                             AppNotice::Kind::Error);
         }
     };
     // The documents hold every selected row, not only those read so far: they
-    // are read again from storage, page by page, on the worker pool.
-    auto reader = [repository = m_cubit->repository(), filter = success->filter, userId = m_cubit->userId()] {
-        return readAllWeighings(*repository, filter, userId, kExportPageSize);
+    // are read again from storage, page by page, on the worker pool, and
+    // written as they come.
+    auto walk = [repository = m_cubit->repository(), filter = success->filter,
+                 userId = m_cubit->userId()](const WeighingsExportRows::OnPage &onPage) {
+        return forEachWeighingsPage(*repository, filter, userId, kExportPageSize, onPage);
     };
-    m_exportService.exportRows(kind, this, success->filter, std::move(reader), std::move(onDone));
+    m_exportProgress = m_exportService.exportRows(
+        kind, this, success->filter, WeighingsExportRows(std::move(walk), success->totals.total), std::move(onDone));
 }
 
 } // namespace tarvola

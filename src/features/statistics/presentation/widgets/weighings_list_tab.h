@@ -3,6 +3,7 @@
 #include "features/statistics/data/documents/weighings_export_service.h"
 #include "features/statistics/presentation/state/weighings_list_cubit.h"
 
+#include <QElapsedTimer>
 #include <QKeySequence>
 #include <QWidget>
 
@@ -14,6 +15,7 @@ class QLabel;
 class QListView;
 class QStackedLayout;
 class QStackedWidget;
+class QTimer;
 
 namespace tarvola {
 
@@ -31,7 +33,9 @@ class WeighingsListModel;
 // the filter still in force.
 //
 // Exports run one at a time: while one runs, a progress ring stands in place
-// of both buttons, and its outcome is shown as a notice.
+// of the buttons, and its outcome is shown as a notice. An export that runs
+// for more than two seconds shows how far it is ("Export PDF… 42 %") and
+// offers "Annuler", which stops it without writing any file.
 class WeighingsListTab : public QWidget {
     Q_OBJECT
 public:
@@ -61,11 +65,17 @@ private:
     WeighingsFilter _controlsFilter() const;
     void _controlChanged();
     void _export(WeighingsExportKind kind);
+    void _showExportProgress();
+    void _cancelExport();
 
     std::shared_ptr<WeighingsListCubit> m_cubit;
     WeighingsExportService m_exportService;
     std::shared_ptr<Clock> m_clock;
     bool m_exporting = false;
+    std::shared_ptr<WeighingsExportProgress> m_exportProgress; // of the running export
+    WeighingsExportKind m_exportKind = WeighingsExportKind::Pdf;
+    QElapsedTimer m_exportStarted;
+    QTimer *m_exportTicker;
     std::weak_ptr<const WeighingsListNames> m_namesSource; // the load the drop-downs were filled from
     bool m_quiet = false;                                  // true while the tab itself sets its controls
 
@@ -90,6 +100,8 @@ private:
     AppIconButton *m_wordButton;
     AppIconButton *m_csvButton;
     QWidget *m_exportRing;
+    QLabel *m_exportStatus; // "Export PDF… 42 %", for a long export
+    AppCancelButton *m_exportCancel;
 
     QStackedWidget *m_listStack;
     QWidget *m_emptyList;
