@@ -203,6 +203,7 @@ private slots:
         QVERIFY(!view()->isVisible());
         QVERIFY(!child<QAbstractButton>(m_tab.get(), "exportPdfButton")->isVisible());
         QVERIFY(!child<QAbstractButton>(m_tab.get(), "exportWordButton")->isVisible());
+        QVERIFY(!child<QAbstractButton>(m_tab.get(), "exportCsvButton")->isVisible());
     }
 
     void typedStartDateFiltersAndItsButtonClearsIt()
@@ -357,11 +358,13 @@ private slots:
         m_gate = std::make_shared<QSemaphore>();
         makeTab();
         auto *pdf = child<QAbstractButton>(m_tab.get(), "exportPdfButton");
+        auto *csv = child<QAbstractButton>(m_tab.get(), "exportCsvButton");
         auto *status = child<QLabel>(m_tab.get(), "exportStatus");
         auto *cancel = child<QAbstractButton>(m_tab.get(), "exportCancelButton");
         QVERIFY(!status->isVisible() && !cancel->isVisible());
         QTest::mouseClick(pdf, Qt::LeftButton);
         QVERIFY(m_tab->isExporting());
+        QVERIFY(!csv->isVisible()); // no second export while one runs
         QTest::qWait(1000);
         QVERIFY(!status->isVisible());
         QTRY_VERIFY_WITH_TIMEOUT(status->isVisible(), 3000);
@@ -378,7 +381,7 @@ private slots:
         QCOMPARE(AppNotice::of(m_tab.get())->property("kind").toString(), QStringLiteral("info"));
         QVERIFY(m_opened.isEmpty());
         QCOMPARE(QDir(m_documents).entryList(QDir::Files | QDir::Hidden), QStringList());
-        QVERIFY(pdf->isVisible() && !status->isVisible() && !cancel->isVisible());
+        QVERIFY(pdf->isVisible() && csv->isVisible() && !status->isVisible() && !cancel->isVisible());
     }
 
     void failedExportShowsTheRedNotice()

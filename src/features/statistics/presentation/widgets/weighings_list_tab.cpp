@@ -413,6 +413,7 @@ void WeighingsListTab::_showExportArea(bool hasRecords)
 {
     m_pdfButton->setVisible(hasRecords && !m_exporting);
     m_wordButton->setVisible(hasRecords && !m_exporting);
+    m_csvButton->setVisible(hasRecords && !m_exporting);
     m_exportRing->setVisible(hasRecords && m_exporting);
     if (!m_exporting) {
         m_exportStatus->hide();
