@@ -390,6 +390,40 @@ private slots:
                  QStringLiteral("2"));
     }
 
+    // A price or a tare the head office's column can hold but no station
+    // can use (NaN and Infinity pass its checks, a tare beyond any scale)
+    // stops the pull with a French reason and changes nothing locally; once
+    // mended at the centre, the next round brings it.
+    void unusableNumbersFromTheCentreStopThePull_data()
+    {
+        QTest::addColumn<QString>("insert");
+        QTest::addColumn<QString>("mend");
+        QTest::newRow("infinite price") << "INSERT INTO products (name, code, unit_price) VALUES ('Cacao', 'CAC', "
+                                           "'Infinity')"
+                                        << "UPDATE products SET unit_price = 1000";
+        QTest::newRow("NaN price") << "INSERT INTO products (name, code, unit_price) VALUES ('Cacao', 'CAC', 'NaN')"
+                                   << "UPDATE products SET unit_price = 1000";
+        QTest::newRow("tare beyond any scale") << "INSERT INTO containers (name, tare_weight) VALUES ('Sac', 1e23)"
+                                               << "UPDATE containers SET tare_weight = 0.8";
+    }
+    void unusableNumbersFromTheCentreStopThePull()
+    {
+        QFETCH(QString, insert);
+        QFETCH(QString, mend);
+        central(insert);
+        auto a = station(QStringLiteral("A"));
+        const auto refused = a->engine.runOnce();
+        QVERIFY(refused.errorMessage.startsWith(QStringLiteral("Le serveur central a envoyé")));
+        QCOMPARE(a->scalar("SELECT COUNT(*) FROM products WHERE remote_id IS NOT NULL"), 0);
+        QCOMPARE(a->scalar("SELECT COUNT(*) FROM weighing_containers WHERE remote_id IS NOT NULL"), 0);
+        central(mend);
+        const auto mended = a->engine.runOnce();
+        QVERIFY2(mended.errorMessage.isEmpty(), qPrintable(mended.errorMessage));
+        QCOMPARE(a->scalar("SELECT COUNT(*) FROM products WHERE remote_id IS NOT NULL") +
+                     a->scalar("SELECT COUNT(*) FROM weighing_containers WHERE remote_id IS NOT NULL"),
+                 1);
+    }
+
     // One farmer, one phone number: the head office's registry and the
     // farmers of other stations arrive once; a local farmer with the same
     // phone digits is the same person, linked and not doubled.

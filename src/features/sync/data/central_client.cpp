@@ -1,5 +1,7 @@
 #include "features/sync/data/central_client.h"
 
+#include "core/utils/weighable_range.h"
+
 #include <QHash>
 #include <QJsonDocument>
 
@@ -179,6 +181,12 @@ PulledCatalogues CentralClient::pull(qint64 productsCursor, qint64 containersCur
             container.name = containers.text(row, 1);
             container.description = optionalText(containers, row, 2);
             container.tareWeight = containers.real(row, 3);
+            if (!isWeighableKilograms(container.tareWeight)) {
+                throw PgError(QStringLiteral("Le serveur central a envoyé une tare hors de la portée de toute "
+                                             "balance pour « %1 ».")
+                                  .arg(container.name),
+                              QStringLiteral("tare %1 kg").arg(container.tareWeight), QStringLiteral("22000"));
+            }
             container.isActive = containers.text(row, 4) == QLatin1String("t");
             pull.containers.append(container);
             pull.containersCursor = containers.int64(row, 5);

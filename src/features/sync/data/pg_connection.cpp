@@ -1,5 +1,7 @@
 #include "features/sync/data/pg_connection.h"
 
+#include <cmath>
+
 #include <libpq-fe.h>
 
 #include <QStringList>
@@ -205,7 +207,19 @@ qint64 PgResult::int64(int row, int column) const
 
 double PgResult::real(int row, int column) const
 {
-    return QByteArray(PQgetvalue(m_result.get(), row, column)).toDouble();
+    // PostgreSQL's double precision also holds 'NaN' and '±Infinity' (and
+    // NaN passes a ">= 0" check there): such a value would reach prices and
+    // amounts, so it is refused as a data error, never read as a number.
+    const QByteArray text(PQgetvalue(m_result.get(), row, column));
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    if (!ok || !std::isfinite(value)) {
+        throw PgError(
+            QStringLiteral("Le serveur central a envoyé un nombre illisible (%1).").arg(QString::fromUtf8(text)),
+            QStringLiteral("valeur non finie ou illisible en ligne %1, colonne %2").arg(row).arg(column),
+            QStringLiteral("22000"));
+    }
+    return value;
 }
 
 } // namespace tarvola::sync
