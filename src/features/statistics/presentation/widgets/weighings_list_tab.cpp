@@ -286,8 +286,11 @@ void WeighingsListTab::addRowAction(const QString &label, const QKeySequence &sh
     rowAction->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     connect(rowAction, &QAction::triggered, this, [this, action = std::move(action)] {
         const QModelIndex current = m_view->currentIndex();
-        if (current.isValid()) {
-            action(m_model->weighingAt(current.row()));
+        const WeighingEntity *weighing = current.isValid() ? m_model->weighingAt(current.row()) : nullptr;
+        if (weighing) {
+            // A copy: the action may wait on a dialog while the page is dropped.
+            const WeighingEntity chosen = *weighing;
+            action(chosen);
         }
     });
     m_view->addAction(rowAction);
