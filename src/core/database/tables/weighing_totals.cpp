@@ -73,8 +73,7 @@ std::string addSql(const std::string &row)
 // still belongs to it).
 std::string removeSql(const std::string &row)
 {
-    const std::string totalsKey =
-        "\"status_class\" = " + classOf(row) + " AND \"user_key\" = " + keyOf(row, "user_id");
+    const std::string totalsKey = "\"status_class\" = " + classOf(row) + " AND \"user_key\" = " + keyOf(row, "user_id");
     std::string sql = "UPDATE \"weighing_totals\" SET \"weighings\" = \"weighings\" - 1, \"net_weight\" = "
                       "\"net_weight\" - " +
                       netOf(row) + ", \"refractions\" = \"refractions\" - " + isPositiveRefraction(row) +
@@ -83,8 +82,9 @@ std::string removeSql(const std::string &row)
                       " AND \"weighings\" <= 0;\n";
     for (const NamedTotals &named : kNamedTotals) {
         const std::string key = totalsKey + " AND \"" + named.key + "\" = " + keyOf(row, named.column);
-        sql += std::string("UPDATE \"") + named.table + "\" SET \"weighings\" = \"weighings\" - 1, \"net_weight\" = " +
-               "\"net_weight\" - " + netOf(row) + ", \"first_id\" = CASE WHEN \"first_id\" = " + row +
+        sql += std::string("UPDATE \"") + named.table +
+               "\" SET \"weighings\" = \"weighings\" - 1, \"net_weight\" = " + "\"net_weight\" - " + netOf(row) +
+               ", \"first_id\" = CASE WHEN \"first_id\" = " + row +
                ".\"id\" THEN (SELECT MIN(w.\"id\") FROM \"weighings\" w WHERE w.\"status\" = 'completed' AND w.\"" +
                named.column + "\" IS " + row + ".\"" + named.column + "\" AND w.\"user_id\" IS " + row +
                ".\"user_id\") ELSE \"first_id\" END WHERE " + key + ";\n" + "DELETE FROM \"" + named.table +
@@ -109,8 +109,8 @@ std::string updateTriggerSql()
         columns += std::string("\"") + column + "\"";
         changed += std::string("OLD.\"") + column + "\" IS NOT NEW.\"" + column + "\"";
     }
-    return "CREATE TRIGGER \"weighing_totals_update\" AFTER UPDATE OF " + columns +
-           " ON \"weighings\" WHEN " + changed + " BEGIN\n" + removeSql("OLD") + addSql("NEW") + "END";
+    return "CREATE TRIGGER \"weighing_totals_update\" AFTER UPDATE OF " + columns + " ON \"weighings\" WHEN " +
+           changed + " BEGIN\n" + removeSql("OLD") + addSql("NEW") + "END";
 }
 
 // The totals of the rows already stored, as the triggers would have made
@@ -149,8 +149,8 @@ void createWeighingTotals(SQLite::Database &database)
     fillFromStoredRows(database);
     database.exec("CREATE TRIGGER \"weighing_totals_insert\" AFTER INSERT ON \"weighings\" BEGIN\n" + addSql("NEW") +
                   "END");
-    database.exec("CREATE TRIGGER \"weighing_totals_delete\" AFTER DELETE ON \"weighings\" BEGIN\n" +
-                  removeSql("OLD") + "END");
+    database.exec("CREATE TRIGGER \"weighing_totals_delete\" AFTER DELETE ON \"weighings\" BEGIN\n" + removeSql("OLD") +
+                  "END");
     database.exec(updateTriggerSql());
 }
 
