@@ -143,12 +143,13 @@ private slots:
 
     void init()
     {
-        m_repository = std::make_shared<CountingRepository>(
-            std::make_shared<WeighingsListRepository>(std::make_shared<WeighingsListLocalDataSource>(m_test->database)));
+        m_repository = std::make_shared<CountingRepository>(std::make_shared<WeighingsListRepository>(
+            std::make_shared<WeighingsListLocalDataSource>(m_test->database)));
         auto opening = m_repository->open({}, std::nullopt, kPage);
         QVERIFY(opening.has_value());
-        m_rows = std::make_shared<WeighingsListRows>(m_repository, WeighingsFilter{}, std::nullopt,
-                                                     opening->totals.total, std::move(opening->firstPage), kPage, kKept);
+        m_rows =
+            std::make_shared<WeighingsListRows>(m_repository, WeighingsFilter{}, std::nullopt, opening->totals.total,
+                                                std::move(opening->firstPage), kPage, kKept);
         m_view = std::make_unique<QListView>();
         m_model = new WeighingsListModel(m_view.get());
         m_model->setRows(m_rows);
