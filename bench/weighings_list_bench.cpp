@@ -279,6 +279,9 @@ void pressKey(QWidget *widget, Qt::Key key)
 void BM_ScrollToEnd(benchmark::State &state)
 {
     double longest = 0;
+    double opening = 0; // the first rows shown, the view laid out over the count
+    double keys = 0;    // End, Home, End
+    double drags = 0;   // the scroll bar's moves
     for (auto _ : state) {
         auto cubit = std::make_shared<WeighingsListCubit>(repository());
         WeighingsListTab tab(cubit, WeighingsExportService(clock()), clock());
@@ -287,27 +290,31 @@ void BM_ScrollToEnd(benchmark::State &state)
         waitForPublication(*cubit, [&] { cubit->loadWeighings(std::nullopt); });
         auto *view = tab.findChild<QListView *>(QStringLiteral("weighingsView"));
         QScrollBar *bar = view->verticalScrollBar();
-        settle(view, longest);
+        settle(view, opening);
         view->setFocus();
         QElapsedTimer step;
         for (const Qt::Key key : {Qt::Key_End, Qt::Key_Home, Qt::Key_End}) {
             step.start();
             pressKey(view, key);
-            longest = std::max(longest, double(step.nsecsElapsed()) / 1e6);
-            settle(view, longest);
+            keys = std::max(keys, double(step.nsecsElapsed()) / 1e6);
+            settle(view, keys);
         }
         constexpr int kMoves = 50;
         for (int move = 0; move <= kMoves; ++move) {
             step.start();
             bar->setValue(int(qint64(bar->maximum()) * move / kMoves));
-            longest = std::max(longest, double(step.nsecsElapsed()) / 1e6);
-            settle(view, longest);
+            drags = std::max(drags, double(step.nsecsElapsed()) / 1e6);
+            settle(view, drags);
         }
+        longest = std::max({opening, keys, drags});
         auto *model = static_cast<WeighingsListModel *>(view->model());
         state.counters["rows"] = model->rowCount();
         state.counters["held_pages"] = double(model->rows()->heldPages());
     }
     state.counters["longest_ms"] = longest;
+    state.counters["opening_ms"] = opening;
+    state.counters["keys_ms"] = keys;
+    state.counters["drags_ms"] = drags;
     state.counters["rss_MB"] = residentMegabytes();
 }
 BENCHMARK(BM_ScrollToEnd)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();

@@ -154,6 +154,7 @@ private slots:
         m_model = new WeighingsListModel(m_view.get());
         m_model->setRows(m_rows);
         m_view->setModel(m_model);
+        connect(m_model, &WeighingsListModel::rowsRead, m_view->viewport(), qOverload<>(&QWidget::update));
         m_view->setItemDelegate(new WeighingsListDelegate(m_view.get()));
         // As the list tab has it.
         m_view->setUniformItemSizes(true);

@@ -58,8 +58,7 @@ void WeighingsListModel::setRows(std::shared_ptr<WeighingsListRows> rows)
     disconnect(m_arrived);
     m_rows = std::move(rows);
     if (m_rows) {
-        m_arrived = connect(m_rows.get(), &WeighingsListRows::rowsArrived, this,
-                            [this](int first, int last) { emit dataChanged(index(first, 0), index(last, 0)); });
+        m_arrived = connect(m_rows.get(), &WeighingsListRows::rowsArrived, this, &WeighingsListModel::rowsRead);
     }
     endResetModel();
 }

@@ -53,6 +53,14 @@ public:
     // Display and accessible text: the card's spoken form.
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 
+signals:
+    // Rows [first, last], shown as being loaded until now, have arrived: a
+    // view repaints them. Not dataChanged: on this Qt any dataChanged lays
+    // a list view out again over every row (30 ms at a million rows, for each
+    // page), and nothing a view measures changes (every card has the same
+    // size); a screen reader reads the rows' text when it asks for it.
+    void rowsRead(int first, int last);
+
 private:
     std::shared_ptr<WeighingsListRows> m_rows;
     QMetaObject::Connection m_arrived;

@@ -264,6 +264,7 @@ QWidget *WeighingsListTab::_buildList()
     m_view->setAccessibleName(QStringLiteral("Liste des pesées"));
     m_model = new WeighingsListModel(m_view);
     m_view->setModel(m_model);
+    connect(m_model, &WeighingsListModel::rowsRead, m_view->viewport(), qOverload<>(&QWidget::update));
     m_view->setItemDelegate(new WeighingsListDelegate(m_view));
     // Every card has the same height: the view sizes one and places the
     // rest by arithmetic, so 100,000 rows cost no more than the visible ones.
