@@ -12,6 +12,7 @@
 #include "features/authentication/presentation/screens/login_screen.h"
 #include "features/authentication/presentation/screens/setup_screen.h"
 #include "features/authentication/presentation/state/auth_cubit.h"
+#include "features/authentication/presentation/widgets/auth_icons.h"
 #include "features/authentication/presentation/widgets/operators_tab.h"
 #include "features/backup/data/datasources/backup_local_data_source.h"
 #include "features/backup/presentation/state/backup_monitor.h"
@@ -236,6 +237,8 @@ std::unique_ptr<QWidget> createMainApp()
     // only once the local sign-in succeeded.
     mainScreen->setLoginScreenHook([auth, syncService](LoginScreen *login) {
         auto *field = new sync::NetworkPasswordInput(syncService.get());
+        field->lineEdit()->addAction(authIcon(AuthIconKind::LockOutline, AppTheme::primary),
+                                     QLineEdit::LeadingPosition);
         login->addOptionalField(field);
         auth->listen(field, [field](const AuthState &state) {
             if (std::holds_alternative<AuthAuthenticated>(state)) {

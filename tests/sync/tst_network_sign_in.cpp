@@ -67,8 +67,9 @@ class NetworkSignInTest : public QObject {
 
     QString centralCount() const
     {
-        return m_server->psql(QStringLiteral("central"),
-                              QStringLiteral("SELECT count(*) FROM weighings WHERE station_code = 'NORD'"))
+        return m_server
+            ->psql(QStringLiteral("central"),
+                   QStringLiteral("SELECT count(*) FROM weighings WHERE station_code = 'NORD'"))
             .trimmed();
     }
 
@@ -162,6 +163,7 @@ private slots:
                                                   .netWeight = 1000.0 * i});
         }
 
+        applyApplicationLook();
         m_window = createMainApp();
         m_window->resize(1024, 600);
         m_window->show();
@@ -199,6 +201,10 @@ private slots:
                  qPrintable(statusLabel()->toolTip()));
         QVERIFY(!QApplication::activeModalWidget());
         QCOMPARE(centralCount(), QStringLiteral("0"));
+        if (!qEnvironmentVariableIsEmpty("TARVOLA_SCREENSHOT_DIR")) {
+            m_window->grab().save(qEnvironmentVariable("TARVOLA_SCREENSHOT_DIR") +
+                                  QStringLiteral("/top-bar-password-refused.png"));
+        }
     }
 
     void theRightPasswordTypedAtSignInReachesTheSender()
@@ -209,6 +215,7 @@ private slots:
         auto *input = m_window->findChild<AppTextInput *>(QStringLiteral("networkPasswordInput"));
         QVERIFY(input);
         QCOMPARE(input->errorText(), QStringLiteral("Le serveur du siège a refusé le dernier mot de passe réseau."));
+        lookAtTheSignInScreen(QStringLiteral("refused-network-password"));
 
         // By the keyboard: Tab from the password goes to the network field,
         // Enter there signs in.
