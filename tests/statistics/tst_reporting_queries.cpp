@@ -4,9 +4,13 @@
 // pointing at a deleted row; dates missing, at midnight, in the last second
 // of a day, after "now", around the clock changes (the test runs in a zone
 // with summer time); refractions of every sign; equal dates and equal
-// totals; unknown status texts; every user's scope and the whole one. Then
-// the plans of the hot queries, which must read the reporting indexes.
+// totals; unknown status texts; every user's scope and the whole one; then
+// completions, voids, edits, deletions and catalogue changes made to the
+// base after it was written, after which the running totals must equal a
+// fresh count. Then the plans of the hot queries, which must read the
+// reporting indexes or the running totals.
 #include "core/database/schema.h"
+#include "core/database/tables/weighing_totals.h"
 #include "core/database/weighing_reports.h"
 #include "features/home/data/datasources/home_local_data_source.h"
 #include "features/home/domain/home_summary.h"
@@ -24,6 +28,8 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
+#include <array>
+
 using namespace tarvola;
 using tarvola::testing::TestDatabase;
 
@@ -38,7 +44,10 @@ class RandomBase {
 public:
     RandomBase(AppDatabase &database, quint32 seed, const QDateTime &now) : m_random(seed), m_now(now)
     {
-        database.runInDatabaseThread([this](SQLite::Database &raw) { _fill(raw); });
+        database.runInDatabaseThread([this](SQLite::Database &raw) {
+            _fill(raw);
+            _change(raw);
+        });
     }
 
 private:
@@ -126,6 +135,73 @@ private:
         }
     }
 
+    // Then what a station does to its weighings afterwards, one statement
+    // at a time: completions, voids, edits of the weight, the refraction,
+    // the product, the farmer or the user, deletions, a void of several
+    // weighings at once, marks that change nothing counted, and catalogue
+    // changes (archived, renamed, deleted).
+    void _change(SQLite::Database &raw)
+    {
+        const int count = _pick(40);
+        for (int i = 0; i < count; ++i) {
+            const qint64 id = 1 + _pick(170); // sometimes no such weighing
+            auto run = [&raw](const std::string &sql, std::initializer_list<std::optional<double>> values) {
+                SQLite::Statement statement(raw, sql);
+                int index = 1;
+                for (const std::optional<double> &value : values) {
+                    bindOptional(statement, index++, value);
+                }
+                statement.exec();
+            };
+            auto someId = [this](int most) {
+                const int picked = _pick(most + 1);
+                return picked == 0 ? std::nullopt : std::optional<double>(picked);
+            };
+            const std::optional<double> weighing{double(id)};
+            switch (_pick(10)) {
+            case 0: {
+                const std::optional<qint64> at = _moment();
+                run("UPDATE weighings SET status = 'completed', weighing_date2 = ?, net_weight = ? WHERE id = ?",
+                    {at ? std::optional<double>(double(*at)) : std::nullopt, _weight(2000), weighing});
+                break;
+            }
+            case 1:
+                run("UPDATE weighings SET status = 'cancelled' WHERE id = ?", {weighing});
+                break;
+            case 2:
+                run("UPDATE weighings SET net_weight = ?, refraction = ? WHERE id = ?",
+                    {_weight(2000), std::optional<double>(_pick(5) * 2.5 - 5.0), weighing});
+                break;
+            case 3:
+                run("UPDATE weighings SET product_id = ? WHERE id = ?", {someId(9), weighing});
+                break;
+            case 4:
+                run("UPDATE weighings SET farmer_id = ?, user_id = ? WHERE id = ?", {someId(9), someId(3), weighing});
+                break;
+            case 5:
+                run("DELETE FROM weighings WHERE id = ?", {weighing});
+                break;
+            case 6:
+                run("UPDATE weighings SET status = 'cancelled' WHERE status = 'completed' AND user_id IS ? AND "
+                    "product_id IS ?",
+                    {someId(3), someId(7)});
+                break;
+            case 7:
+                run("UPDATE weighings SET sync_status = 'synced', ticket_issued_at = 1, status = status WHERE id = ?",
+                    {weighing});
+                break;
+            case 8:
+                run("UPDATE weighings SET status = 'in_progress', weighing_date2 = NULL WHERE id = ?", {weighing});
+                break;
+            default:
+                run(std::array{"UPDATE products SET is_archived = 1 WHERE id = ?",
+                               "UPDATE farmers SET name = 'Awa' WHERE id = ?",
+                               "DELETE FROM products WHERE id = ?"}[_pick(3)],
+                    {someId(7)});
+            }
+        }
+    }
+
     template <class T> static void bindOptional(SQLite::Statement &statement, int index, const std::optional<T> &value)
     {
         if (!value) {
@@ -150,6 +226,49 @@ QList<QDateTime> interestingNows()
             QDateTime(QDate(2024, 4, 1), QTime(8, 30)),        QDateTime(QDate(2024, 3, 31), QTime(3, 30)),
             QDateTime(QDate(2024, 10, 27), QTime(23, 59, 59)), QDateTime(QDate(2024, 11, 4), QTime(12, 0)),
             QDateTime(QDate(2025, 1, 1), QTime(0, 0, 1))};
+}
+
+// Each row of `sql` as one line of text.
+QStringList linesOf(SQLite::Database &raw, const std::string &sql)
+{
+    QStringList lines;
+    SQLite::Statement statement(raw, sql);
+    while (statement.executeStep()) {
+        QStringList fields;
+        for (int i = 0; i < statement.getColumnCount(); ++i) {
+            fields << QString::fromStdString(statement.getColumn(i).getString());
+        }
+        lines << fields.join(QLatin1Char('|'));
+    }
+    return lines;
+}
+
+// The running totals as stored, and as a fresh count of the weighings
+// gives them, one line per group.
+std::pair<QStringList, QStringList> storedAndCountedTotals(SQLite::Database &raw)
+{
+    const std::string noId = db::kNoIdKey;
+    auto key = [&](const std::string &column) {
+        return "CASE WHEN " + column + " = " + noId + " THEN NULL ELSE " + column + " END";
+    };
+    const std::string statusClass = "CASE status WHEN 'completed' THEN 1 WHEN 'cancelled' THEN 2 ELSE 0 END";
+    QStringList stored = linesOf(raw, "SELECT status_class, " + key("user_key") +
+                                          ", weighings, net_weight, refractions, refraction_sum FROM weighing_totals "
+                                          "ORDER BY 1, 2");
+    QStringList counted = linesOf(raw, "SELECT " + statusClass +
+                                           ", user_id, COUNT(*), TOTAL(net_weight), COUNT(CASE WHEN refraction > 0 "
+                                           "THEN 1 END), TOTAL(CASE WHEN refraction > 0 THEN refraction END) FROM "
+                                           "weighings GROUP BY 1, 2 ORDER BY 1, 2");
+    for (const auto &[table, keyColumn, column] :
+         {std::array<std::string, 3>{"weighing_product_totals", "product_key", "product_id"},
+          std::array<std::string, 3>{"weighing_farmer_totals", "farmer_key", "farmer_id"}}) {
+        stored << linesOf(raw, "SELECT '" + table + "', status_class, " + key(keyColumn) + ", " + key("user_key") +
+                                   ", weighings, net_weight, first_id FROM " + table + " ORDER BY 2, 3, 4");
+        counted << linesOf(raw, "SELECT '" + table + "', " + statusClass + ", " + column +
+                                    ", user_id, COUNT(*), TOTAL(net_weight), MIN(CASE WHEN status = 'completed' THEN "
+                                    "id END) FROM weighings GROUP BY 2, 3, 4 ORDER BY 2, 3, 4");
+    }
+    return {stored, counted};
 }
 
 QString describe(const StatisticsEntity &stats)
@@ -200,6 +319,8 @@ private slots:
             const QDateTime now = nows.at(int(seed % nows.size()));
             auto test = freshDatabase();
             RandomBase base(*test->database, seed, now);
+            const auto [stored, counted] = test->database->runInDatabaseThread(storedAndCountedTotals);
+            QCOMPARE(stored, counted);
             WeighingLocalDataSource weighings(test->database);
             StatisticsLocalDataSource statistics(test->database);
             HomeLocalDataSource home(test->database);
@@ -314,9 +435,12 @@ private slots:
         // the list's order, whose pages stop after their number of rows.
         const QRegularExpression wholeRead(
             QStringLiteral("SCAN w(?! USING (COVERING )?INDEX (weighings_pending|weighings_reference_date)\\b)"));
+        // The running totals ("… FROM "weighing_totals" t") hold a few rows
+        // per user, whatever the number of weighings.
         for (const QString &plan : plans) {
             QVERIFY2(!plan.contains(wholeRead), qPrintable(plan));
-            QVERIFY2(plan.contains(QStringLiteral("INDEX weighings_")), qPrintable(plan));
+            QVERIFY2(plan.contains(QStringLiteral("INDEX weighings_")) || plan.contains(QStringLiteral("_totals\" t")),
+                     qPrintable(plan));
         }
     }
 };
