@@ -88,6 +88,7 @@ WeighingsListTab::WeighingsListTab(std::shared_ptr<WeighingsListCubit> cubit, We
     content->setSpacing(12);
     content->addWidget(_buildFilterPanel());
     content->addWidget(_buildResultLine());
+    content->addWidget(m_exportProgressLine);
     content->addWidget(_buildList(), 1);
     m_stack->addWidget(m_content);
 
@@ -228,15 +229,22 @@ QWidget *WeighingsListTab::_buildResultLine()
     layout->addWidget(m_wordButton);
     layout->addWidget(m_csvButton);
     layout->addWidget(m_exportRing);
-    m_exportStatus = dataLabel(QString(), line);
+    // How far a long export is, on a line of its own under the figures: on a
+    // small screen (1024x600) the figures, the ring, the percentage and
+    // "Annuler" do not fit side by side.
+    m_exportProgressLine = new QWidget(m_content);
+    m_exportProgressLine->setObjectName(QStringLiteral("exportProgressLine"));
+    auto *progressRow = new QHBoxLayout(m_exportProgressLine);
+    progressRow->setContentsMargins(4, 0, 4, 0);
+    progressRow->addStretch();
+    m_exportStatus = dataLabel(QString(), m_exportProgressLine);
     m_exportStatus->setObjectName(QStringLiteral("exportStatus"));
-    m_exportStatus->hide();
-    layout->addWidget(m_exportStatus);
-    m_exportCancel = new AppCancelButton([this] { _cancelExport(); }, QStringLiteral("Annuler"), line);
+    progressRow->addWidget(m_exportStatus);
+    m_exportCancel = new AppCancelButton([this] { _cancelExport(); }, QStringLiteral("Annuler"), m_exportProgressLine);
     m_exportCancel->setObjectName(QStringLiteral("exportCancelButton"));
     m_exportCancel->setAccessibleName(QStringLiteral("Annuler l'export"));
-    m_exportCancel->hide();
-    layout->addWidget(m_exportCancel);
+    progressRow->addWidget(m_exportCancel);
+    m_exportProgressLine->hide();
     m_exportTicker = new QTimer(this);
     m_exportTicker->setInterval(250);
     connect(m_exportTicker, &QTimer::timeout, this, [this] { _showExportProgress(); });
@@ -420,8 +428,7 @@ void WeighingsListTab::_showExportArea(bool hasRecords)
     m_csvButton->setVisible(hasRecords && !m_exporting);
     m_exportRing->setVisible(hasRecords && m_exporting);
     if (!m_exporting) {
-        m_exportStatus->hide();
-        m_exportCancel->hide();
+        m_exportProgressLine->hide();
     }
 }
 
@@ -447,7 +454,7 @@ void WeighingsListTab::_showExportProgress()
             : QStringLiteral("Export %1… %2 %").arg(exportKindName(m_exportKind)).arg(m_exportProgress->percent());
     m_exportStatus->setText(text);
     m_exportStatus->setAccessibleName(text);
-    m_exportStatus->show();
+    m_exportProgressLine->show();
     m_exportCancel->setVisible(!m_exportProgress->isCancelled());
 }
 
