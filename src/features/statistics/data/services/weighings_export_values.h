@@ -122,7 +122,7 @@ QString exportStatusText(const WeighingEntity &weighing);
 QString exportGenerationText(const QDateTime &generatedAt);
 
 // The filter items that are set, in order: "Du" and "Au" with their date,
-// "Client: ", "Produit: ", "Statut: ". `dateSeparator` follows "Du" and
+// "Client: ", "Produit: ", "Statut: ", "Station: ". `dateSeparator` follows "Du" and
 // "Au" (": " in the PDF, " " in the Word document).
 QStringList exportFilterItems(const WeighingsFilter &filter, const QString &dateSeparator);
 
