@@ -11,16 +11,41 @@
 #include "support/mount_sandbox.h"
 #include "support/test_environment.h"
 
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <SQLiteCpp/Database.h>
+
+#include <functional>
 
 using namespace tarvola;
 using namespace std::chrono_literals;
 
 namespace {
 const QString kToken = QStringLiteral("access_token");
+
+// The real repository, with the sign-in or the "anybody?" answer replaced
+// where a test says so.
+struct AlteredRepo : IAuthRepo {
+    explicit AlteredRepo(std::shared_ptr<IAuthRepo> realRepo) : real(std::move(realRepo)) {}
+    std::shared_ptr<IAuthRepo> real;
+    std::function<Result<UserEntity>(const QString &, const QString &)> loginAnswer;
+    std::function<Result<bool>()> hasUsersAnswer;
+
+    Result<UserEntity> login(const QString &username, const QString &password) override
+    {
+        return loginAnswer ? loginAnswer(username, password) : real->login(username, password);
+    }
+    Result<bool> hasUsers() override { return hasUsersAnswer ? hasUsersAnswer() : real->hasUsers(); }
+    Result<Unit> createLocalUser(const UserEntity &user) override { return real->createLocalUser(user); }
+    Result<QList<UserEntity>> getUsers() override { return real->getUsers(); }
+    Result<UserEntity> getUserById(qint64 id) override { return real->getUserById(id); }
+    Result<Unit> updateUser(const UserEntity &user) override { return real->updateUser(user); }
+    Result<Unit> deleteUser(qint64 id) override { return real->deleteUser(id); }
+    Result<Unit> logout() override { return real->logout(); }
+};
 
 QString kindOf(const AuthState &state)
 {
@@ -488,6 +513,50 @@ private slots:
         QTRY_COMPARE(kinds, (QStringList{"Loading", "NeedsSetup", "Loading", "Unauthenticated"}));
     }
 
+    // The window checks "is there anybody?" when it opens; a sign-in typed
+    // (or scripted) at once can be answered first on a busy worker pool. The
+    // late answer must not send the signed-in user back to the sign-in
+    // screen, nor must it after a sign-out.
+    void lateStatusAnswerNeverUndoesASignIn()
+    {
+        addUser(QStringLiteral("awa"), QStringLiteral("pw"));
+        auto altered = std::make_shared<AlteredRepo>(repo());
+        // Shared with the worker, and opened wide on the way out, so that a
+        // failed check never leaves a worker waiting on a destroyed object.
+        const auto statusGate = std::make_shared<QSemaphore>();
+        QSemaphore &statusMayAnswer = *statusGate;
+        const auto openGate = qScopeGuard([statusGate] { statusGate->release(100); });
+        altered->hasUsersAnswer = [statusGate, real = altered->real] {
+            statusGate->acquire();
+            return real->hasUsers();
+        };
+        AuthCubit cubit(altered);
+        QStringList kinds;
+        recordKinds(cubit, kinds);
+
+        cubit.checkAuthStatus();
+        cubit.login(QStringLiteral("awa"), QStringLiteral("pw"));
+        QTRY_COMPARE(kinds, (QStringList{"Loading", "Loading", "Authenticated"}));
+        statusMayAnswer.release();
+        QTest::qWait(300);
+        QCOMPARE(kinds.last(), QStringLiteral("Authenticated"));
+        QVERIFY(cubit.signedInUser().has_value());
+
+        // Asked again, then signed out before the answer: stays signed out.
+        cubit.checkAuthStatus();
+        cubit.logout();
+        statusMayAnswer.release();
+        QTest::qWait(300);
+        QCOMPARE(kinds.last(), QStringLiteral("Unauthenticated"));
+        QCOMPARE(kinds.size(), 5);
+
+        // Nothing asked after it: the answer counts as before.
+        statusMayAnswer.release();
+        cubit.checkAuthStatus();
+        QTRY_COMPARE(kinds.size(), 7);
+        QCOMPARE(kinds.last(), QStringLiteral("Unauthenticated"));
+    }
+
     void storageErrorNeverLeavesTheSessionLoading()
     {
         QFile blocker(QDir(m_home.path()).filePath(QStringLiteral("blocker")));
@@ -539,22 +608,10 @@ private slots:
     void firstAdminCreatedButNotSignedInLeavesTheLoginOpen()
     {
         // The real repository, except that every sign-in fails.
-        struct RefusingRepo : IAuthRepo {
-            std::shared_ptr<IAuthRepo> real;
-            Result<UserEntity> login(const QString &, const QString &) override
-            {
-                return std::unexpected(AuthFailure(QStringLiteral("refus"), 401));
-            }
-            Result<bool> hasUsers() override { return real->hasUsers(); }
-            Result<Unit> createLocalUser(const UserEntity &user) override { return real->createLocalUser(user); }
-            Result<QList<UserEntity>> getUsers() override { return real->getUsers(); }
-            Result<UserEntity> getUserById(qint64 id) override { return real->getUserById(id); }
-            Result<Unit> updateUser(const UserEntity &user) override { return real->updateUser(user); }
-            Result<Unit> deleteUser(qint64 id) override { return real->deleteUser(id); }
-            Result<Unit> logout() override { return real->logout(); }
+        auto refusing = std::make_shared<AlteredRepo>(repo());
+        refusing->loginAnswer = [](const QString &, const QString &) -> Result<UserEntity> {
+            return std::unexpected(AuthFailure(QStringLiteral("refus"), 401));
         };
-        auto refusing = std::make_shared<RefusingRepo>();
-        refusing->real = repo();
         AuthCubit cubit(refusing);
         QStringList kinds;
         recordKinds(cubit, kinds);

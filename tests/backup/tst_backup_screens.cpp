@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTest>
 
@@ -54,7 +55,15 @@ class BackupScreensTest : public QObject {
     void signIn(const QString &username, const QString &password)
     {
         auth()->login(username, password);
-        QTRY_VERIFY_WITH_TIMEOUT(std::holds_alternative<AuthAuthenticated>(auth()->state()), 20000);
+        // The state's kind is told when it fails: 1 loading, 3 signed out,
+        // 5 a failure (its message follows).
+        const auto stateNow = [this] {
+            const AuthState state = auth()->state();
+            const auto *failure = std::get_if<AuthFailureState>(&state);
+            return QStringLiteral("state %1 %2").arg(state.index()).arg(failure ? failure->failure.message : QString());
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(std::holds_alternative<AuthAuthenticated>(auth()->state()), qPrintable(stateNow()),
+                                  20000);
     }
 
     static QString noticeOf(QWidget *widget)
@@ -168,8 +177,15 @@ private slots:
             QFile blocker(folder);
             QVERIFY(blocker.open(QIODevice::WriteOnly));
         }
+        // Whatever happens here, the tests that follow find a usable folder.
+        const auto unblock = qScopeGuard([folder] {
+            if (QFileInfo(folder).isFile()) {
+                QFile::remove(folder);
+            }
+        });
         auto window = createMainApp();
         window->show();
+        QTRY_COMPARE_WITH_TIMEOUT(currentView(window.get()), QStringLiteral("loginScreen"), 20000);
         auto monitor = sl.get<BackupMonitor>();
         const auto alert = [&window] { return window->findChild<QMessageBox *>(QStringLiteral("backupAlertDialog")); };
 
@@ -214,6 +230,7 @@ private slots:
         auto window = createMainApp();
         window->resize(1024, 600);
         window->show();
+        QTRY_COMPARE_WITH_TIMEOUT(currentView(window.get()), QStringLiteral("loginScreen"), 20000);
         signIn(QStringLiteral("chef"), QStringLiteral("motdepasse1"));
         QTRY_COMPARE(currentView(window.get()), QStringLiteral("workingLayout"));
         QTest::mouseClick(

@@ -13,8 +13,15 @@ void AuthCubit::checkAuthStatus()
 {
     publish(AuthLoading{});
     auto repo = m_repo;
+    const quint64 action = ++m_actionEpoch;
     runInBackground([repo] { return repo->hasUsers(); },
-                    [this](const Result<bool> &result) {
+                    [this, action](const Result<bool> &result) {
+                        // A sign-in (or another check, or a sign-out) asked
+                        // meanwhile decides the state: an older answer to
+                        // "is there anybody?" must not replace it.
+                        if (action != m_actionEpoch) {
+                            return;
+                        }
                         if (!result) {
                             publish(AuthFailureState{result.error()});
                         } else if (*result) {
@@ -27,6 +34,7 @@ void AuthCubit::checkAuthStatus()
 
 void AuthCubit::login(const QString &username, const QString &password)
 {
+    ++m_actionEpoch;
     publish(AuthLoading{});
     auto repo = m_repo;
     const quint64 epoch = m_sessionEpoch;
@@ -45,6 +53,7 @@ void AuthCubit::login(const QString &username, const QString &password)
 
 void AuthCubit::createFirstAdmin(const QString &username, const QString &password)
 {
+    ++m_actionEpoch;
     publish(AuthLoading{});
     auto repo = m_repo;
     struct Outcome {
@@ -99,6 +108,7 @@ void AuthCubit::refreshSession()
 void AuthCubit::logout()
 {
     ++m_sessionEpoch;
+    ++m_actionEpoch;
     auto repo = m_repo;
     // The token removal may touch the secret service: not on the UI thread.
     (void)QtConcurrent::run([repo] { repo->logout(); });

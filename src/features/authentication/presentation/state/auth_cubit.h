@@ -18,7 +18,10 @@ class AuthCubit : public Cubit<AuthState> {
 public:
     explicit AuthCubit(std::shared_ptr<IAuthRepo> repo, QObject *parent = nullptr);
 
-    // AuthLoading, then AuthNeedsSetup, AuthUnauthenticated or AuthFailureState.
+    // AuthLoading, then AuthNeedsSetup, AuthUnauthenticated or AuthFailureState;
+    // the answer is dropped when a sign-in, a sign-out or another check was
+    // asked before it came (the window's first check is slower than a sign-in
+    // typed at once, on a busy worker pool).
     void checkAuthStatus();
     // `username` already trimmed by the caller; the password as typed.
     void login(const QString &username, const QString &password);
@@ -44,6 +47,9 @@ private:
     // Incremented at every logout, so a sign-in or refresh that finishes
     // after it cannot bring the old session back.
     quint64 m_sessionEpoch = 0;
+    // Incremented by every check, sign-in, first administrator and logout:
+    // a status check answers only if nothing was asked after it.
+    quint64 m_actionEpoch = 0;
 };
 
 } // namespace tarvola
