@@ -76,8 +76,8 @@ class CentralReportsTest : public QObject {
     {
         const QString directory = m_home.path() + QStringLiteral("/station-%1-%2").arg(code).arg(m_case);
         QDir().mkpath(directory);
-        return std::make_unique<Station>(directory, code,
-                                         m_server->socketDsn(m_database, QStringLiteral("tarvola_st_") + code.toLower()));
+        return std::make_unique<Station>(
+            directory, code, m_server->socketDsn(m_database, QStringLiteral("tarvola_st_") + code.toLower()));
     }
 
 private slots:
@@ -92,7 +92,6 @@ private slots:
     void centralFiguresEqualTheReferenceOverThePushedRows()
     {
         const QList<QDateTime> nows = interestingNows();
-        const QStringList names{"awa", "ÉLODIE KOUASSI", "Yao", "zoé", "Inconnu", "cacao", "CAFÉ", "hévéa"};
         for (quint32 seed = 1; seed <= 6; ++seed) {
             prepareCentral();
             const QDateTime now = nows.at(int(seed % nows.size()));
@@ -138,10 +137,9 @@ private slots:
                  {std::optional<QString>(), std::optional<QString>(QStringLiteral("NORD")),
                   std::optional<QString>(QStringLiteral("SUD")), std::optional<QString>(QStringLiteral("OUEST"))}) {
                 const QList<WeighingEntity> scoped = scope ? ofStation(records, *scope) : records;
-                const QString where =
-                    QStringLiteral("seed %1, now %2, station %3")
-                        .arg(seed)
-                        .arg(now.toString(Qt::ISODate), scope.value_or(QStringLiteral("toutes")));
+                const QString where = QStringLiteral("seed %1, now %2, station %3")
+                                          .arg(seed)
+                                          .arg(now.toString(Qt::ISODate), scope.value_or(QStringLiteral("toutes")));
                 QVERIFY2(reports.statistics(scope, now) == computeStatistics(scoped, now), qPrintable(where));
 
                 const HomeSummary expected = summarizeHome(scoped, now);
@@ -175,22 +173,7 @@ private slots:
             QCOMPARE(reports.countAll(std::nullopt), qint64(records.size()));
             QRandomGenerator random(seed);
             for (int round = 0; round < 16; ++round) {
-                WeighingsFilter filter;
-                if (random.bounded(3) == 0) {
-                    filter.startDate = now.date().addDays(int(random.bounded(50)) - 42);
-                }
-                if (random.bounded(3) == 0) {
-                    filter.endDate = now.date().addDays(int(random.bounded(50)) - 42);
-                }
-                if (random.bounded(4) == 0) {
-                    filter.farmerName = names.at(int(random.bounded(names.size())));
-                }
-                if (random.bounded(4) == 0) {
-                    filter.productName = names.at(int(random.bounded(names.size())));
-                }
-                if (random.bounded(3) == 0) {
-                    filter.status = WeighingStatus(random.bounded(3));
-                }
+                WeighingsFilter filter = randomListFilter(random, now.date());
                 if (random.bounded(2) == 0) {
                     filter.stationCode = random.bounded(2) == 0 ? QStringLiteral("NORD") : QStringLiteral("SUD");
                 }
@@ -223,13 +206,34 @@ private slots:
         QTest::addColumn<QString>("role");
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("problem");
-        QTest::newRow("head office") << "socket" << "siege" << "mot de passe du siège" << "";
-        QTest::newRow("head office over TCP") << "tcp" << "siege" << "mot de passe du siège" << "";
-        QTest::newRow("wrong password") << "tcp" << "siege" << "faux" << "mot de passe incorrect";
-        QTest::newRow("unknown account") << "tcp" << "personne" << "x" << "mot de passe incorrect";
-        QTest::newRow("a station's account") << "socket" << "tarvola_st_nord" << "x" << "pas un compte du siège";
-        QTest::newRow("no server") << "closed" << "siege" << "x" << "injoignable";
-        QTest::newRow("no account name") << "socket" << "" << "x" << "Saisissez";
+        QTest::newRow("head office") << "socket"
+                                     << "siege"
+                                     << "mot de passe du siège"
+                                     << "";
+        QTest::newRow("head office over TCP") << "tcp"
+                                              << "siege"
+                                              << "mot de passe du siège"
+                                              << "";
+        QTest::newRow("wrong password") << "tcp"
+                                        << "siege"
+                                        << "faux"
+                                        << "mot de passe incorrect";
+        QTest::newRow("unknown account") << "tcp"
+                                         << "personne"
+                                         << "x"
+                                         << "mot de passe incorrect";
+        QTest::newRow("a station's account") << "socket"
+                                             << "tarvola_st_nord"
+                                             << "x"
+                                             << "pas un compte du siège";
+        QTest::newRow("no server") << "closed"
+                                   << "siege"
+                                   << "x"
+                                   << "injoignable";
+        QTest::newRow("no account name") << "socket"
+                                         << ""
+                                         << "x"
+                                         << "Saisissez";
     }
     void signInAcceptsOnlyAHeadOfficeRole()
     {

@@ -28,6 +28,7 @@
 using namespace tarvola;
 using tarvola::testing::interestingNows;
 using tarvola::testing::RandomBase;
+using tarvola::testing::randomListFilter;
 using tarvola::testing::TestDatabase;
 
 namespace {
@@ -112,7 +113,6 @@ private slots:
     void sqlListEqualsTheInMemoryFilterOnRandomBases()
     {
         const QList<QDateTime> nows = interestingNows();
-        const QStringList names{"awa", "ÉLODIE KOUASSI", "Yao", "zoé", "Inconnu", "cacao", "CAFÉ", "hévéa"};
         for (quint32 seed = 1; seed <= 40; ++seed) {
             const QDateTime now = nows.at(int(seed % nows.size()));
             auto test = freshDatabase();
@@ -128,22 +128,7 @@ private slots:
                 QCOMPARE(offered.products, prepared.productNames());
                 QCOMPARE(list.countAll(scope), qint64(records.size()));
                 for (int round = 0; round < 12; ++round) {
-                    WeighingsFilter filter;
-                    if (random.bounded(3) == 0) {
-                        filter.startDate = now.date().addDays(int(random.bounded(50)) - 42);
-                    }
-                    if (random.bounded(3) == 0) {
-                        filter.endDate = now.date().addDays(int(random.bounded(50)) - 42);
-                    }
-                    if (random.bounded(4) == 0) {
-                        filter.farmerName = names.at(int(random.bounded(names.size())));
-                    }
-                    if (random.bounded(4) == 0) {
-                        filter.productName = names.at(int(random.bounded(names.size())));
-                    }
-                    if (random.bounded(3) == 0) {
-                        filter.status = WeighingStatus(random.bounded(3));
-                    }
+                    const WeighingsFilter filter = randomListFilter(random, now.date());
                     const QList<WeighingEntity> expected = filterWeighings(records, filter);
                     const WeighingsListOpening opening = list.open(filter, scope, 7);
                     QList<WeighingEntity> walked = opening.firstPage.rows;

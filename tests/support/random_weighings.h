@@ -8,6 +8,7 @@
 // sign; unknown status texts; three users and none.
 
 #include "core/database/app_database.h"
+#include "features/statistics/domain/entities/weighings_filter.h"
 
 #include <QDateTime>
 #include <QRandomGenerator>
@@ -142,6 +143,31 @@ inline QList<QDateTime> interestingNows()
             QDateTime(QDate(2024, 4, 1), QTime(8, 30)),        QDateTime(QDate(2024, 3, 31), QTime(3, 30)),
             QDateTime(QDate(2024, 10, 27), QTime(23, 59, 59)), QDateTime(QDate(2024, 11, 4), QTime(12, 0)),
             QDateTime(QDate(2025, 1, 1), QTime(0, 0, 1))};
+}
+
+// A filter of the weighings list as a user might set it, at random: dates
+// around `today` (either bound alone, or a start after the end), names in
+// another letter case or absent from the base, each status.
+inline WeighingsFilter randomListFilter(QRandomGenerator &random, const QDate &today)
+{
+    static const QStringList names{"awa", "ÉLODIE KOUASSI", "Yao", "zoé", "Inconnu", "cacao", "CAFÉ", "hévéa"};
+    WeighingsFilter filter;
+    if (random.bounded(3) == 0) {
+        filter.startDate = today.addDays(int(random.bounded(50)) - 42);
+    }
+    if (random.bounded(3) == 0) {
+        filter.endDate = today.addDays(int(random.bounded(50)) - 42);
+    }
+    if (random.bounded(4) == 0) {
+        filter.farmerName = names.at(int(random.bounded(names.size())));
+    }
+    if (random.bounded(4) == 0) {
+        filter.productName = names.at(int(random.bounded(names.size())));
+    }
+    if (random.bounded(3) == 0) {
+        filter.status = WeighingStatus(random.bounded(3));
+    }
+    return filter;
 }
 
 } // namespace tarvola::testing

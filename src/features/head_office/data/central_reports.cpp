@@ -70,35 +70,34 @@ QString epochColumn(const char *column)
 // The columns a record is read from, in the order rowAt reads them.
 const QString &recordColumns()
 {
-    static const QString columns =
-        QStringList{QStringLiteral("w.id"),
-                    QStringLiteral("w.station_code"),
-                    QStringLiteral("w.weighing_code"),
-                    epochColumn("weighing_date1"),
-                    QStringLiteral("w.weight1"),
-                    epochColumn("weighing_date2"),
-                    QStringLiteral("w.weight2"),
-                    QStringLiteral("w.net_weight"),
-                    QStringLiteral("w.refraction"),
-                    QStringLiteral("w.refracted_weight"),
-                    QStringLiteral("w.movement"),
-                    QStringLiteral("w.origin"),
-                    QStringLiteral("w.representative"),
-                    QStringLiteral("w.transporter"),
-                    QStringLiteral("w.container"),
-                    QStringLiteral("w.license_plate"),
-                    QStringLiteral("w.document_reference"),
-                    QStringLiteral("w.farmer_name"),
-                    QStringLiteral("w.user_name"),
-                    QStringLiteral("w.product_name"),
-                    QStringLiteral("w.product_price"),
-                    QStringLiteral("w.status"),
-                    QStringLiteral("w.cancellation_reason"),
-                    epochColumn("cancelled_at"),
-                    QStringLiteral("w.custom_fields"),
-                    epochColumn("created_at"),
-                    epochColumn("updated_at")}
-            .join(QStringLiteral(", "));
+    static const QString columns = QStringList{QStringLiteral("w.id"),
+                                               QStringLiteral("w.station_code"),
+                                               QStringLiteral("w.weighing_code"),
+                                               epochColumn("weighing_date1"),
+                                               QStringLiteral("w.weight1"),
+                                               epochColumn("weighing_date2"),
+                                               QStringLiteral("w.weight2"),
+                                               QStringLiteral("w.net_weight"),
+                                               QStringLiteral("w.refraction"),
+                                               QStringLiteral("w.refracted_weight"),
+                                               QStringLiteral("w.movement"),
+                                               QStringLiteral("w.origin"),
+                                               QStringLiteral("w.representative"),
+                                               QStringLiteral("w.transporter"),
+                                               QStringLiteral("w.container"),
+                                               QStringLiteral("w.license_plate"),
+                                               QStringLiteral("w.document_reference"),
+                                               QStringLiteral("w.farmer_name"),
+                                               QStringLiteral("w.user_name"),
+                                               QStringLiteral("w.product_name"),
+                                               QStringLiteral("w.product_price"),
+                                               QStringLiteral("w.status"),
+                                               QStringLiteral("w.cancellation_reason"),
+                                               epochColumn("cancelled_at"),
+                                               QStringLiteral("w.custom_fields"),
+                                               epochColumn("created_at"),
+                                               epochColumn("updated_at")}
+                                       .join(QStringLiteral(", "));
     return columns;
 }
 
@@ -241,11 +240,11 @@ QList<WeighingEntity> latest(PgConnection &connection, const std::optional<QStri
     QStringList conditions = scopeConditions(station, params);
     conditions << status;
     const QString limitParam = params.add(qint64(limit));
-    return recordsOf(connection.exec(QStringLiteral("SELECT %1 FROM weighings w%2 ORDER BY w.%3 DESC NULLS LAST, "
-                                                    "w.id LIMIT %4")
-                                         .arg(recordColumns(), whereSql(conditions), QLatin1String(dateColumn),
-                                              limitParam),
-                                     params.values()));
+    return recordsOf(
+        connection.exec(QStringLiteral("SELECT %1 FROM weighings w%2 ORDER BY w.%3 DESC NULLS LAST, "
+                                       "w.id LIMIT %4")
+                            .arg(recordColumns(), whereSql(conditions), QLatin1String(dateColumn), limitParam),
+                        params.values()));
 }
 
 bool isSet(const std::optional<QString> &text)
@@ -274,14 +273,14 @@ QStringList listConditions(const WeighingsFilter &filter, const WeighingsListNam
     // From 00:00:00 of the first day to 23:59:59 of the last one, local time,
     // as at the station.
     if (filter.startDate) {
-        conditions << kReference + QStringLiteral(" >= to_timestamp(%1::bigint)")
-                                       .arg(params.add(qint64(
-                                           QDateTime(*filter.startDate, QTime(0, 0)).toSecsSinceEpoch())));
+        conditions << kReference +
+                          QStringLiteral(" >= to_timestamp(%1::bigint)")
+                              .arg(params.add(qint64(QDateTime(*filter.startDate, QTime(0, 0)).toSecsSinceEpoch())));
     }
     if (filter.endDate) {
         conditions << kReference + QStringLiteral(" <= to_timestamp(%1::bigint)")
-                                       .arg(params.add(qint64(
-                                           QDateTime(*filter.endDate, QTime(23, 59, 59)).toSecsSinceEpoch())));
+                                       .arg(params.add(
+                                           qint64(QDateTime(*filter.endDate, QTime(23, 59, 59)).toSecsSinceEpoch())));
     }
     if (isSet(filter.farmerName)) {
         conditions << QStringLiteral("w.farmer_name IN (SELECT jsonb_array_elements_text(%1::jsonb))")
@@ -341,10 +340,9 @@ StatisticsEntity CentralReports::statistics(const std::optional<QString> &statio
         const QString refracted = kCompleted + QStringLiteral(" AND w.refraction > 0");
         columns << QStringLiteral("count(*) FILTER (WHERE %1)").arg(refracted)
                 << QStringLiteral("coalesce(sum(w.refraction) FILTER (WHERE %1), 0)").arg(refracted);
-        const PgResult figures =
-            m_connection.exec(QStringLiteral("SELECT %1 FROM weighings w%2")
-                                  .arg(columns.join(QStringLiteral(", ")), whereSql(scope)),
-                              params.values());
+        const PgResult figures = m_connection.exec(
+            QStringLiteral("SELECT %1 FROM weighings w%2").arg(columns.join(QStringLiteral(", ")), whereSql(scope)),
+            params.values());
         stats.pendingCount = int(figures.int64(0, 0));
         stats.cancelledCount = int(figures.int64(0, 1));
         stats.completedCount = int(figures.int64(0, 2));
@@ -462,11 +460,11 @@ WeighingsListOpening CentralReports::open(const WeighingsFilter &filter, int pag
     {
         Params params;
         const QStringList conditions = listConditions(filter, names, params);
-        const PgResult totals = m_connection.exec(
-            QStringLiteral("SELECT count(*), count(*) FILTER (WHERE %1), count(*) FILTER (WHERE %2), "
-                           "coalesce(sum(w.net_weight) FILTER (WHERE %1), 0) FROM weighings w%3")
-                .arg(kCompleted, kCancelled, whereSql(conditions)),
-            params.values());
+        const PgResult totals =
+            m_connection.exec(QStringLiteral("SELECT count(*), count(*) FILTER (WHERE %1), count(*) FILTER (WHERE %2), "
+                                             "coalesce(sum(w.net_weight) FILTER (WHERE %1), 0) FROM weighings w%3")
+                                  .arg(kCompleted, kCancelled, whereSql(conditions)),
+                              params.values());
         opening.totals.total = totals.int64(0, 0);
         opening.totals.completed = totals.int64(0, 1);
         opening.totals.cancelled = totals.int64(0, 2);
@@ -477,11 +475,11 @@ WeighingsListOpening CentralReports::open(const WeighingsFilter &filter, int pag
         Params params;
         const QStringList conditions = listConditions(filter, names, params);
         const QString limit = params.add(qint64(pageSize));
-        opening.firstPage = pageOf(recordsOf(m_connection.exec(QStringLiteral("SELECT %1 FROM weighings w%2%3 LIMIT %4")
-                                                                   .arg(recordColumns(), whereSql(conditions),
-                                                                        kListOrder, limit),
-                                                               params.values())),
-                                   pageSize);
+        opening.firstPage =
+            pageOf(recordsOf(m_connection.exec(QStringLiteral("SELECT %1 FROM weighings w%2%3 LIMIT %4")
+                                                   .arg(recordColumns(), whereSql(conditions), kListOrder, limit),
+                                               params.values())),
+                   pageSize);
     }
     snapshot.commit();
     return opening;
@@ -522,8 +520,8 @@ WeighingsPage CentralReports::page(const WeighingsFilter &filter, const Weighing
                 kListOrder, pageSize - rows.size()));
         }
         if (rows.size() < pageSize && !filter.startDate && !filter.endDate) {
-            rows.append(read([](Params &) { return kReference + QStringLiteral(" IS NULL"); }, byId,
-                             pageSize - rows.size()));
+            rows.append(
+                read([](Params &) { return kReference + QStringLiteral(" IS NULL"); }, byId, pageSize - rows.size()));
         }
     } else {
         rows = read(

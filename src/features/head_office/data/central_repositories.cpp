@@ -98,16 +98,14 @@ Result<WeighingsListOpening> CentralWeighingsListRepository::open(const Weighing
                                                                   int pageSize)
 {
     const auto names = _names();
-    return readCentral(*m_session,
-                       [&](CentralReports reports) { return reports.open(filter, pageSize, names); });
+    return readCentral(*m_session, [&](CentralReports reports) { return reports.open(filter, pageSize, names); });
 }
 
 Result<WeighingsPage> CentralWeighingsListRepository::getPage(const WeighingsFilter &filter, std::optional<qint64>,
                                                               const WeighingsListCursor &from, int pageSize)
 {
     const auto names = _names();
-    return readCentral(*m_session,
-                       [&](CentralReports reports) { return reports.page(filter, from, pageSize, names); });
+    return readCentral(*m_session, [&](CentralReports reports) { return reports.page(filter, from, pageSize, names); });
 }
 
 CentralStationsRepository::CentralStationsRepository(std::shared_ptr<CentralSession> session)

@@ -52,8 +52,8 @@ std::optional<QString> CentralSession::signIn(const QString &role, const QString
     try {
         auto connection = connect(m_dsn, role, password);
         // Decided by the server, from the role's memberships.
-        const sync::PgResult member = connection->exec(
-            QStringLiteral("SELECT pg_has_role(current_user, 'tarvola_head_office', 'MEMBER')"));
+        const sync::PgResult member =
+            connection->exec(QStringLiteral("SELECT pg_has_role(current_user, 'tarvola_head_office', 'MEMBER')"));
         if (member.text(0, 0) != QLatin1String("t")) {
             return QStringLiteral("Ce compte n'est pas un compte du siège : seul un compte membre de "
                                   "« tarvola_head_office » ouvre les statistiques de toutes les stations.");
