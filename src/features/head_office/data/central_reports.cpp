@@ -337,9 +337,9 @@ StatisticsEntity CentralReports::statistics(const std::optional<QString> &statio
             columns << QStringLiteral("count(*) FILTER (WHERE %1)").arg(condition)
                     << QStringLiteral("coalesce(sum(w.net_weight) FILTER (WHERE %1), 0)").arg(condition);
         }
-        const QString refracted = kCompleted + QStringLiteral(" AND w.refraction > 0");
-        columns << QStringLiteral("count(*) FILTER (WHERE %1)").arg(refracted)
-                << QStringLiteral("coalesce(sum(w.refraction) FILTER (WHERE %1), 0)").arg(refracted);
+        columns
+            << QStringLiteral("count(*) FILTER (WHERE %1 AND w.refraction > 0)").arg(kCompleted)
+            << QStringLiteral("coalesce(sum(w.refraction) FILTER (WHERE %1 AND w.refraction > 0), 0)").arg(kCompleted);
         const PgResult figures = m_connection.exec(
             QStringLiteral("SELECT %1 FROM weighings w%2").arg(columns.join(QStringLiteral(", ")), whereSql(scope)),
             params.values());
