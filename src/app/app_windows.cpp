@@ -23,6 +23,7 @@
 #include "features/clients/presentation/screens/clients_screen.h"
 #include "features/company_settings/domain/usecases/company_settings_use_cases.h"
 #include "features/home/presentation/screens/home_screen.h"
+#include "features/home/presentation/state/home_cubit.h"
 #include "features/pesee/presentation/screens/pesee_screen.h"
 #include "features/serial_port_settings/domain/usecases/get_serial_port_settings_use_case.h"
 #include "features/statistics/presentation/screens/statistics_screen.h"
@@ -67,7 +68,7 @@ void showNewWeighingIn(QWidget *content)
 }
 } // namespace
 
-QWidget *createMenuContent(int menuIndex, QWidget *parent, const MenuNavigation &navigate)
+QWidget *createMenuContent(int menuIndex, QWidget *parent, const MenuNavigation &navigate, const HomeHolder &home)
 {
     switch (menuIndex) {
     case AppMenuIndex::Home: {
@@ -76,7 +77,7 @@ QWidget *createMenuContent(int menuIndex, QWidget *parent, const MenuNavigation 
             actions.newWeighing = [navigate] { navigate(AppMenuIndex::Weighing, showNewWeighingIn); };
             actions.showStatistics = [navigate] { navigate(AppMenuIndex::Statistics, {}); };
         }
-        return createHomeScreen(std::move(actions), parent);
+        return createHomeScreen(std::move(actions), parent, home ? home() : nullptr);
     }
     case AppMenuIndex::Statistics:
         return createStatisticsScreen(parent);
@@ -188,8 +189,25 @@ std::unique_ptr<QWidget> createMainApp()
             },
             Qt::QueuedConnection);
     };
-    auto contentFactory = [navigate, nextStep](int menuIndex, QWidget *parent) {
-        QWidget *content = createMenuContent(menuIndex, parent, navigate);
+    // "Accueil" keeps its figures between visits within a session: one
+    // holder from a sign-in to the sign-out, none of it carried into the
+    // next session (the holder also reads again for another user or scope,
+    // after any write to the data, and on another day).
+    auto sessionHome = std::make_shared<std::shared_ptr<HomeCubit>>();
+    auth->listen(window.get(), [sessionHome](const AuthState &state) {
+        if (!std::holds_alternative<AuthAuthenticated>(state) && *sessionHome) {
+            (*sessionHome)->close();
+            sessionHome->reset();
+        }
+    });
+    const HomeHolder home = [sessionHome] {
+        if (!*sessionHome) {
+            *sessionHome = sl.get<HomeCubit>();
+        }
+        return *sessionHome;
+    };
+    auto contentFactory = [navigate, nextStep, home](int menuIndex, QWidget *parent) {
+        QWidget *content = createMenuContent(menuIndex, parent, navigate, home);
         if (content && *nextStep) {
             const auto step = std::exchange(*nextStep, nullptr);
             step(content);

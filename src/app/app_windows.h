@@ -8,6 +8,8 @@
 
 namespace tarvola {
 
+class HomeCubit;
+
 // The two kinds of top-level window the entry can start. Both are built
 // after the QApplication exists; the main window after initDependancies().
 std::unique_ptr<QWidget> createMainApp();
@@ -17,11 +19,17 @@ std::unique_ptr<QWidget> createMainApp();
 // screen may ask for its own replacement.
 using MenuNavigation = std::function<void(int menuIndex, std::function<void(QWidget *content)> then)>;
 
+// The home screen's state holder: the main window keeps one for each
+// session, so that going back to "Accueil" does not read everything again.
+using HomeHolder = std::function<std::shared_ptr<HomeCubit>()>;
+
 // The content of a menu entry (by its index), built anew at each selection;
 // nullptr for an entry without content. `navigate` serves the screens that
 // lead to other entries (the home screen's quick actions); without it they
-// offer no such action.
-QWidget *createMenuContent(int menuIndex, QWidget *parent, const MenuNavigation &navigate = {});
+// offer no such action. `home` gives the home screen's holder; without it
+// each home screen has a new one.
+QWidget *createMenuContent(int menuIndex, QWidget *parent, const MenuNavigation &navigate = {},
+                           const HomeHolder &home = {});
 std::unique_ptr<QWidget> createClientDisplayWindow(const QJsonObject &windowArguments);
 
 // Applies the toolkit-wide settings of a window context: French (France)

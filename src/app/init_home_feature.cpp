@@ -1,5 +1,6 @@
 #include "app/init_dependencies.h"
 
+#include "core/database/app_database.h"
 #include "core/dependencies/service_locator.h"
 #include "features/home/data/repositories/home_repository.h"
 #include "features/home/presentation/state/home_cubit.h"
@@ -13,8 +14,10 @@ void _initHomeFeature()
     sl.registerLazySingleton<IHomeRepository>(
         [] { return std::make_shared<HomeRepository>(sl.get<IHomeLocalDataSource>()); });
     sl.registerFactory<HomeCubit>([] {
-        return std::make_shared<HomeCubit>(sl.get<IHomeRepository>(), sl.get<GetCompanySettingsUseCase>(),
-                                           sl.get<Clock>());
+        // Read again after any write through the database's connection.
+        return std::make_shared<HomeCubit>(
+            sl.get<IHomeRepository>(), sl.get<GetCompanySettingsUseCase>(), sl.get<Clock>(),
+            [connection = sl.get<AppDatabase>()->connection()] { return connection->dataRevision(); });
     });
 }
 

@@ -199,15 +199,16 @@ StatisticsScreen::ListTab createWeighingsListTab()
     };
 }
 
-HomeScreen *createHomeScreen(HomeScreen::QuickActions actions, QWidget *parent)
+HomeScreen *createHomeScreen(HomeScreen::QuickActions actions, QWidget *parent, std::shared_ptr<HomeCubit> home)
 {
     actions.makeCreateFarmerCubit = [] { return sl.get<CreateFarmerCubit>(); };
     // The ticket dialog opens over the screen, known once it is built.
     auto screen = std::make_shared<QPointer<HomeScreen>>();
     actions.openTicket = [screen](const WeighingEntity &weighing) { openWeighingTicket(*screen, weighing); };
-    auto *home = new HomeScreen(sl.get<HomeCubit>(), sl.get<AuthCubit>(), std::move(actions), parent);
-    *screen = home;
-    return home;
+    auto *homeScreen =
+        new HomeScreen(home ? std::move(home) : sl.get<HomeCubit>(), sl.get<AuthCubit>(), std::move(actions), parent);
+    *screen = homeScreen;
+    return homeScreen;
 }
 
 } // namespace tarvola

@@ -45,8 +45,10 @@ AboutScreen *createAboutScreen(QWidget *parent = nullptr);
 // "Statistiques": the dashboard and the weighings list tab.
 StatisticsScreen *createStatisticsScreen(QWidget *parent = nullptr);
 // "Accueil": `actions` gives the navigating quick actions; the farmer
-// action is filled here.
-HomeScreen *createHomeScreen(HomeScreen::QuickActions actions, QWidget *parent = nullptr);
+// action is filled here. Over `home` when given (the session's holder),
+// else over a new holder.
+HomeScreen *createHomeScreen(HomeScreen::QuickActions actions, QWidget *parent = nullptr,
+                             std::shared_ptr<HomeCubit> home = nullptr);
 
 // The statistics screen's "Liste des pesées" tab: its WeighingsListCubit is
 // made here and held by both functions. `build` makes the tab over it (the

@@ -238,6 +238,50 @@ private slots:
         QCOMPARE(text("pendingEmptyText"), QStringLiteral("Aucune pesée en attente"));
         QCOMPARE(recentRows(), QStringList{"Aucune pesée récente"});
     }
+
+    // Within a session, going back to "Accueil" shows the figures already
+    // read, at once; a weighing written since makes the visit read again;
+    // the next user's session starts from nothing of the last one.
+    void homeIsKeptBetweenVisitsOfOneSession()
+    {
+        signIn(QStringLiteral("awa"), QStringLiteral("motdepasse2"));
+        const QStringList awaCards{"1", "800.0 kg", "1", "800.0 kg", "1"};
+        QCOMPARE(summaryCards(), awaCards);
+        const auto visitAgain = [this] {
+            QTest::mouseClick(find<QAbstractButton>("menuEntry1"), Qt::LeftButton);
+            QTRY_VERIFY(m_app.window()->findChild<PeseeScreen *>());
+            QTest::mouseClick(find<QAbstractButton>("menuEntry0"), Qt::LeftButton);
+            QTRY_VERIFY(homeScreen() && !m_app.window()->findChild<PeseeScreen *>());
+        };
+        visitAgain();
+        QCOMPARE(homeScreen()->currentView()->objectName(), QStringLiteral("homeScroll")); // no read
+        QCOMPARE(summaryCards(), awaCards);
+
+        testing::seedWeighing(database(), SeedWeighing{"W-2",
+                                                       m_app.userId(QStringLiteral("awa")),
+                                                       WeighingStatus::completed,
+                                                       {},
+                                                       {},
+                                                       march2024(15, 9, 45),
+                                                       200.0});
+        visitAgain();
+        QCOMPARE(homeScreen()->currentView()->objectName(), QStringLiteral("homeLoading"));
+        waitForHome();
+        QCOMPARE(summaryCards(), QStringList({"2", "1000.0 kg", "1", "500.0 kg", "1"}));
+
+        // "Actualiser" reads again where the screen stands.
+        QTest::mouseClick(find<QAbstractButton>("refreshHomeButton"), Qt::LeftButton);
+        QCOMPARE(homeScreen()->currentView()->objectName(), QStringLiteral("homeLoading"));
+        waitForHome();
+        QCOMPARE(summaryCards(), QStringList({"2", "1000.0 kg", "1", "500.0 kg", "1"}));
+
+        // Another operator: their own scope, never awa's figures.
+        signIn(QStringLiteral("yao"), QStringLiteral("motdepasse2"));
+        QCOMPARE(summaryCards(), QStringList({"0", "0.0 kg", "0", "-", "0"}));
+        visitAgain();
+        QCOMPARE(homeScreen()->currentView()->objectName(), QStringLiteral("homeScroll"));
+        QCOMPARE(summaryCards(), QStringList({"0", "0.0 kg", "0", "-", "0"}));
+    }
 };
 
 QTEST_MAIN(HomeScreenTest)

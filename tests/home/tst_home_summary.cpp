@@ -4,6 +4,7 @@
 #include "support/fake_weighing_repository.h"
 #include "support/test_environment.h"
 
+#include <QSemaphore>
 #include <QTest>
 
 using namespace tarvola;
@@ -189,6 +190,116 @@ private slots:
         QCOMPARE(data.company.has_value(), companyReadable);
         QCOMPARE(data.now, at(2024, 3, 15, 10));
         QCOMPARE(codes(data.summary.pending), QStringList{"P-1"});
+    }
+
+    // A visit after a first load, and what it reads: the figures are kept
+    // for the same viewer and scope on the same day with nothing written
+    // since; anything else reads again, and figures held for someone else
+    // are gone before the visit sees the state.
+    void visitKeepsOrReadsAgain_data()
+    {
+        QTest::addColumn<std::optional<qint64>>("firstScope");
+        QTest::addColumn<std::optional<qint64>>("firstViewer");
+        QTest::addColumn<std::optional<qint64>>("scope");
+        QTest::addColumn<std::optional<qint64>>("viewer");
+        QTest::addColumn<bool>("written");
+        QTest::addColumn<int>("daysLater");
+        QTest::addColumn<bool>("failedFirst");
+        QTest::addColumn<bool>("readsAgain");
+        using Id = std::optional<qint64>;
+        const Id none;
+        QTest::newRow("same operator, nothing written")
+            << Id(4) << Id(4) << Id(4) << Id(4) << false << 0 << false << false;
+        QTest::newRow("same administrator, nothing written")
+            << none << Id(1) << none << Id(1) << false << 0 << false << false;
+        QTest::newRow("a weighing written since") << Id(4) << Id(4) << Id(4) << Id(4) << true << 0 << false << true;
+        QTest::newRow("another operator") << Id(4) << Id(4) << Id(5) << Id(5) << false << 0 << false << true;
+        QTest::newRow("another administrator") << none << Id(1) << none << Id(2) << false << 0 << false << true;
+        QTest::newRow("same user, another scope (role changed)")
+            << Id(4) << Id(4) << none << Id(4) << false << 0 << false << true;
+        QTest::newRow("the next day") << Id(4) << Id(4) << Id(4) << Id(4) << false << 1 << false << true;
+        QTest::newRow("after a failed read") << Id(4) << Id(4) << Id(4) << Id(4) << false << 0 << true << true;
+    }
+    void visitKeepsOrReadsAgain()
+    {
+        QFETCH(std::optional<qint64>, firstScope);
+        QFETCH(std::optional<qint64>, firstViewer);
+        QFETCH(std::optional<qint64>, scope);
+        QFETCH(std::optional<qint64>, viewer);
+        QFETCH(bool, written);
+        QFETCH(int, daysLater);
+        QFETCH(bool, failedFirst);
+        QFETCH(bool, readsAgain);
+        auto company = std::make_shared<FakeCompanyRepository>();
+        company->answer = std::optional<CompanySettingsEntity>();
+        bool fail = failedFirst;
+        auto weighings = std::make_shared<FakeWeighingRepository>([&](std::optional<qint64> userId) {
+            if (std::exchange(fail, false)) {
+                return failureOf<QList<WeighingEntity>>(LocalStorageFailure(QStringLiteral("database is locked")));
+            }
+            return Result<QList<WeighingEntity>>(
+                QList<WeighingEntity>{pending(QStringLiteral("P-%1").arg(userId.value_or(0)), at(2024, 3, 15, 8))});
+        });
+        auto clock = std::make_shared<FakeClock>(at(2024, 3, 15, 10));
+        quint64 revision = 7;
+        HomeCubit cubit(std::make_shared<ComputedHomeRepository>(weighings),
+                        std::make_shared<GetCompanySettingsUseCase>(company), clock, [&revision] { return revision; });
+        cubit.openHomeData(firstScope, firstViewer);
+        QTRY_VERIFY(!std::holds_alternative<HomeLoading>(cubit.state()));
+        QCOMPARE(std::holds_alternative<HomeFailure>(cubit.state()), failedFirst);
+
+        if (written) {
+            ++revision;
+        }
+        clock->set(at(2024, 3, 15 + daysLater, 11, 30));
+        cubit.openHomeData(scope, viewer);
+        if (!readsAgain) {
+            const auto &kept = std::get<HomeSuccess>(cubit.state());
+            QCOMPARE(codes(kept.summary.pending), QStringList{QStringLiteral("P-%1").arg(scope.value_or(0))});
+            QCOMPARE(kept.now, at(2024, 3, 15, 11, 30)); // the time of this visit
+            QCOMPARE(weighings->userIds().size(), 1);
+            return;
+        }
+        QVERIFY(std::holds_alternative<HomeLoading>(cubit.state()));
+        QTRY_VERIFY(std::holds_alternative<HomeSuccess>(cubit.state()));
+        QCOMPARE(weighings->userIds().size(), 2);
+        QCOMPARE(weighings->userIds().last(), scope);
+        QCOMPARE(codes(std::get<HomeSuccess>(cubit.state()).summary.pending),
+                 QStringList{QStringLiteral("P-%1").arg(scope.value_or(0))});
+        // The next visit keeps what was just read.
+        cubit.openHomeData(scope, viewer);
+        QVERIFY(std::holds_alternative<HomeSuccess>(cubit.state()));
+        QCOMPARE(weighings->userIds().size(), 2);
+    }
+
+    // A read still under way when the session ends publishes nothing.
+    void forgetDropsTheFiguresAndAReadUnderWay()
+    {
+        auto company = std::make_shared<FakeCompanyRepository>();
+        company->answer = std::optional<CompanySettingsEntity>();
+        QSemaphore release;
+        auto weighings = std::make_shared<FakeWeighingRepository>([&](std::optional<qint64>) {
+            release.acquire();
+            return Result<QList<WeighingEntity>>(QList<WeighingEntity>{pending("P-1", at(2024, 3, 15, 8))});
+        });
+        HomeCubit cubit(std::make_shared<ComputedHomeRepository>(weighings),
+                        std::make_shared<GetCompanySettingsUseCase>(company),
+                        std::make_shared<FakeClock>(at(2024, 3, 15, 10)), [] { return quint64(1); });
+        int published = 0;
+        cubit.listen([&published](const HomeState &) { ++published; });
+        cubit.openHomeData(4, 4);
+        QCOMPARE(published, 1); // loading
+        cubit.forget();
+        QVERIFY(std::holds_alternative<HomeInitial>(cubit.state()));
+        release.release();
+        QTRY_COMPARE(weighings->userIds().size(), 1);
+        QTest::qWait(50);
+        QCOMPARE(published, 2);
+        QVERIFY(std::holds_alternative<HomeInitial>(cubit.state()));
+        // And the same user's next visit reads again.
+        release.release();
+        cubit.openHomeData(4, 4);
+        QTRY_VERIFY(std::holds_alternative<HomeSuccess>(cubit.state()));
     }
 };
 

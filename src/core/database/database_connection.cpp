@@ -70,6 +70,20 @@ void DatabaseConnection::_workerLoop()
     m_database.reset();
 }
 
+void DatabaseConnection::_noteChanges()
+{
+    if (!m_database) {
+        return;
+    }
+    const void *handle = m_database->getHandle();
+    const qint64 changes = sqlite3_total_changes64(m_database->getHandle());
+    if (handle != m_countedHandle || changes != m_countedChanges) {
+        m_countedHandle = handle;
+        m_countedChanges = changes;
+        m_revision.fetch_add(1, std::memory_order_acq_rel);
+    }
+}
+
 SQLite::Database &DatabaseConnection::_openedDatabase()
 {
     if (m_database) {

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -53,8 +54,12 @@ public:
     template <class Job> auto run(Job &&job) -> std::invoke_result_t<Job, SQLite::Database &>
     {
         using R = std::invoke_result_t<Job, SQLite::Database &>;
-        std::packaged_task<R()> task(
-            [this, job = std::forward<Job>(job)]() mutable -> R { return job(_openedDatabase()); });
+        std::packaged_task<R()> task([this, job = std::forward<Job>(job)]() mutable -> R {
+            // Counted before the caller is answered, so that whoever learns of
+            // a write also sees the revision it made.
+            const ChangeNote note{this};
+            return job(_openedDatabase());
+        });
         std::future<R> future = task.get_future();
         _post([&task]() { task(); });
         return future.get();
@@ -63,13 +68,30 @@ public:
     // Full path of the database file (resolves the directory; does not open).
     QString filePath() const;
 
+    // A number that grows whenever the data may have changed: a job that
+    // inserted, updated or deleted rows through this connection, the file
+    // opened anew, or markDataReplaced(). Equal numbers mean nothing was
+    // written in between, so what was read then still holds. Any thread.
+    quint64 dataRevision() const { return m_revision.load(std::memory_order_acquire); }
+    // For writes the row counts do not see (a whole base copied in by the
+    // backup API). Any thread.
+    void markDataReplaced() { m_revision.fetch_add(1, std::memory_order_acq_rel); }
+
 private:
+    struct ChangeNote {
+        DatabaseConnection *connection;
+        ~ChangeNote() { connection->_noteChanges(); }
+    };
+    void _noteChanges(); // database thread only
     void _post(std::function<void()> task);
     void _workerLoop();
     SQLite::Database &_openedDatabase(); // database thread only
 
     DirectoryResolver m_directoryResolver;
     std::unique_ptr<SQLite::Database> m_database; // database thread only
+    const void *m_countedHandle = nullptr;        // database thread only
+    qint64 m_countedChanges = 0;                  // database thread only
+    std::atomic<quint64> m_revision{0};
 
     std::mutex m_mutex;
     std::condition_variable m_wakeUp;

@@ -24,7 +24,8 @@ template <class Work, class OnResult> void runThenDeliver(QObject *context, Work
                          if constexpr (std::is_void_v<R>) {
                              onResult();
                          } else {
-                             onResult(watcher->result());
+                             // Moved out of the future: the result is never held twice.
+                             onResult(watcher->future().takeResult());
                          }
                      });
     watcher->setFuture(QtConcurrent::run(std::move(work)));

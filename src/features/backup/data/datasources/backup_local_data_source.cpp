@@ -614,6 +614,8 @@ RestoreReport BackupLocalDataSource::restoreBackup(const QString &path)
             SQLite::Database stage(staged.toStdString(), SQLite::OPEN_READONLY);
             m_database->runInDatabaseThread(
                 [&](SQLite::Database &live) { copyWhole(live.getHandle(), stage.getHandle()); });
+            // Everything read before no longer holds.
+            m_database->connection()->markDataReplaced();
         });
     } catch (...) {
         removeStaging(staged);

@@ -18,6 +18,7 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -72,6 +73,9 @@ HomeScreen::HomeScreen(std::shared_ptr<HomeCubit> homeCubit, std::shared_ptr<Aut
       m_home(std::move(homeCubit)), m_auth(std::move(authCubit)), m_actions(std::move(actions))
 {
     setObjectName(QStringLiteral("homeScreen"));
+    // First: figures held for someone else are dropped before anything is
+    // shown, and those still good are shown without a read.
+    m_home->openHomeData(m_auth->currentUserIdIfOperator(), _viewerId());
     _follow(m_home->state());
     m_home->listen(this, [this](const HomeState &state) { _follow(state); });
     // A role changed while the screen is on view shows or hides the farmer
@@ -81,20 +85,27 @@ HomeScreen::HomeScreen(std::shared_ptr<HomeCubit> homeCubit, std::shared_ptr<Aut
             m_addFarmerButton->setVisible(_mayAddFarmers());
         }
     });
-    _load();
+    // F5 reads again, as "Actualiser" does.
+    auto *refreshKey = new QShortcut(QKeySequence::Refresh, this);
+    connect(refreshKey, &QShortcut::activated, this, &HomeScreen::_load);
 }
 
 HomeScreen::~HomeScreen()
 {
-    m_home->close();
     if (m_createFarmer) {
         m_createFarmer->close();
     }
 }
 
+std::optional<qint64> HomeScreen::_viewerId() const
+{
+    const auto &user = m_auth->signedInUser();
+    return user ? std::optional<qint64>(user->id) : std::nullopt;
+}
+
 void HomeScreen::_load()
 {
-    m_home->loadHomeData(m_auth->currentUserIdIfOperator());
+    m_home->loadHomeData(m_auth->currentUserIdIfOperator(), _viewerId());
 }
 
 void HomeScreen::_follow(const HomeState &state)
@@ -119,9 +130,17 @@ QWidget *HomeScreen::_dashboard(const HomeSuccess &data)
 
     layout->addWidget(_header(data, content));
 
+    auto *summaryLine = new QHBoxLayout;
     auto *summaryTitle = new QLabel(QStringLiteral("Résumé du jour"), content);
     summaryTitle->setProperty("role", QStringLiteral("heading"));
-    layout->addWidget(summaryTitle);
+    summaryLine->addWidget(summaryTitle);
+    summaryLine->addStretch();
+    // The figures are kept between visits: this reads them again.
+    auto *refresh = new AppIconButton(AppIconKind::Refresh, AppTheme::primary, QStringLiteral("Actualiser"),
+                                      QStringLiteral("refreshHomeButton"), content);
+    connect(refresh, &QToolButton::clicked, this, &HomeScreen::_load);
+    summaryLine->addWidget(refresh);
+    layout->addLayout(summaryLine);
     auto *cards = new QHBoxLayout;
     cards->setSpacing(12);
     cards->addWidget(summaryCard(ReportIcon::Scale, ReportAccent::Success, QString::number(summary.todayCount),

@@ -19,9 +19,11 @@ namespace tarvola {
 // The "Accueil" screen: greeting, company, date and time; today's summary;
 // quick actions; the weighings waiting for their second weighing; the last
 // completed weighings. It loads at once for the signed-in user's scope (an
-// operator's own weighings, everybody's for the other roles), as does
-// "Réessayer". The home state holder belongs to the screen and is closed
-// with it.
+// operator's own weighings, everybody's for the other roles), unless the
+// holder still has them (see HomeCubit::openHomeData); "Actualiser" (its
+// button, F5, or "Accueil" chosen again) and "Réessayer" read again. The
+// home state holder outlives the screen (it is kept for the session) and is
+// not closed with it.
 //
 // currentView() is "homeLoading", "homeFailure", "homeScroll" or
 // "homeEmpty" (by objectName).
@@ -51,6 +53,7 @@ public:
 
 private:
     void _load();
+    std::optional<qint64> _viewerId() const;
     void _follow(const HomeState &state);
     QWidget *_dashboard(const HomeSuccess &data);
     QWidget *_header(const HomeSuccess &data, QWidget *parent);
