@@ -1,7 +1,8 @@
 // Database figures on a seeded file of 100,000 weighings, 2,000 farmers,
 // 50 products and 10 users. Each AppDatabase figure has a floor beside it:
 // the same SQL through the raw SQLite C API on the same file, in the same
-// run. Compare "<name>" with "<name>_RawFloor".
+// run. Compare "<name>" with "<name>_RawFloor". BM_SaveWeighing_Statements:
+// what the running totals of the weighings add to a save.
 #include "core/database/app_database.h"
 #include "features/weighings/data/datasources/weighing_local_data_source.h"
 #include "seeded_database.h"
@@ -241,6 +242,43 @@ void BM_InsertWeighing_RawFloor(benchmark::State &state)
     sqlite3_close(handle);
 }
 BENCHMARK(BM_InsertWeighing_RawFloor)->Unit(benchmark::kMicrosecond);
+
+// A weighing saved as the station saves it (recorded in progress, then
+// completed with its second weight, net weight and refraction), inside one
+// open transaction so that the figure is the statements' own work, not the
+// disk's flush: with the triggers that keep the running totals (totals:1)
+// and with those triggers dropped for the run (totals:0; the drop is rolled
+// back with everything else). The difference is what the totals add to
+// each save.
+void BM_SaveWeighing_Statements(benchmark::State &state)
+{
+    SQLite::Database raw(fixture().path, SQLite::OPEN_READWRITE);
+    raw.exec("BEGIN IMMEDIATE");
+    if (state.range(0) == 0) {
+        for (const char *trigger : {"weighing_totals_insert", "weighing_totals_update", "weighing_totals_delete"}) {
+            raw.exec(std::string("DROP TRIGGER \"") + trigger + "\"");
+        }
+    }
+    SQLite::Statement insert(raw, "INSERT INTO weighings (weighing_code, weighing_date1, weight1, farmer_id, user_id, "
+                                  "product_id, status) VALUES (?, 1710489600, 1500, ?, ?, ?, 'in_progress')");
+    SQLite::Statement complete(raw, "UPDATE weighings SET status = 'completed', weighing_date2 = 1710490500, weight2 = "
+                                    "300, net_weight = 1200, refraction = 5 WHERE id = ?");
+    int n = 0;
+    for (auto _ : state) {
+        ++n;
+        insert.bind(1, "SAVE-" + std::to_string(state.range(0)) + "-" + std::to_string(n));
+        insert.bind(2, n % 2000 + 1);
+        insert.bind(3, n % 10 + 1);
+        insert.bind(4, n % 50 + 1);
+        insert.exec();
+        insert.reset();
+        complete.bind(1, static_cast<int64_t>(raw.getLastInsertRowid()));
+        complete.exec();
+        complete.reset();
+    }
+    raw.exec("ROLLBACK");
+}
+BENCHMARK(BM_SaveWeighing_Statements)->ArgName("totals")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "authentication/auth_fixture.h"
 #include "core/database/schema.h"
+#include "core/database/weighing_reports.h"
 #include "core/errors/local_storage_exception.h"
 #include "features/backup/data/repositories/backup_repository.h"
 #include "features/backup/presentation/state/backup_monitor.h"
@@ -335,6 +336,12 @@ private slots:
                      [](SQLite::Database &raw) { return raw.execAndGet("PRAGMA user_version").getInt(); }),
                  db::kSchemaVersion);
         QCOMPARE(db().getAllWeighings().size(), 1);
+        // The running totals are the restored file's, made by its upgrade:
+        // its one weighing in progress, not the four of the data replaced.
+        QCOMPARE(db().runInDatabaseThread([](SQLite::Database &raw) {
+            return db::reports::countWithStatus(raw, db::reports::StatusClass::inProgress, std::nullopt);
+        }),
+                 qint64(1));
         QVERIFY(db().getAllWeighingFormFields().isEmpty()); // created by the upgrade
         QCOMPARE(contents(old), oldBytes);                  // the chosen file itself is never written
     }

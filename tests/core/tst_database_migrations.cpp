@@ -1,5 +1,6 @@
 #include "core/database/app_database.h"
 #include "core/database/schema.h"
+#include "core/database/weighing_reports.h"
 #include "support/old_database_files.h"
 #include "support/test_environment.h"
 
@@ -164,6 +165,65 @@ private slots:
                  std::string("ok"));
     }
 
+    // The running totals of the weighings are made from the rows a file
+    // already holds when it is upgraded (a restored backup of an earlier
+    // version too), then kept by every later change.
+    void upgradeBuildsTheRunningTotals_data()
+    {
+        QTest::addColumn<int>("fromVersion");
+        QTest::newRow("version 11") << 11;
+        QTest::newRow("version 1") << 1;
+    }
+    void upgradeBuildsTheRunningTotals()
+    {
+        namespace reports = db::reports;
+        QFETCH(int, fromVersion);
+        TestDatabase test(freshDirectory());
+        buildOldFile(test.filePath(), fromVersion);
+        {
+            SQLite::Database raw(test.filePath().toStdString(), SQLite::OPEN_READWRITE);
+            raw.exec("INSERT INTO products (name) VALUES ('Cacao'), ('Café')");
+            // Besides the file's weighing in progress (user and product unknown):
+            raw.exec("INSERT INTO weighings (weighing_code, net_weight, refraction, user_id, product_id, farmer_id, "
+                     "status) VALUES ('A', 1000, 5, 2, 2, 1, 'completed'), ('B', 500.5, -2, 2, 1, NULL, 'completed'), "
+                     "('C', 1500.5, 2.5, 1, 1, 1, 'completed'), ('D', 300, 0, NULL, NULL, 1, 'cancelled')");
+        }
+        auto &db = *test.database;
+        QCOMPARE(scalar(db, "PRAGMA user_version"), db::kSchemaVersion);
+        auto figures = [&db] {
+            return db.runInDatabaseThread([](SQLite::Database &raw) {
+                const auto completed = reports::completedFigures(raw, std::nullopt, {});
+                const auto operatorTwo = reports::completedFigures(raw, 2, {});
+                QStringList found{
+                    QStringLiteral("pending %1 cancelled %2")
+                        .arg(reports::countWithStatus(raw, reports::StatusClass::inProgress, std::nullopt))
+                        .arg(reports::countWithStatus(raw, reports::StatusClass::cancelled, std::nullopt)),
+                    QStringLiteral("completed %1 %2 refractions %3 %4 user 2: %5 %6")
+                        .arg(completed.all.count)
+                        .arg(completed.all.netWeight)
+                        .arg(completed.refractionCount)
+                        .arg(completed.refractionSum)
+                        .arg(operatorTwo.all.count)
+                        .arg(operatorTwo.all.netWeight)};
+                for (const auto &named :
+                     reports::heaviestByName(raw, reports::NameSource::product, std::nullopt, 5, QStringLiteral("?"))) {
+                    found
+                        << QStringLiteral("%1 %2 %3").arg(named.name).arg(named.total.count).arg(named.total.netWeight);
+                }
+                return found;
+            });
+        };
+        QCOMPARE(figures(), (QStringList{"pending 1 cancelled 1", "completed 3 3001 refractions 2 7.5 user 2: 2 1500.5",
+                                         "Cacao 2 2001", "Café 1 1000"}));
+        db.runInDatabaseThread([](SQLite::Database &raw) {
+            raw.exec("UPDATE weighings SET status = 'cancelled' WHERE weighing_code = 'C'");
+            raw.exec("UPDATE weighings SET status = 'completed', net_weight = 2000, product_id = 2, user_id = 2 WHERE "
+                     "weighing_code = '20230101-0001'");
+        });
+        QCOMPARE(figures(), (QStringList{"pending 0 cancelled 2", "completed 3 3500.5 refractions 1 5 user 2: 3 3500.5",
+                                         "Café 2 3000", "Cacao 1 500.5"}));
+    }
+
     // Version 7 archives farmers and products instead of deleting them and
     // records who voided a weighing; one voided before keeps its update time
     // as the voiding time.
@@ -303,7 +363,8 @@ private slots:
             // Someone repairs the file; the next statement tries again.
             raw.exec("CREATE TABLE weighings (id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, weighing_code TEXT NOT "
                      "NULL UNIQUE, "
-                     "weight1 REAL, farmer_id INTEGER, user_id INTEGER, product_id INTEGER, status TEXT NOT NULL "
+                     "weight1 REAL, net_weight REAL, refraction REAL, farmer_id INTEGER, user_id INTEGER, "
+                     "product_id INTEGER, status TEXT NOT NULL "
                      "DEFAULT 'in_progress', updated_at INTEGER)");
         }
         QCOMPARE(test.database->getUserByUsername("boss")->role, QStringLiteral("admin"));

@@ -46,8 +46,7 @@ class HeadOfficeScreensTest : public QObject {
     void pick(const QString &station)
     {
         QComboBox *combo = nullptr;
-        QTRY_VERIFY((combo = m_window->findChild<QComboBox *>(QStringLiteral("stationPicker"))) &&
-                    combo->count() == 3);
+        QTRY_VERIFY((combo = m_window->findChild<QComboBox *>(QStringLiteral("stationPicker"))) && combo->count() == 3);
         const int index = combo->findText(station);
         QVERIFY(index >= 0);
         combo->setFocus();
@@ -93,9 +92,8 @@ private slots:
         // The head office's computer: its settings file, no station code.
         QSettings settings(sync::networkSettingsFilePath(), QSettings::IniFormat);
         settings.setValue(QStringLiteral("network/mode"), QStringLiteral("head-office"));
-        settings.setValue(QStringLiteral("network/dsn"), QStringLiteral("host=127.0.0.1 port=%1 dbname=%2")
-                                                             .arg(m_server->port())
-                                                             .arg(m_database));
+        settings.setValue(QStringLiteral("network/dsn"),
+                          QStringLiteral("host=127.0.0.1 port=%1 dbname=%2").arg(m_server->port()).arg(m_database));
         settings.sync();
         const auto headOffice = head_office::readHeadOfficeSettings();
         QVERIFY(headOffice.isHeadOffice);
@@ -124,8 +122,8 @@ private slots:
         QTest::keyClicks(user, QStringLiteral("siege"));
         QTest::keyClicks(secret, QStringLiteral("faux"));
         QTest::keyClick(secret, Qt::Key_Return);
-        QTRY_VERIFY_WITH_TIMEOUT(AppNotice::of(main) && AppNotice::of(main)->text().contains(
-                                                            QStringLiteral("mot de passe incorrect")),
+        QTRY_VERIFY_WITH_TIMEOUT(AppNotice::of(main) &&
+                                     AppNotice::of(main)->text().contains(QStringLiteral("mot de passe incorrect")),
                                  20000);
         QCOMPARE(main->currentView()->objectName(), QStringLiteral("loginScreen"));
         QVERIFY(!sl.get<head_office::CentralSession>()->isSignedIn());

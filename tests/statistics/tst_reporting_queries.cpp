@@ -4,9 +4,13 @@
 // pointing at a deleted row; dates missing, at midnight, in the last second
 // of a day, after "now", around the clock changes (the test runs in a zone
 // with summer time); refractions of every sign; equal dates and equal
-// totals; unknown status texts; every user's scope and the whole one. Then
-// the plans of the hot queries, which must read the reporting indexes.
+// totals; unknown status texts; every user's scope and the whole one; then
+// completions, voids, edits, deletions and catalogue changes made to the
+// base after it was written, after which the running totals must equal a
+// fresh count. Then the plans of the hot queries, which must read the
+// reporting indexes or the running totals.
 #include "core/database/schema.h"
+#include "core/database/tables/weighing_totals.h"
 #include "core/database/weighing_reports.h"
 #include "features/home/data/datasources/home_local_data_source.h"
 #include "features/home/domain/home_summary.h"
@@ -25,6 +29,8 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
+#include <array>
+
 using namespace tarvola;
 using tarvola::testing::interestingNows;
 using tarvola::testing::RandomBase;
@@ -32,6 +38,49 @@ using tarvola::testing::randomListFilter;
 using tarvola::testing::TestDatabase;
 
 namespace {
+
+// Each row of `sql` as one line of text.
+QStringList linesOf(SQLite::Database &raw, const std::string &sql)
+{
+    QStringList lines;
+    SQLite::Statement statement(raw, sql);
+    while (statement.executeStep()) {
+        QStringList fields;
+        for (int i = 0; i < statement.getColumnCount(); ++i) {
+            fields << QString::fromStdString(statement.getColumn(i).getString());
+        }
+        lines << fields.join(QLatin1Char('|'));
+    }
+    return lines;
+}
+
+// The running totals as stored, and as a fresh count of the weighings
+// gives them, one line per group.
+std::pair<QStringList, QStringList> storedAndCountedTotals(SQLite::Database &raw)
+{
+    const std::string noId = db::kNoIdKey;
+    auto key = [&](const std::string &column) {
+        return "CASE WHEN " + column + " = " + noId + " THEN NULL ELSE " + column + " END";
+    };
+    const std::string statusClass = "CASE status WHEN 'completed' THEN 1 WHEN 'cancelled' THEN 2 ELSE 0 END";
+    QStringList stored = linesOf(raw, "SELECT status_class, " + key("user_key") +
+                                          ", weighings, net_weight, refractions, refraction_sum FROM weighing_totals "
+                                          "ORDER BY 1, 2");
+    QStringList counted = linesOf(raw, "SELECT " + statusClass +
+                                           ", user_id, COUNT(*), TOTAL(net_weight), COUNT(CASE WHEN refraction > 0 "
+                                           "THEN 1 END), TOTAL(CASE WHEN refraction > 0 THEN refraction END) FROM "
+                                           "weighings GROUP BY 1, 2 ORDER BY 1, 2");
+    for (const auto &[table, keyColumn, column] :
+         {std::array<std::string, 3>{"weighing_product_totals", "product_key", "product_id"},
+          std::array<std::string, 3>{"weighing_farmer_totals", "farmer_key", "farmer_id"}}) {
+        stored << linesOf(raw, "SELECT '" + table + "', status_class, " + key(keyColumn) + ", " + key("user_key") +
+                                   ", weighings, net_weight, first_id FROM " + table + " ORDER BY 2, 3, 4");
+        counted << linesOf(raw, "SELECT '" + table + "', " + statusClass + ", " + column +
+                                    ", user_id, COUNT(*), TOTAL(net_weight), MIN(CASE WHEN status = 'completed' THEN "
+                                    "id END) FROM weighings GROUP BY 2, 3, 4 ORDER BY 2, 3, 4");
+    }
+    return {stored, counted};
+}
 
 QString describe(const StatisticsEntity &stats)
 {
@@ -81,6 +130,8 @@ private slots:
             const QDateTime now = nows.at(int(seed % nows.size()));
             auto test = freshDatabase();
             RandomBase base(*test->database, seed, now);
+            const auto [stored, counted] = test->database->runInDatabaseThread(storedAndCountedTotals);
+            QCOMPARE(stored, counted);
             WeighingLocalDataSource weighings(test->database);
             StatisticsLocalDataSource statistics(test->database);
             HomeLocalDataSource home(test->database);
@@ -179,9 +230,12 @@ private slots:
         // the list's order, whose pages stop after their number of rows.
         const QRegularExpression wholeRead(
             QStringLiteral("SCAN w(?! USING (COVERING )?INDEX (weighings_pending|weighings_reference_date)\\b)"));
+        // The running totals ("… FROM "weighing_totals" t") hold a few rows
+        // per user, whatever the number of weighings.
         for (const QString &plan : plans) {
             QVERIFY2(!plan.contains(wholeRead), qPrintable(plan));
-            QVERIFY2(plan.contains(QStringLiteral("INDEX weighings_")), qPrintable(plan));
+            QVERIFY2(plan.contains(QStringLiteral("INDEX weighings_")) || plan.contains(QStringLiteral("_totals\" t")),
+                     qPrintable(plan));
         }
     }
 };

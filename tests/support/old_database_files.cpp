@@ -1,5 +1,6 @@
 #include "support/old_database_files.h"
 
+#include "core/database/schema.h"
 #include "core/database/tables/sync_tables.h"
 #include "core/database/tables/weighing_form_fields_table.h"
 
@@ -95,6 +96,11 @@ void buildOldFile(const QString &path, int version, bool withWeighings)
     }
     if (version >= 9) {
         db::createSyncSchema(raw);
+    }
+    if (version >= 10 && withWeighings) {
+        for (const char *sql : db::reportingIndexesSql()) {
+            raw.exec(sql);
+        }
     }
     raw.exec("PRAGMA user_version = " + std::to_string(version));
 }

@@ -5,7 +5,8 @@
 // must handle: names missing, empty, repeated under two ids, differing only
 // in letter case or pointing at a deleted row; dates missing, at midnight,
 // in the last second of a day, after "now", equal; refractions of every
-// sign; unknown status texts; three users and none.
+// sign; unknown status texts; three users and none; then completions,
+// voids, edits, deletions and catalogue changes made after it was written.
 
 #include "core/database/app_database.h"
 #include "features/statistics/domain/entities/weighings_filter.h"
@@ -31,7 +32,10 @@ class RandomBase {
 public:
     RandomBase(AppDatabase &database, quint32 seed, const QDateTime &now) : m_random(seed), m_now(now)
     {
-        database.runInDatabaseThread([this](SQLite::Database &raw) { _fill(raw); });
+        database.runInDatabaseThread([this](SQLite::Database &raw) {
+            _fill(raw);
+            _change(raw);
+        });
     }
 
 private:
@@ -116,6 +120,73 @@ private:
             insert.bind(10, status.toStdString());
             insert.exec();
             insert.reset();
+        }
+    }
+
+    // Then what a station does to its weighings afterwards, one statement
+    // at a time: completions, voids, edits of the weight, the refraction,
+    // the product, the farmer or the user, deletions, a void of several
+    // weighings at once, marks that change nothing counted, and catalogue
+    // changes (archived, renamed, deleted).
+    void _change(SQLite::Database &raw)
+    {
+        const int count = _pick(40);
+        for (int i = 0; i < count; ++i) {
+            const qint64 id = 1 + _pick(170); // sometimes no such weighing
+            auto run = [&raw](const std::string &sql, std::initializer_list<std::optional<double>> values) {
+                SQLite::Statement statement(raw, sql);
+                int index = 1;
+                for (const std::optional<double> &value : values) {
+                    bindOptional(statement, index++, value);
+                }
+                statement.exec();
+            };
+            auto someId = [this](int most) {
+                const int picked = _pick(most + 1);
+                return picked == 0 ? std::nullopt : std::optional<double>(picked);
+            };
+            const std::optional<double> weighing{double(id)};
+            switch (_pick(10)) {
+            case 0: {
+                const std::optional<qint64> at = _moment();
+                run("UPDATE weighings SET status = 'completed', weighing_date2 = ?, net_weight = ? WHERE id = ?",
+                    {at ? std::optional<double>(double(*at)) : std::nullopt, _weight(2000), weighing});
+                break;
+            }
+            case 1:
+                run("UPDATE weighings SET status = 'cancelled' WHERE id = ?", {weighing});
+                break;
+            case 2:
+                run("UPDATE weighings SET net_weight = ?, refraction = ? WHERE id = ?",
+                    {_weight(2000), std::optional<double>(_pick(5) * 2.5 - 5.0), weighing});
+                break;
+            case 3:
+                run("UPDATE weighings SET product_id = ? WHERE id = ?", {someId(9), weighing});
+                break;
+            case 4:
+                run("UPDATE weighings SET farmer_id = ?, user_id = ? WHERE id = ?", {someId(9), someId(3), weighing});
+                break;
+            case 5:
+                run("DELETE FROM weighings WHERE id = ?", {weighing});
+                break;
+            case 6:
+                run("UPDATE weighings SET status = 'cancelled' WHERE status = 'completed' AND user_id IS ? AND "
+                    "product_id IS ?",
+                    {someId(3), someId(7)});
+                break;
+            case 7:
+                run("UPDATE weighings SET sync_status = 'synced', ticket_issued_at = 1, status = status WHERE id = ?",
+                    {weighing});
+                break;
+            case 8:
+                run("UPDATE weighings SET status = 'in_progress', weighing_date2 = NULL WHERE id = ?", {weighing});
+                break;
+            default:
+                run(std::array{"UPDATE products SET is_archived = 1 WHERE id = ?",
+                               "UPDATE farmers SET name = 'Awa' WHERE id = ?",
+                               "DELETE FROM products WHERE id = ?"}[_pick(3)],
+                    {someId(7)});
+            }
         }
     }
 

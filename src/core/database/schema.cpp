@@ -9,6 +9,7 @@
 #include "core/database/tables/users_table.h"
 #include "core/database/tables/weighing_containers_table.h"
 #include "core/database/tables/weighing_form_fields_table.h"
+#include "core/database/tables/weighing_totals.h"
 #include "core/database/tables/weighings_table.h"
 
 #include <SQLiteCpp/Database.h>
@@ -38,6 +39,7 @@ void createSchema(SQLite::Database &database)
     for (const char *sql : reportingIndexesSql()) {
         database.exec(sql);
     }
+    createWeighingTotals(database);
 }
 
 const std::initializer_list<const char *> &reportingIndexesSql()
@@ -134,6 +136,10 @@ void upgradeSchema(SQLite::Database &database, int fromVersion)
         // When a weighing's ticket was first printed or saved: any later one
         // is a duplicate. Tickets issued before are not known.
         database.exec("ALTER TABLE weighings ADD COLUMN ticket_issued_at INTEGER NULL");
+    }
+    if (fromVersion < 12) {
+        // The running totals of the weighings, made from the stored rows.
+        createWeighingTotals(database);
     }
 }
 

@@ -11,7 +11,7 @@ class Database;
 
 namespace tarvola::db {
 
-inline constexpr int kSchemaVersion = 11;
+inline constexpr int kSchemaVersion = 12;
 
 // A database file written by a later version of the program (its
 // `user_version` is above kSchemaVersion). Nothing of the file is read beyond
@@ -33,8 +33,9 @@ int schemaVersionOf(SQLite::Database &database);
 // program knows; returns the version otherwise. Reads only.
 int refuseNewerSchema(SQLite::Database &database);
 
-// Creates the nine tables of the current schema, in schema order, and the
-// indexes of the reporting queries.
+// Creates the nine tables of the current schema, in schema order, the
+// indexes of the reporting queries and the running totals of the weighings
+// (see tables/weighing_totals.h).
 void createSchema(SQLite::Database &database);
 
 // The indexes that the reporting queries (figures, the weighings list, the
@@ -43,7 +44,7 @@ void createSchema(SQLite::Database &database);
 // answered from the index alone where they can be.
 const std::initializer_list<const char *> &reportingIndexesSql();
 
-// Brings a file written at `fromVersion` (1..9) to the current schema, one
+// Brings a file written at `fromVersion` (1 to kSchemaVersion - 1) to the current schema, one
 // step per version, each statement in turn.
 void upgradeSchema(SQLite::Database &database, int fromVersion);
 

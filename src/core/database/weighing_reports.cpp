@@ -1,6 +1,7 @@
 #include "core/database/weighing_reports.h"
 
 #include "core/database/raw_statement.h"
+#include "core/database/tables/weighing_totals.h"
 
 #include <SQLiteCpp/Database.h>
 
@@ -70,33 +71,50 @@ NetTotal readNetTotal(RawStatement &statement, int first)
                     sqlite3_column_double(statement.handle(), first + 1)};
 }
 
-QString statusCountSql(const QString &condition, bool withUser)
+// The status classes of the running totals (see weighing_totals.h).
+qint64 classOf(StatusClass status)
 {
-    Where where;
-    if (!condition.isEmpty()) {
-        where.add(condition);
+    switch (status) {
+    case StatusClass::completed:
+        return 1;
+    case StatusClass::cancelled:
+        return 2;
+    case StatusClass::inProgress:
+        break;
     }
-    if (withUser) {
-        where.add(QStringLiteral("w.\"user_id\" = ?"));
-    }
-    return QStringLiteral("SELECT COUNT(*) FROM \"weighings\" w") + where.sql();
+    return 0;
 }
 
-QString completedFiguresSql(int periods, bool withUser)
+QString statusCountSql(bool withUser)
 {
-    QStringList columns{QStringLiteral("COUNT(*)"), QStringLiteral("TOTAL(w.\"net_weight\")")};
+    return QStringLiteral("SELECT COALESCE(SUM(t.\"weighings\"), 0) FROM \"weighing_totals\" t WHERE "
+                          "t.\"status_class\" = ?%1")
+        .arg(withUser ? QStringLiteral(" AND t.\"user_key\" = ?") : QString());
+}
+
+// The completed weighings of every period at once: the index range from the
+// earliest bound (?1), one count and sum per bound (?2, ?3, …).
+QString completedSinceSql(int periods, bool withUser)
+{
+    QStringList columns;
     for (int i = 0; i < periods; ++i) {
-        columns << QStringLiteral("COUNT(CASE WHEN w.\"weighing_date2\" >= ?%1 THEN 1 END)").arg(i + 1)
-                << QStringLiteral("TOTAL(CASE WHEN w.\"weighing_date2\" >= ?%1 THEN w.\"net_weight\" END)").arg(i + 1);
+        columns << QStringLiteral("COUNT(CASE WHEN w.\"weighing_date2\" >= ?%1 THEN 1 END)").arg(i + 2)
+                << QStringLiteral("TOTAL(CASE WHEN w.\"weighing_date2\" >= ?%1 THEN w.\"net_weight\" END)").arg(i + 2);
     }
-    columns << QStringLiteral("COUNT(CASE WHEN w.\"refraction\" > 0 THEN 1 END)")
-            << QStringLiteral("TOTAL(CASE WHEN w.\"refraction\" > 0 THEN w.\"refraction\" END)");
-    QString sql = QStringLiteral("SELECT %1 FROM \"weighings\" w WHERE %2")
+    QString sql = QStringLiteral("SELECT %1 FROM \"weighings\" w WHERE %2 AND w.\"weighing_date2\" >= ?1")
                       .arg(columns.join(QStringLiteral(", ")), statusCondition(StatusClass::completed));
     if (withUser) {
-        sql += QStringLiteral(" AND w.\"user_id\" = ?%1").arg(periods + 1);
+        sql += QStringLiteral(" AND w.\"user_id\" = ?%1").arg(periods + 2);
     }
     return sql;
+}
+
+QString completedAllSql(bool withUser)
+{
+    return QStringLiteral("SELECT COALESCE(SUM(t.\"weighings\"), 0), TOTAL(t.\"net_weight\"), "
+                          "COALESCE(SUM(t.\"refractions\"), 0), TOTAL(t.\"refraction_sum\") FROM \"weighing_totals\" t "
+                          "WHERE t.\"status_class\" = 1%1")
+        .arg(withUser ? QStringLiteral(" AND t.\"user_key\" = ?") : QString());
 }
 
 QString completedBetweenSql(bool withUser)
@@ -115,16 +133,26 @@ const char *idColumn(NameSource source)
     return source == NameSource::product ? "product_id" : "farmer_id";
 }
 
-// Grouped first by id, reading the index of that id in its order with no
-// sort, then by the name the id points at.
+const char *totalsTable(NameSource source)
+{
+    return source == NameSource::product ? "weighing_product_totals" : "weighing_farmer_totals";
+}
+const char *totalsKey(NameSource source)
+{
+    return source == NameSource::product ? "product_key" : "farmer_key";
+}
+
+// From the running totals by id (and user), then grouped by the name the id
+// points at; a NULL id's key points at no row.
 QString heaviestSql(NameSource source, bool withUser)
 {
     return QStringLiteral("SELECT COALESCE(NULLIF(n.\"name\", ''), ?1) AS label, TOTAL(g.net), SUM(g.n), "
-                          "MIN(g.first) AS first FROM (SELECT w.\"%1\" AS ref, TOTAL(w.\"net_weight\") AS net, "
-                          "COUNT(*) AS n, MIN(w.\"id\") AS first FROM \"weighings\" w WHERE %2%3 GROUP BY w.\"%1\") g "
-                          "LEFT JOIN \"%4\" n ON n.\"id\" = g.ref GROUP BY label ORDER BY 2 DESC, first ASC LIMIT ?2")
-        .arg(QLatin1String(idColumn(source)), statusCondition(StatusClass::completed),
-             withUser ? QStringLiteral(" AND w.\"user_id\" = ?3") : QString(), QLatin1String(nameTable(source)));
+                          "MIN(g.first) AS first FROM (SELECT t.\"%1\" AS ref, TOTAL(t.\"net_weight\") AS net, "
+                          "SUM(t.\"weighings\") AS n, MIN(t.\"first_id\") AS first FROM \"%2\" t WHERE "
+                          "t.\"status_class\" = 1%3 GROUP BY t.\"%1\") g LEFT JOIN \"%4\" n ON n.\"id\" = g.ref "
+                          "GROUP BY label ORDER BY 2 DESC, first ASC LIMIT ?2")
+        .arg(QLatin1String(totalsKey(source)), QLatin1String(totalsTable(source)),
+             withUser ? QStringLiteral(" AND t.\"user_key\" = ?3") : QString(), QLatin1String(nameTable(source)));
 }
 
 QString distinctProductNamesSql(bool withUser)
@@ -213,6 +241,43 @@ QString listTotalsSql(const Where &where)
            where.sql();
 }
 
+// The same figures from the running totals, for a query that no date bounds
+// and that names at most one of a farmer and a product; the bound values.
+struct TotalsRead {
+    QString sql;
+    std::vector<SqlValue> values;
+};
+std::optional<TotalsRead> listTotalsFromTotals(const ListQuery &query)
+{
+    if (query.referenceFrom || query.referenceTo || (query.farmerKey && query.productKey)) {
+        return std::nullopt;
+    }
+    TotalsRead read;
+    Where where;
+    QString table = QStringLiteral("weighing_totals");
+    if (query.farmerKey || query.productKey) {
+        const NameSource source = query.farmerKey ? NameSource::farmer : NameSource::product;
+        table = QLatin1String(totalsTable(source));
+        where.add(QStringLiteral("t.\"%1\" IN (SELECT n.\"id\" FROM \"%2\" n WHERE tarvola_lower(n.\"name\") = ?)")
+                      .arg(QLatin1String(totalsKey(source)), QLatin1String(nameTable(source))),
+                  SqlValue(query.farmerKey ? *query.farmerKey : *query.productKey));
+    }
+    // Every class named, so that a name's rows are read by key.
+    where.add(query.status ? QStringLiteral("t.\"status_class\" = %1").arg(classOf(*query.status))
+                           : QStringLiteral("t.\"status_class\" IN (0, 1, 2)"));
+    if (query.userId) {
+        where.add(QStringLiteral("t.\"user_key\" = ?"), SqlValue(*query.userId));
+    }
+    read.sql = QStringLiteral("SELECT COALESCE(SUM(t.\"weighings\"), 0), TOTAL(CASE WHEN t.\"status_class\" = 1 THEN "
+                              "t.\"net_weight\" END), COALESCE(SUM(CASE WHEN t.\"status_class\" = 1 THEN "
+                              "t.\"weighings\" END), 0), COALESCE(SUM(CASE WHEN t.\"status_class\" = 2 THEN "
+                              "t.\"weighings\" END), 0) FROM \"%1\" t")
+                   .arg(table) +
+               where.sql();
+    read.values = std::move(where.values);
+    return read;
+}
+
 void lowerFunction(sqlite3_context *context, int, sqlite3_value **arguments)
 {
     if (sqlite3_value_type(arguments[0]) == SQLITE_NULL) {
@@ -228,9 +293,10 @@ void lowerFunction(sqlite3_context *context, int, sqlite3_value **arguments)
 
 qint64 countWithStatus(SQLite::Database &database, StatusClass status, std::optional<qint64> userId)
 {
-    RawStatement statement(database, statusCountSql(statusCondition(status), userId.has_value()));
+    RawStatement statement(database, statusCountSql(userId.has_value()));
+    statement.bind(1, SqlValue(classOf(status)));
     if (userId) {
-        statement.bind(1, SqlValue(*userId));
+        statement.bind(2, SqlValue(*userId));
     }
     statement.step();
     return sqlite3_column_int64(statement.handle(), 0);
@@ -238,22 +304,32 @@ qint64 countWithStatus(SQLite::Database &database, StatusClass status, std::opti
 
 CompletedFigures completedFigures(SQLite::Database &database, std::optional<qint64> userId, const QList<qint64> &since)
 {
-    RawStatement statement(database, completedFiguresSql(int(since.size()), userId.has_value()));
+    CompletedFigures figures;
+    {
+        RawStatement statement(database, completedAllSql(userId.has_value()));
+        if (userId) {
+            statement.bind(1, SqlValue(*userId));
+        }
+        statement.step();
+        figures.all = readNetTotal(statement, 0);
+        figures.refractionCount = sqlite3_column_int64(statement.handle(), 2);
+        figures.refractionSum = sqlite3_column_double(statement.handle(), 3);
+    }
+    if (since.isEmpty()) {
+        return figures;
+    }
+    RawStatement statement(database, completedSinceSql(int(since.size()), userId.has_value()));
+    statement.bind(1, SqlValue(*std::min_element(since.begin(), since.end())));
     for (int i = 0; i < since.size(); ++i) {
-        statement.bind(i + 1, SqlValue(since.at(i)));
+        statement.bind(i + 2, SqlValue(since.at(i)));
     }
     if (userId) {
-        statement.bind(int(since.size()) + 1, SqlValue(*userId));
+        statement.bind(int(since.size()) + 2, SqlValue(*userId));
     }
     statement.step();
-    CompletedFigures figures;
-    figures.all = readNetTotal(statement, 0);
-    int column = 2;
-    for (int i = 0; i < since.size(); ++i, column += 2) {
-        figures.since.append(readNetTotal(statement, column));
+    for (int i = 0; i < since.size(); ++i) {
+        figures.since.append(readNetTotal(statement, 2 * i));
     }
-    figures.refractionCount = sqlite3_column_int64(statement.handle(), column);
-    figures.refractionSum = sqlite3_column_double(statement.handle(), column + 1);
     return figures;
 }
 
@@ -374,8 +450,15 @@ QList<AppDatabase::WeighingWithNames> listPage(SQLite::Database &database, const
 ListTotals listTotals(SQLite::Database &database, const ListQuery &query)
 {
     const Where where = listWhere(query);
-    RawStatement statement(database, listTotalsSql(where));
-    where.bindTo(statement);
+    const std::optional<TotalsRead> fromTotals = listTotalsFromTotals(query);
+    RawStatement statement(database, fromTotals ? fromTotals->sql : listTotalsSql(where));
+    if (fromTotals) {
+        for (std::size_t i = 0; i < fromTotals->values.size(); ++i) {
+            statement.bind(1 + int(i), fromTotals->values[i]);
+        }
+    } else {
+        where.bindTo(statement);
+    }
     statement.step();
     return ListTotals{sqlite3_column_int64(statement.handle(), 0), sqlite3_column_int64(statement.handle(), 2),
                       sqlite3_column_int64(statement.handle(), 3), sqlite3_column_double(statement.handle(), 1)};
@@ -392,9 +475,17 @@ QStringList hotQueriesSql(bool withUser)
     byDates.referenceTo = 1;
     ListQuery byFarmer = filtered;
     byFarmer.farmerKey = QStringLiteral("a");
-    return {statusCountSql(statusCondition(StatusClass::inProgress), withUser),
-            statusCountSql(statusCondition(StatusClass::cancelled), withUser),
-            completedFiguresSql(3, withUser),
+    ListQuery byFarmerAndProduct = byFarmer;
+    byFarmerAndProduct.productKey = QStringLiteral("b");
+    ListQuery byStatus = filtered;
+    byStatus.status = StatusClass::completed;
+    auto totalsSql = [](const ListQuery &query) {
+        const std::optional<TotalsRead> fromTotals = listTotalsFromTotals(query);
+        return fromTotals ? fromTotals->sql : listTotalsSql(listWhere(query));
+    };
+    return {statusCountSql(withUser),
+            completedAllSql(withUser),
+            completedSinceSql(3, withUser),
             completedBetweenSql(withUser),
             heaviestSql(NameSource::product, withUser),
             heaviestSql(NameSource::farmer, withUser),
@@ -405,8 +496,11 @@ QStringList hotQueriesSql(bool withUser)
             weighingsWithNamesSql(listWhere(filtered).conditions, kListOrder, pageIndex(filtered)),
             weighingsWithNamesSql(listWhere(byDates).conditions, kListOrder, pageIndex(byDates)),
             weighingsWithNamesSql(listWhere(byFarmer).conditions, kListOrder, pageIndex(byFarmer)),
-            listTotalsSql(listWhere(byDates)),
-            listTotalsSql(listWhere(byFarmer))};
+            totalsSql(filtered),
+            totalsSql(byStatus),
+            totalsSql(byDates),
+            totalsSql(byFarmer),
+            totalsSql(byFarmerAndProduct)};
 }
 
 void registerFunctions(SQLite::Database &database)

@@ -28,10 +28,8 @@ namespace tarvola::db::reports {
 enum class StatusClass { inProgress, completed, cancelled };
 enum class NameSource { product, farmer };
 
-// Number of weighings of a scope (all, or one user's) in a status. Reads
-// the index entries of that status only: quick for the few weighings in
-// progress or cancelled (the completed ones are counted by
-// completedFigures, in the pass that sums them).
+// Number of weighings of a scope (all, or one user's) in a status, from the
+// running totals (see tables/weighing_totals.h).
 qint64 countWithStatus(SQLite::Database &database, StatusClass status, std::optional<qint64> userId);
 
 // Number and net weight (a missing one adds nothing) of some weighings.
@@ -41,9 +39,10 @@ struct NetTotal {
     bool operator==(const NetTotal &) const = default;
 };
 
-// Sums over the completed weighings of a scope: all of them, and those whose
-// second weighing is at or after each of `since` (seconds since 1970, one
-// total per bound, same order); the refractions above zero.
+// Sums over the completed weighings of a scope: all of them and the
+// refractions above zero (from the running totals), and those whose second
+// weighing is at or after each of `since` (seconds since 1970, one total per
+// bound, same order; the index range from the earliest bound).
 struct CompletedFigures {
     NetTotal all;
     QList<NetTotal> since;
@@ -59,7 +58,8 @@ QList<NetTotal> completedBetween(SQLite::Database &database, std::optional<qint6
 // The completed weighings grouped by their product's (or farmer's) name, a
 // missing or empty name (no id, an id that no longer exists, an empty
 // name) counting as `unnamed`; the `limit` heaviest groups, equal totals in
-// the order in which their first weighing was recorded.
+// the order in which their first weighing was recorded. From the running
+// totals by id.
 struct NamedTotal {
     QString name;
     NetTotal total;
@@ -112,7 +112,8 @@ QList<AppDatabase::WeighingWithNames> listPage(SQLite::Database &database, const
                                                const std::optional<ListCursor> &after, int limit);
 
 // The number of rows `query` selects and the net weight of the completed
-// ones among them.
+// ones among them: from the running totals when no date bounds the query
+// and it names at most one of a farmer and a product, else from the index.
 struct ListTotals {
     qint64 count = 0;
     qint64 completed = 0;
