@@ -129,6 +129,12 @@ private slots:
                 QVERIFY(!record.weighingCode.isEmpty());
                 record.id = keys.int64(row, 2);
                 record.stationCode = keys.text(row, 0);
+                // A station's own ids mean nothing beside another station's
+                // (its product 2 may be the other's deleted one): records are
+                // grouped by their names, as the head office has them.
+                record.productId.reset();
+                record.farmerId.reset();
+                record.userId.reset();
                 records << record;
             }
 
