@@ -318,6 +318,42 @@ private slots:
         QVERIFY(db().getAllFarmers().isEmpty());
     }
 
+    // What the screens that keep their figures rely on: the revision moves
+    // with every write (a weighing saved, voided, a base copied in), never
+    // with a read or a write that touched no row.
+    void dataRevisionMovesWithWritesOnly()
+    {
+        const auto revision = [this] { return db().connection()->dataRevision(); };
+        db().getAllFarmers(); // opens the file
+        const quint64 opened = revision();
+        db().getAllWeighings();
+        db().getAllFarmers();
+        QCOMPARE(revision(), opened);
+        FarmersCompanion ghost;
+        ghost.id = 4242;
+        ghost.name = QStringLiteral("Ghost");
+        db().updateFarmer(ghost); // no such row
+        QCOMPARE(revision(), opened);
+
+        FarmersCompanion farmer;
+        farmer.name = QStringLiteral("Awa");
+        farmer.id = db().insertFarmer(farmer);
+        const quint64 inserted = revision();
+        QVERIFY(inserted > opened);
+        WeighingsCompanion weighing;
+        weighing.weighingCode = QStringLiteral("W-1");
+        weighing.status = QStringLiteral("in_progress");
+        weighing.farmerId = farmer.id;
+        const qint64 id = db().insertWeighing(weighing);
+        const quint64 weighed = revision();
+        QVERIFY(weighed > inserted);
+        QVERIFY(db().cancelWeighingInProgress(id, QStringLiteral("erreur"), QDateTime::currentDateTime()));
+        QVERIFY(revision() > weighed);
+        const quint64 voided = revision();
+        db().connection()->markDataReplaced();
+        QVERIFY(revision() > voided);
+    }
+
     void deleteReportsCountAndIdsAreNeverReused()
     {
         ProductsCompanion product;
