@@ -40,6 +40,7 @@ void createSchema(SQLite::Database &database)
         database.exec(sql);
     }
     createWeighingTotals(database);
+    createWeighingDayTotals(database);
 }
 
 const std::initializer_list<const char *> &reportingIndexesSql()
@@ -140,6 +141,10 @@ void upgradeSchema(SQLite::Database &database, int fromVersion)
     if (fromVersion < 12) {
         // The running totals of the weighings, made from the stored rows.
         createWeighingTotals(database);
+    }
+    if (fromVersion < 13) {
+        // The same by day of the reference date, made from the stored rows.
+        createWeighingDayTotals(database);
     }
 }
 
