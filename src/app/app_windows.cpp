@@ -9,8 +9,10 @@
 #include "core/dependencies/service_locator.h"
 #include "core/utils/async.h"
 #include "features/about/presentation/screens/about_screen.h"
+#include "features/authentication/presentation/screens/login_screen.h"
 #include "features/authentication/presentation/screens/setup_screen.h"
 #include "features/authentication/presentation/state/auth_cubit.h"
+#include "features/authentication/presentation/widgets/auth_icons.h"
 #include "features/authentication/presentation/widgets/operators_tab.h"
 #include "features/backup/data/datasources/backup_local_data_source.h"
 #include "features/backup/presentation/state/backup_monitor.h"
@@ -28,6 +30,7 @@
 #include "features/serial_port_settings/domain/usecases/get_serial_port_settings_use_case.h"
 #include "features/statistics/presentation/screens/statistics_screen.h"
 #include "features/sync/presentation/state/sync_service.h"
+#include "features/sync/presentation/widgets/network_password_input.h"
 #include "features/sync/presentation/widgets/sync_status_label.h"
 #include "features/weight/data/services/weight_stream_service.h"
 #include "features/weight/presentation/state/scale_listening_starter.h"
@@ -247,6 +250,20 @@ std::unique_ptr<QWidget> createMainApp()
     // status line sits in the top bar of every working layout.
     auto syncService = sl.get<sync::SyncService>();
     syncService->start();
+    // Without a keyring (or with nothing, or a refused password, in it) the
+    // login screen asks for the network password; it reaches the sender
+    // only once the local sign-in succeeded.
+    mainScreen->setLoginScreenHook([auth, syncService](LoginScreen *login) {
+        auto *field = new sync::NetworkPasswordInput(syncService.get());
+        field->lineEdit()->addAction(authIcon(AuthIconKind::LockOutline, AppTheme::primary),
+                                     QLineEdit::LeadingPosition);
+        login->addOptionalField(field);
+        auth->listen(field, [field](const AuthState &state) {
+            if (std::holds_alternative<AuthAuthenticated>(state)) {
+                field->handOver();
+            }
+        });
+    });
     mainScreen->setTopBarHook([syncService](TopRightSideContent *topBar) {
         topBar->addStatusWidget(new sync::SyncStatusLabel(syncService.get()));
     });

@@ -107,6 +107,13 @@ private slots:
                                      << "partiront dès qu'il répondra";
         QTest::newRow("not configured") << SyncStatus{} << ""
                                         << "";
+        SyncStatus refused{true, true, true, {}, {}, 4, 0, QStringLiteral("refusé"), false, true};
+        QTest::newRow("password refused") << refused << "Mot de passe réseau refusé"
+                                          << "onglet « Réseau »";
+        SyncStatus missing = refused;
+        missing.passwordMissing = true;
+        QTest::newRow("password missing") << missing << "Mot de passe réseau manquant"
+                                          << "n'a pas été saisi";
     }
     void theTopBarSaysWhereThingsStand()
     {
@@ -115,6 +122,37 @@ private slots:
         QFETCH(QString, tooltipPart);
         QCOMPARE(syncStatusText(status), text);
         QVERIFY2(syncStatusToolTip(status).contains(tooltipPart), qPrintable(syncStatusToolTip(status)));
+    }
+
+    // When the sign-in screen asks for the network password.
+    void theSignInAsksOnlyWhenAPasswordIsNeeded_data()
+    {
+        QTest::addColumn<SyncStatus>("status");
+        QTest::addColumn<bool>("asks");
+        const auto status = [](bool configured, bool known, bool reachable, bool missing, bool refused) {
+            SyncStatus result;
+            result.configured = configured;
+            result.known = known;
+            result.reachable = reachable;
+            result.passwordMissing = missing;
+            result.accountRefused = refused;
+            return result;
+        };
+        QTest::newRow("station alone") << status(false, false, false, true, false) << false;
+        QTest::newRow("none at hand, before the first round") << status(true, false, false, true, false) << true;
+        QTest::newRow("none at hand, server down") << status(true, true, false, true, false) << true;
+        QTest::newRow("none at hand, server refuses") << status(true, true, true, true, true) << true;
+        QTest::newRow("none needed by the server") << status(true, true, true, true, false) << false;
+        QTest::newRow("kept one, before the first round") << status(true, false, false, false, false) << false;
+        QTest::newRow("kept one, server down") << status(true, true, false, false, false) << false;
+        QTest::newRow("kept one refused") << status(true, true, true, false, true) << true;
+        QTest::newRow("kept one taken") << status(true, true, true, false, false) << false;
+    }
+    void theSignInAsksOnlyWhenAPasswordIsNeeded()
+    {
+        QFETCH(SyncStatus, status);
+        QFETCH(bool, asks);
+        QCOMPARE(asksForNetworkPassword(status), asks);
     }
 };
 

@@ -113,9 +113,14 @@ void MainScreen::_showView(View view, const UserEntity *user)
         next = setup;
         break;
     }
-    case View::Login:
-        next = new LoginScreen(m_auth, this);
+    case View::Login: {
+        auto *login = new LoginScreen(m_auth, this);
+        if (m_loginScreenHook) {
+            m_loginScreenHook(login);
+        }
+        next = login;
         break;
+    }
     case View::Working: {
         next = new QWidget(this);
         next->setObjectName(QStringLiteral("workingLayout"));

@@ -16,6 +16,7 @@ class LeftSide;
 class RightSide;
 class TopRightSideContent;
 class SetupScreen;
+class LoginScreen;
 struct UserEntity;
 
 // The main window's root: the authentication gate and the working layout.
@@ -54,6 +55,10 @@ public:
     // root offers a restore there when copies of the data exist). Set it
     // right after construction: the first state arrives later.
     void setSetupScreenHook(std::function<void(SetupScreen *)> hook) { m_setupScreenHook = std::move(hook); }
+    // Runs with the login screen each time one is shown (the composition
+    // root adds the head office's network password there when it is
+    // needed). Set it right after construction, like the setup hook.
+    void setLoginScreenHook(std::function<void(LoginScreen *)> hook) { m_loginScreenHook = std::move(hook); }
     // Runs with the top bar of each new working layout (the composition root
     // adds the head office's status line there).
     void setTopBarHook(std::function<void(TopRightSideContent *)> hook) { m_topBarHook = std::move(hook); }
@@ -75,6 +80,7 @@ private:
     std::function<void()> m_onSignedIn;
     std::function<void()> m_onCleanup;
     std::function<void(SetupScreen *)> m_setupScreenHook;
+    std::function<void(LoginScreen *)> m_loginScreenHook;
     std::function<void(TopRightSideContent *)> m_topBarHook;
     bool m_authResolved = false;
     bool m_cleanedUp = false;

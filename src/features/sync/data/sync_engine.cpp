@@ -161,6 +161,7 @@ SyncCycleResult SyncEngine::runOnce()
         result.errorMessage = error.frenchMessage();
         // The server answered (and refused) unless the way to it failed.
         result.reachedServer = !(error.isConnectionLost() || error.sqlState() == QLatin1String("config"));
+        result.accountRefused = error.sqlState() == QLatin1String("28P01");
         disconnect();
     } catch (const std::exception &error) {
         // The station's own database (locked by a backup, disk full): the

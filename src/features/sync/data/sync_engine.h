@@ -19,6 +19,9 @@ struct SyncCycleResult {
     bool reachedServer = false;
     // French, for the top bar's tooltip; empty when all went well.
     QString errorMessage;
+    // The server refused the account (no password, a wrong one, an unknown
+    // user): trying again with the same password will not help.
+    bool accountRefused = false;
     int pushedFarmers = 0;
     int pushedWeighings = 0;
     int refusedRows = 0;

@@ -25,6 +25,10 @@ QString syncStatusText(const SyncStatus &status)
     if (!status.reachable) {
         return QStringLiteral("Serveur injoignable depuis %1").arg(hourOf(status.unreachableSince));
     }
+    if (status.accountRefused) {
+        return status.passwordMissing ? QStringLiteral("Mot de passe réseau manquant")
+                                      : QStringLiteral("Mot de passe réseau refusé");
+    }
     if (status.pendingWeighings > 0 || !status.lastError.isEmpty()) {
         return pendingText(status.pendingWeighings);
     }
@@ -44,6 +48,16 @@ QString syncStatusToolTip(const SyncStatus &status)
                                 "poste et partiront dès qu'il répondra.")
                      .arg(hourOf(status.unreachableSince));
         lines << pendingText(status.pendingWeighings) + QLatin1Char('.');
+    } else if (status.accountRefused) {
+        lines << (status.passwordMissing
+                      ? QStringLiteral("Le serveur du siège demande le mot de passe réseau de ce poste, qui n'a pas "
+                                       "été saisi.")
+                      : QStringLiteral("Le serveur du siège a refusé l'utilisateur ou le mot de passe réseau de ce "
+                                       "poste."));
+        lines << QStringLiteral("Les pesées restent enregistrées sur ce poste et partiront dès que le bon mot de passe "
+                                "sera saisi : à la prochaine connexion, ou par un administrateur dans Paramétrages, "
+                                "onglet « Réseau ».");
+        lines << pendingText(status.pendingWeighings) + QLatin1Char('.');
     } else if (status.pendingWeighings > 0) {
         lines << QStringLiteral("Envoi en cours vers le serveur du siège : %1.")
                      .arg(pendingText(status.pendingWeighings));
@@ -60,10 +74,21 @@ QString syncStatusToolTip(const SyncStatus &status)
                       : QStringLiteral("%1 pesées refusées par le serveur : une modification les renverra.")
                             .arg(status.refusedWeighings));
     }
-    if (!status.lastError.isEmpty()) {
+    if (!status.lastError.isEmpty() && !status.accountRefused) {
         lines << QStringLiteral("Dernière erreur : %1").arg(status.lastError);
     }
     return lines.join(QLatin1Char('\n'));
+}
+
+bool asksForNetworkPassword(const SyncStatus &status)
+{
+    if (!status.configured) {
+        return false;
+    }
+    if (status.known && status.reachable) {
+        return status.accountRefused;
+    }
+    return status.passwordMissing;
 }
 
 } // namespace tarvola::sync

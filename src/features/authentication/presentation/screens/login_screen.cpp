@@ -59,6 +59,14 @@ LoginScreen::LoginScreen(std::shared_ptr<AuthCubit> authCubit, QWidget *parent)
     setFocusProxy(m_username->lineEdit());
 }
 
+void LoginScreen::addOptionalField(AppTextInput *field)
+{
+    m_frame->content()->addWidget(field);
+    connect(field->lineEdit(), &QLineEdit::returnPressed, this, &LoginScreen::submit);
+    setTabOrder(m_password->lineEdit(), field->lineEdit());
+    setTabOrder(field->lineEdit(), m_frame->submitButton());
+}
+
 void LoginScreen::submit()
 {
     if (!m_frame->submitButton()->isEnabled()) {

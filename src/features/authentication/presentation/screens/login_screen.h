@@ -23,6 +23,11 @@ public:
     explicit LoginScreen(std::shared_ptr<AuthCubit> authCubit, QWidget *parent = nullptr);
 
     void submit();
+    // Adds a field below the password for another part of the program (the
+    // head office's network password): this screen neither validates nor
+    // sends it. Enter in it submits, as in the password; the keyboard goes
+    // from the password to it, then to the button. The screen owns it.
+    void addOptionalField(AppTextInput *field);
 
 private:
     std::shared_ptr<AuthCubit> m_auth;

@@ -188,6 +188,9 @@ void NetworkSettingsTab::_save()
     m_password->clear();
     if (!m_preferences || password.isEmpty()) {
         if (m_service) {
+            if (!password.isEmpty()) {
+                m_service->setSessionPassword(password);
+            }
             m_service->restart();
         }
         _showResult(message, true);
@@ -199,14 +202,18 @@ void NetworkSettingsTab::_save()
     auto preferences = m_preferences;
     runThenDeliver(
         this, [preferences, password] { return preferences->setString(QLatin1String(kNetworkPasswordKey), password); },
-        [this, message](bool kept) {
+        [this, message, password](bool kept) {
             m_save->setEnabled(true);
             if (m_service) {
+                // The password just typed serves from now on: kept, it
+                // replaces one typed at sign-in; not kept, it lasts the
+                // session.
+                m_service->setSessionPassword(kept ? std::nullopt : std::optional<QString>(password));
                 m_service->restart();
             }
             _showResult(kept ? message
-                             : message + QStringLiteral(" Le mot de passe n'a pas pu être gardé : saisissez-le de "
-                                                        "nouveau au prochain démarrage."),
+                             : message + QStringLiteral(" Le mot de passe n'a pas pu être gardé : il sert jusqu'à la "
+                                                        "fermeture du programme, puis sera demandé à la connexion."),
                         kept);
         });
 }

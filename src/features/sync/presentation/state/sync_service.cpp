@@ -95,6 +95,26 @@ void SyncService::requestRound()
     m_wakeUp.notify_all();
 }
 
+void SyncService::setSessionPassword(std::optional<QString> password)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_sessionPassword == password) {
+            return;
+        }
+        m_sessionPassword = std::move(password);
+    }
+    // No connection is open while the password is missing or refused: the
+    // next round connects with this one.
+    requestRound();
+}
+
+std::optional<QString> SyncService::_sessionPassword()
+{
+    std::lock_guard lock(m_mutex);
+    return m_sessionPassword;
+}
+
 void SyncService::_publish(SyncStatus status)
 {
     if (status == m_status) {
@@ -104,12 +124,30 @@ void SyncService::_publish(SyncStatus status)
     emit statusChanged(m_status);
 }
 
-void SyncService::_loop(NetworkSettings settings, std::optional<QString> password, int generation)
+void SyncService::_loop(NetworkSettings settings, std::optional<QString> storedPassword, int generation)
 {
-    SyncEngine engine(m_database, settings, [password] { return password; });
+    // Read at each connection: a password typed at sign-in while a round
+    // runs serves at the next one.
+    SyncEngine engine(m_database, settings, [this, storedPassword] {
+        std::optional<QString> session = _sessionPassword();
+        return session ? session : storedPassword;
+    });
     SyncLocalStore store(m_database);
     SyncStatus status;
     status.configured = true;
+    const auto publishLater = [this, generation](const SyncStatus &next) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, next, generation] {
+                if (_isCurrent(generation)) {
+                    _publish(next);
+                }
+            },
+            Qt::QueuedConnection);
+    };
+    // Known before the first connection, so the sign-in screen can ask.
+    status.passwordMissing = !storedPassword && !_sessionPassword();
+    publishLater(status);
     int failures = 0;
     while (_isCurrent(generation)) {
         const SyncCycleResult result = engine.runOnce();
@@ -119,13 +157,18 @@ void SyncService::_loop(NetworkSettings settings, std::optional<QString> passwor
         const QDateTime now = m_clock->now();
         status.known = true;
         status.lastError = result.errorMessage;
+        status.accountRefused = result.accountRefused;
+        status.passwordMissing = !storedPassword && !_sessionPassword();
         if (result.reachedServer) {
             status.reachable = true;
             status.unreachableSince = {};
             if (result.errorMessage.isEmpty()) {
                 status.lastSuccess = now;
             }
-            failures = 0;
+            // A refused account is asked again less and less often: the
+            // same password will not be taken, and a server may lock an
+            // account that fails every 2 seconds.
+            failures = result.accountRefused ? failures + 1 : 0;
         } else {
             if (status.reachable || !status.unreachableSince.isValid()) {
                 status.unreachableSince = now;
@@ -139,14 +182,7 @@ void SyncService::_loop(NetworkSettings settings, std::optional<QString> passwor
         } catch (const std::exception &error) {
             qWarning().noquote() << "Synchronisation, base locale:" << error.what();
         }
-        QMetaObject::invokeMethod(
-            this,
-            [this, status, generation] {
-                if (_isCurrent(generation)) {
-                    _publish(status);
-                }
-            },
-            Qt::QueuedConnection);
+        publishLater(status);
 
         const auto pause = failures == 0 ? std::chrono::seconds(2)
                                          : std::chrono::seconds(std::min(60, 5 << std::min(failures - 1, 4)));

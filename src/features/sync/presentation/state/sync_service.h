@@ -24,8 +24,10 @@ namespace tarvola::sync {
 // the UI thread: the status arrives by `statusChanged` (queued). A station
 // without the setting starts no thread and shows nothing.
 //
-// The password is read from the preferences store (keyring, or this
-// session's memory) by the sender's thread when it starts.
+// The password: one given for this session (typed at sign-in) wins; else
+// the one of the preferences store (keyring, or this session's memory),
+// read by the sender's thread when it starts. Neither is ever written to a
+// file or to the diagnostic output.
 class SyncService : public QObject {
     Q_OBJECT
 public:
@@ -45,6 +47,12 @@ public:
     void stop();
     // Asks for a round now (after a save).
     void requestRound();
+    // The password typed at sign-in, kept in this process's memory only
+    // (never in the keyring nor a file) until the program ends or another
+    // replaces it; none forgets it (the one of the keyring serves again).
+    // A round starts at once and connects with it when no connection is
+    // open (none is while the password is missing or refused).
+    void setSessionPassword(std::optional<QString> password);
 
     SyncStatus status() const { return m_status; }
     NetworkSettings settings() const { return m_settings; }
@@ -53,7 +61,8 @@ signals:
     void statusChanged(const tarvola::sync::SyncStatus &status);
 
 private:
-    void _loop(NetworkSettings settings, std::optional<QString> password, int generation);
+    void _loop(NetworkSettings settings, std::optional<QString> storedPassword, int generation);
+    std::optional<QString> _sessionPassword();
     void _publish(SyncStatus status);
     bool _isCurrent(int generation);
 
@@ -67,6 +76,7 @@ private:
     std::condition_variable m_wakeUp;
     bool m_stopping = false;
     bool m_roundRequested = false;
+    std::optional<QString> m_sessionPassword;
     // Each start has its number; a sender whose number is no longer the
     // current one ends after its round.
     int m_generation = 0;
