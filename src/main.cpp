@@ -3,6 +3,7 @@
 #include "core/dependencies/service_locator.h"
 #include "core/platform/single_instance.h"
 #include "core/utils/window_arguments.h"
+#include "features/head_office/data/central_session.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -51,9 +52,15 @@ int main(int argc, char *argv[])
     }
 
     tarvola::initDependancies();
+    // A head office's computer reads every station's weighings from the
+    // central database instead of weighing.
+    const tarvola::head_office::HeadOfficeSettings headOffice = tarvola::head_office::readHeadOfficeSettings();
+    if (headOffice.isHeadOffice) {
+        tarvola::initHeadOfficeDependencies(headOffice);
+    }
     int status = 0;
     {
-        auto window = tarvola::createMainApp();
+        auto window = headOffice.isHeadOffice ? tarvola::createHeadOfficeApp() : tarvola::createMainApp();
         if (claim.instance) {
             QWidget *shown = window.get();
             claim.instance->setShowRequestHandler([shown] {

@@ -99,11 +99,8 @@ QWidget *createMenuContent(int menuIndex, QWidget *parent, const MenuNavigation 
     }
 }
 
-std::unique_ptr<QWidget> createMainApp()
+void placeMainWindow(QWidget &window)
 {
-    auto window = std::make_unique<QWidget>();
-    window->setObjectName(QStringLiteral("mainApp"));
-    window->setWindowTitle(QStringLiteral("Tarvola"));
     // 1280x800 where the screen has room. On a smaller station screen
     // (1024x600) the window opens maximised: the window manager then fits it
     // with its title bar into what the desktop leaves (a plain resize to the
@@ -115,10 +112,48 @@ std::unique_ptr<QWidget> createMainApp()
         maximised = available.width() < size.width() || available.height() < size.height();
         size = size.boundedTo(available);
     }
-    window->resize(size); // the size to come back to; a resize clears the maximised state
+    window.resize(size); // the size to come back to; a resize clears the maximised state
     if (maximised) {
-        window->setWindowState(Qt::WindowMaximized);
+        window.setWindowState(Qt::WindowMaximized);
     }
+}
+
+MenuNavigation menuNavigation(std::shared_ptr<AppMenuCubit> menu, std::shared_ptr<AuthCubit> auth,
+                              std::shared_ptr<std::function<void(QWidget *)>> nextStep, QObject *context)
+{
+    const std::weak_ptr<AppMenuCubit> weakMenu = menu;
+    return [weakMenu, auth, nextStep, context](int menuIndex, std::function<void(QWidget *)> then) {
+        QMetaObject::invokeMethod(
+            context,
+            [weakMenu, auth, nextStep, menuIndex, then = std::move(then)] {
+                const auto menuCubit = weakMenu.lock();
+                const auto &user = auth->signedInUser();
+                if (!menuCubit || menuCubit->isClosed() || !user) {
+                    return;
+                }
+                for (const AppMenuItem &item : getMenuItemsForRole(user->role)) {
+                    if (item.index == menuIndex) {
+                        if (nextStep) {
+                            *nextStep = then;
+                        }
+                        menuCubit->changeAppMenu(item);
+                        if (nextStep) {
+                            *nextStep = nullptr;
+                        }
+                        return;
+                    }
+                }
+            },
+            Qt::QueuedConnection);
+    };
+}
+
+std::unique_ptr<QWidget> createMainApp()
+{
+    auto window = std::make_unique<QWidget>();
+    window->setObjectName(QStringLiteral("mainApp"));
+    window->setWindowTitle(QStringLiteral("Tarvola"));
+    placeMainWindow(*window);
     auto *layout = new QVBoxLayout(window.get());
     layout->setContentsMargins(0, 0, 0, 0);
 
@@ -170,28 +205,7 @@ std::unique_ptr<QWidget> createMainApp()
     auto menu = sl.get<AppMenuCubit>();
     auto auth = sl.get<AuthCubit>();
     auto nextStep = std::make_shared<std::function<void(QWidget *)>>();
-    const std::weak_ptr<AppMenuCubit> weakMenu = menu;
-    QWidget *context = window.get();
-    MenuNavigation navigate = [weakMenu, auth, nextStep, context](int menuIndex, std::function<void(QWidget *)> then) {
-        QMetaObject::invokeMethod(
-            context,
-            [weakMenu, auth, nextStep, menuIndex, then = std::move(then)] {
-                const auto menuCubit = weakMenu.lock();
-                const auto &user = auth->signedInUser();
-                if (!menuCubit || menuCubit->isClosed() || !user) {
-                    return;
-                }
-                for (const AppMenuItem &item : getMenuItemsForRole(user->role)) {
-                    if (item.index == menuIndex) {
-                        *nextStep = then;
-                        menuCubit->changeAppMenu(item);
-                        *nextStep = nullptr;
-                        return;
-                    }
-                }
-            },
-            Qt::QueuedConnection);
-    };
+    const MenuNavigation navigate = menuNavigation(menu, auth, nextStep, window.get());
     // "Accueil" keeps its figures between visits within a session: one
     // holder from a sign-in to the sign-out, none of it carried into the
     // next session (the holder also reads again for another user or scope,

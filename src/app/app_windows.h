@@ -8,6 +8,8 @@
 
 namespace tarvola {
 
+class AppMenuCubit;
+class AuthCubit;
 class HomeCubit;
 
 // The two kinds of top-level window the entry can start. Both are built
@@ -31,6 +33,24 @@ using HomeHolder = std::function<std::shared_ptr<HomeCubit>()>;
 QWidget *createMenuContent(int menuIndex, QWidget *parent, const MenuNavigation &navigate = {},
                            const HomeHolder &home = {});
 std::unique_ptr<QWidget> createClientDisplayWindow(const QJsonObject &windowArguments);
+
+// The head office's main window (a computer whose settings say
+// `mode=head-office`, after initHeadOfficeDependencies): the sign-in with the
+// head office's account on the central database, then "Accueil" and
+// "Statistiques" over every station's weighings, each under a station
+// choice. No scale, customer display, backups or sender.
+std::unique_ptr<QWidget> createHeadOfficeApp();
+QWidget *createHeadOfficeMenuContent(int menuIndex, QWidget *parent, const MenuNavigation &navigate = {});
+
+// A main window's size and state at its start: 1280x800 where the screen
+// has room, maximised on a smaller one.
+void placeMainWindow(QWidget &window);
+// The navigation of a main window's menu (see MenuNavigation), queued on
+// `context`'s thread. `nextStep`, when given, holds the `then` of a
+// navigation while the new entry's content is built, for the content
+// factory to run.
+MenuNavigation menuNavigation(std::shared_ptr<AppMenuCubit> menu, std::shared_ptr<AuthCubit> auth,
+                              std::shared_ptr<std::function<void(QWidget *)>> nextStep, QObject *context);
 
 // Applies the toolkit-wide settings of a window context: French (France)
 // locale, Qt's own French translations of its standard texts, and the theme.

@@ -6,6 +6,10 @@
 
 namespace tarvola {
 
+namespace head_office {
+struct HeadOfficeSettings;
+}
+
 // Fills `sl` with every service, repository, use case and state holder of the
 // main window, in the fixed order below. Called once per main-window start,
 // before the main window is shown; nothing is built here (lazy singletons are
@@ -35,6 +39,10 @@ void _initTicketFeature();
 void _initBackupFeature();
 void _initAboutFeature();
 void _initSyncFeature();
+
+// At the head office (after initDependancies): the sign-in and the reporting
+// repositories replaced by the central database's (head_office_app.cpp).
+void initHeadOfficeDependencies(const head_office::HeadOfficeSettings &settings);
 
 // A connection to "tarvola.db" in the user's documents directory, not yet
 // open: the first statement opens it (creating the directory and the file

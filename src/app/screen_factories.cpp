@@ -165,15 +165,21 @@ StatisticsScreen *createStatisticsScreen(QWidget *parent)
 
 StatisticsScreen::ListTab createWeighingsListTab()
 {
+    return createWeighingsListTab(std::make_shared<WeighingsListCubit>(sl.get<IWeighingsListRepository>()),
+                                  WeighingsListActions::Tickets);
+}
+
+StatisticsScreen::ListTab createWeighingsListTab(std::shared_ptr<WeighingsListCubit> cubit,
+                                                 WeighingsListActions actions)
+{
     // The list's holder lives as long as the screen keeps these functions.
     // It reads the weighings only once the tab is first shown: the dashboard
     // beside it has its own read, and most visits never open the list.
-    auto cubit = std::make_shared<WeighingsListCubit>(sl.get<IWeighingsListRepository>());
     auto auth = sl.get<AuthCubit>();
     auto clock = sl.get<Clock>();
     const auto neverLoaded = [cubit] { return std::holds_alternative<WeighingsListInitial>(cubit->state()); };
     return StatisticsScreen::ListTab{
-        [cubit, auth, clock, neverLoaded](QWidget *parent) -> QWidget * {
+        [cubit, auth, clock, neverLoaded, actions](QWidget *parent) -> QWidget * {
             if (neverLoaded()) {
                 cubit->loadWeighings(auth->currentUserIdIfOperator());
             }
@@ -186,9 +192,11 @@ StatisticsScreen::ListTab createWeighingsListTab()
             auto *tab = new WeighingsListTab(cubit, std::move(exports), clock, parent);
             // A completed weighing's ticket, again: the row's context menu
             // or Ctrl+P on the current row.
-            const QPointer<QWidget> owner = tab;
-            tab->addRowAction(QStringLiteral("Imprimer le bon"), QKeySequence::Print,
-                              [owner](const WeighingEntity &weighing) { openWeighingTicket(owner, weighing); });
+            if (actions == WeighingsListActions::Tickets) {
+                const QPointer<QWidget> owner = tab;
+                tab->addRowAction(QStringLiteral("Imprimer le bon"), QKeySequence::Print,
+                                  [owner](const WeighingEntity &weighing) { openWeighingTicket(owner, weighing); });
+            }
             return tab;
         },
         [cubit, auth, neverLoaded] {

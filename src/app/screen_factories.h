@@ -3,6 +3,7 @@
 #include "features/home/presentation/screens/home_screen.h"
 #include "features/parametrages/presentation/screens/parametrages_screen.h"
 #include "features/statistics/presentation/screens/statistics_screen.h"
+#include "features/statistics/presentation/state/weighings_list_cubit.h"
 #include "features/weighings/domain/entities/weighing_entity.h"
 
 #include <QWidget>
@@ -56,5 +57,10 @@ HomeScreen *createHomeScreen(HomeScreen::QuickActions actions, QWidget *parent =
 // time, loads it with the signed-in operator's restriction; `reload` loads
 // again with the restriction of whoever is signed in, once it was loaded.
 StatisticsScreen::ListTab createWeighingsListTab();
+// What a list tab offers on a row beside the exports: the farmer's ticket
+// (a station's own weighings), or nothing (the head office's).
+enum class WeighingsListActions { Tickets, None };
+StatisticsScreen::ListTab createWeighingsListTab(std::shared_ptr<WeighingsListCubit> cubit,
+                                                 WeighingsListActions actions);
 
 } // namespace tarvola

@@ -271,6 +271,68 @@ class WeighingsExportTest : public QObject {
     testing::TemporaryHome m_home;
 
 private slots:
+    // The head office's list holds several stations' rows: each document has
+    // a "Station" column, first, with every row's station; a station's own
+    // list has none. A chosen station is named among the filters.
+    void theHeadOfficesDocumentsHaveAStationColumn_data()
+    {
+        QTest::addColumn<bool>("withStation");
+        QTest::newRow("head office") << true;
+        QTest::newRow("station") << false;
+    }
+    void theHeadOfficesDocumentsHaveAStationColumn()
+    {
+        QFETCH(bool, withStation);
+        QList<WeighingEntity> records;
+        for (const QString &station : {QStringLiteral("NORD"), QStringLiteral("SUD")}) {
+            WeighingEntity record = weighing({.code = QStringLiteral("20240315-0001"),
+                                              .date2 = at(2024, 3, 15, 9, 0),
+                                              .farmer = QStringLiteral("Awa"),
+                                              .weight1 = 1500.0,
+                                              .net = 1000.0});
+            record.stationCode = station;
+            records << record;
+        }
+        const auto rows = [&] {
+            WeighingsExportRows walk{WeighingsSelection(records)};
+            walk.setStationColumn(withStation);
+            return walk;
+        };
+
+        QBuffer csv;
+        csv.open(QIODevice::WriteOnly);
+        auto csvRows = rows();
+        QCOMPARE(writeWeighingsCsv(csv, csvRows), std::nullopt);
+        const QList<QByteArray> lines = csv.data().mid(3).split('\n');
+        QCOMPARE(lines.at(0).startsWith("Station;Code;Date;"), withStation);
+        QCOMPARE(lines.at(1).startsWith("NORD;20240315-0001;"), withStation);
+        QCOMPARE(lines.at(2).startsWith("SUD;20240315-0001;"), withStation);
+
+        QBuffer word;
+        word.open(QIODevice::WriteOnly);
+        auto wordRows = rows();
+        QCOMPARE(writeWeighingsWordDocument(word, WeighingsFilter{}, wordRows, kNow), std::nullopt);
+        QCOMPARE(word.data().contains(">Station</th><th width=\"14%\">Code</th>"), withStation);
+        QCOMPARE(word.data().contains("<tr>\n<td>SUD</td>\n<td>20240315-0001</td>"), withStation);
+
+        QBuffer pdf;
+        pdf.open(QIODevice::WriteOnly);
+        auto pdfRows = rows();
+        QCOMPARE(writeWeighingsPdf(pdf, WeighingsFilter{}, pdfRows, kNow, {}), std::nullopt);
+        QString error;
+        const QString text = pdfText(pdf.data(), &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        static const QRegularExpression header(QStringLiteral("Station +Code +Date"));
+        static const QRegularExpression row(QStringLiteral("SUD +20240315-0001"));
+        QCOMPARE(text.contains(header), withStation);
+        QCOMPARE(text.contains(row), withStation);
+        QVERIFY(text.contains(QStringLiteral("20240315-0001")));
+
+        WeighingsFilter chosen;
+        chosen.stationCode = QStringLiteral("NORD");
+        QCOMPARE(exportFilterItems(chosen, QStringLiteral(": ")), QStringList{QStringLiteral("Station: NORD")});
+    }
+
     void wordDocumentIsTheExpectedTextLineByLine_data()
     {
         QTest::addColumn<WeighingsFilter>("filter");

@@ -74,7 +74,7 @@ private slots:
         QCOMPARE(again.output, QStringLiteral("La base centrale est déjà à jour."));
         QCOMPARE(central(QStringLiteral("SELECT string_agg(version::text, ',' ORDER BY version) FROM "
                                         "schema_migrations")),
-                 QStringLiteral("1,2"));
+                 QStringLiteral("1,2,3"));
         // The same station twice: the same role, no second row.
         auto twice = runCentral({QStringLiteral("--dsn"), dsn, QStringLiteral("add-station"), QStringLiteral("A")});
         QCOMPARE(twice.exitCode, 0);
@@ -116,7 +116,8 @@ private slots:
         QVERIFY(a->complete(id, 500));
         QCOMPARE(a->engine.runOnce().pushedWeighings, 1);
 
-        auto upgrade = runCentral({QStringLiteral("--dsn"), dsn, QStringLiteral("init")});
+        auto upgrade = runCentral(
+            {QStringLiteral("--dsn"), dsn, QStringLiteral("init"), QStringLiteral("--up-to"), QStringLiteral("2")});
         QCOMPARE(upgrade.exitCode, 0);
         QCOMPARE(upgrade.output, QStringLiteral("Version 2 appliquée."));
         QCOMPARE(central(QStringLiteral("SELECT count(*) FROM weighings")), QStringLiteral("1"));
@@ -135,6 +136,20 @@ private slots:
         // The station goes on sending into the upgraded database.
         QVERIFY(a->weigh(800));
         QCOMPARE(a->engine.runOnce().pushedWeighings, 1);
+
+        // Version 3 adds the indexes of the head office's list, over the rows
+        // already there, which its reports read.
+        auto third = runCentral({QStringLiteral("--dsn"), dsn, QStringLiteral("init")});
+        QCOMPARE(third.exitCode, 0);
+        QCOMPARE(third.output, QStringLiteral("Version 3 appliquée."));
+        QCOMPARE(central(QStringLiteral("SELECT string_agg(indexname, ',' ORDER BY indexname) FROM pg_indexes WHERE "
+                                        "tablename = 'weighings' AND indexname IN ('weighings_reference', "
+                                        "'weighings_station_reference', 'weighings_completed_date2')")),
+                 QStringLiteral("weighings_completed_date2,weighings_reference,weighings_station_reference"));
+        const auto listed = headOffice.exec(QStringLiteral(
+            "SELECT count(*), count(*) FILTER (WHERE status = 'completed') FROM weighings WHERE station_code = 'A'"));
+        QCOMPARE(listed.int64(0, 0), 2);
+        QCOMPARE(listed.int64(0, 1), 1);
     }
 
     void twoStationsPushTheSameDayAndTheHeadOfficeReadsBoth()

@@ -8,11 +8,15 @@ const QList<AppMenuItem> &appMenuItems()
 {
     static const QList<UserRole> everyone{UserRole::Operator, UserRole::Admin, UserRole::SuperAdmin};
     static const QList<UserRole> administrators{UserRole::Admin, UserRole::SuperAdmin};
+    // The head office reads every station's weighings; it weighs nothing and
+    // keeps no station's settings.
+    static const QList<UserRole> readers{UserRole::Operator, UserRole::Admin, UserRole::SuperAdmin,
+                                         UserRole::HeadOffice};
     static const QList<AppMenuItem> items{
-        {AppMenuIcon::Home, QStringLiteral("Accueil"), AppMenuIndex::Home, everyone},
+        {AppMenuIcon::Home, QStringLiteral("Accueil"), AppMenuIndex::Home, readers},
         {AppMenuIcon::Scale, QStringLiteral("Effectuer pesée"), AppMenuIndex::Weighing, everyone},
         {AppMenuIcon::People, glossary::clients(), AppMenuIndex::Clients, administrators},
-        {AppMenuIcon::LineChart, QStringLiteral("Statistiques"), AppMenuIndex::Statistics, everyone},
+        {AppMenuIcon::LineChart, QStringLiteral("Statistiques"), AppMenuIndex::Statistics, readers},
         {AppMenuIcon::Settings, QStringLiteral("Paramétrages"), AppMenuIndex::Settings, administrators},
         {AppMenuIcon::Information, QStringLiteral("À propos"), AppMenuIndex::About, everyone},
     };

@@ -7,6 +7,7 @@ int rank(UserRole role)
 {
     switch (role) {
     case UserRole::Operator:
+    case UserRole::HeadOffice:
         return 0;
     case UserRole::Admin:
         return 1;

@@ -51,15 +51,22 @@ QString libpqText(const char *text)
 // by hand here.
 } // namespace
 
-PgConnection::PgConnection(const QString &dsn, const std::optional<QString> &password)
+PgConnection::PgConnection(const QString &dsn, const std::optional<QString> &password,
+                           const std::optional<QString> &user)
 {
     const QByteArray dsnBytes = dsn.toUtf8();
     const QByteArray passwordBytes = password ? password->toUtf8() : QByteArray();
+    const QByteArray userBytes = user ? user->toUtf8() : QByteArray();
     std::vector<const char *> keys{"dbname"};
     std::vector<const char *> values{dsnBytes.constData()};
     if (!dsn.contains(QLatin1String("connect_timeout"))) {
         keys.push_back("connect_timeout");
         values.push_back("10");
+    }
+    // Later keywords override what the expanded string set.
+    if (user) {
+        keys.push_back("user");
+        values.push_back(userBytes.constData());
     }
     if (password) {
         keys.push_back("password");

@@ -60,8 +60,11 @@ public:
     // Connects with the libpq connection string `dsn`; `password`, when
     // given, is handed to libpq apart from the string (so it never appears
     // in a string that could be shown or written). A connect time-out of
-    // 10 s applies unless the string sets one. Throws PgError.
-    PgConnection(const QString &dsn, const std::optional<QString> &password = std::nullopt);
+    // 10 s applies unless the string sets one. `user`, when given, replaces
+    // the string's user (also handed apart, so no quoting is involved).
+    // Throws PgError.
+    PgConnection(const QString &dsn, const std::optional<QString> &password = std::nullopt,
+                 const std::optional<QString> &user = std::nullopt);
     ~PgConnection();
     PgConnection(const PgConnection &) = delete;
     PgConnection &operator=(const PgConnection &) = delete;

@@ -29,6 +29,8 @@ QString UserRoleExtension::storedText(UserRole role)
         return QStringLiteral("admin");
     case UserRole::SuperAdmin:
         return QStringLiteral("super_admin");
+    case UserRole::HeadOffice:
+        return QStringLiteral("head_office");
     }
     return QStringLiteral("operator");
 }
@@ -42,6 +44,8 @@ QString UserRoleExtension::label(UserRole role)
         return QStringLiteral("Administrateur");
     case UserRole::SuperAdmin:
         return QStringLiteral("Super Admin");
+    case UserRole::HeadOffice:
+        return QStringLiteral("Siège");
     }
     return QStringLiteral("Opérateur");
 }

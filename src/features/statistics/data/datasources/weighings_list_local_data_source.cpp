@@ -77,7 +77,8 @@ WeighingsListNames WeighingsListLocalDataSource::getNames(std::optional<qint64> 
     return guardLocalStorage([&] {
         return m_database->runInDatabaseThread([&](SQLite::Database &raw) {
             return WeighingsListNames{reports::distinctNames(raw, reports::NameSource::farmer, userId),
-                                      reports::distinctNames(raw, reports::NameSource::product, userId)};
+                                      reports::distinctNames(raw, reports::NameSource::product, userId),
+                                      {}};
         });
     });
 }

@@ -44,12 +44,15 @@ constexpr double kHeaderRowMinimum = 28;
 constexpr double kRowMinimum = 24;
 constexpr double kThinLine = 0.5;
 
-constexpr int kColumnCount = 7;
+// Every column a table may have; the station's (first) only for the rows of
+// several stations.
+constexpr int kMaxColumns = 8;
 struct Column {
     const char *header;
     Qt::Alignment alignment;
 };
-constexpr std::array<Column, kColumnCount> kColumns = {{
+constexpr std::array<Column, kMaxColumns> kColumns = {{
+    {"Station", Qt::AlignLeft},
     {"Code", Qt::AlignLeft},
     {"Date", Qt::AlignHCenter},
     {"Client", Qt::AlignLeft},
@@ -84,20 +87,23 @@ QString cellLine(QString text)
     return text;
 }
 
-QString cellText(const WeighingEntity &weighing, int column)
+// The text of `weighing` in the column of kColumns at `kind`.
+QString cellText(const WeighingEntity &weighing, int kind)
 {
-    switch (column) {
+    switch (kind) {
     case 0:
-        return cellLine(weighing.weighingCode);
+        return cellLine(exportNameText(weighing.stationCode));
     case 1:
-        return exportDateText(weighing);
+        return cellLine(weighing.weighingCode);
     case 2:
-        return cellLine(exportNameText(weighing.farmerName));
+        return exportDateText(weighing);
     case 3:
-        return cellLine(exportNameText(weighing.productName));
+        return cellLine(exportNameText(weighing.farmerName));
     case 4:
-        return exportWeightText(weighing);
+        return cellLine(exportNameText(weighing.productName));
     case 5:
+        return exportWeightText(weighing);
+    case 6:
         return exportAmountText(weighing);
     default:
         return cellLine(exportStatusText(weighing));
@@ -114,6 +120,10 @@ public:
           m_footer(documentFont(8)), m_summaryValue(documentFont(14, true)), m_summaryLabel(documentFont(8)),
           m_headerCell(documentFont(9, true)), m_cell(documentFont(8)), m_cellMetrics(m_cell, &writer)
     {
+        // The table's columns, as kinds of kColumns.
+        for (int kind = rows.stationColumn() ? 0 : 1; kind < kMaxColumns; ++kind) {
+            m_kinds[size_t(m_count++)] = kind;
+        }
         const QRectF page = writer.pageLayout().paintRectPixels(writer.resolution());
         m_width = page.width();
         m_height = page.height();
@@ -184,7 +194,7 @@ public:
 private:
     // A row's text widths, per column, and its height.
     struct RowLayout {
-        std::array<float, kColumnCount> textWidths{};
+        std::array<float, kMaxColumns> textWidths{};
         double height = 0;
     };
 
@@ -226,46 +236,48 @@ private:
     bool _layOutColumns()
     {
         const QFontMetricsF headerMetrics = metrics(m_headerCell);
-        std::array<double, kColumnCount> natural{};
-        for (int column = 0; column < kColumnCount; ++column) {
-            natural[column] = headerMetrics.horizontalAdvance(QString::fromLatin1(kColumns[column].header));
+        std::array<double, kMaxColumns> natural{};
+        for (int column = 0; column < m_count; ++column) {
+            natural[column] =
+                headerMetrics.horizontalAdvance(QString::fromLatin1(kColumns[size_t(m_kinds[size_t(column)])].header));
         }
         const bool walked = m_rows.forEach([&](const WeighingEntity &weighing) {
             m_summary.add(weighing);
-            for (int column = 0; column < kColumnCount; ++column) {
-                natural[column] =
-                    std::max(natural[column], m_cellMetrics.horizontalAdvance(cellText(weighing, column)));
+            for (int column = 0; column < m_count; ++column) {
+                natural[column] = std::max(
+                    natural[column], m_cellMetrics.horizontalAdvance(cellText(weighing, m_kinds[size_t(column)])));
             }
             return true;
         });
         if (!walked) {
             return false;
         }
-        for (double &width : natural) {
-            width += pt(kCellPadding) * 2;
+        for (int column = 0; column < m_count; ++column) {
+            natural[size_t(column)] += pt(kCellPadding) * 2;
         }
-        const double total = std::accumulate(natural.begin(), natural.end(), 0.0);
+        const double total = std::accumulate(natural.begin(), natural.begin() + m_count, 0.0);
         if (total <= m_width) {
             // Content fits: every column grows in proportion to the full width.
-            for (int column = 0; column < kColumnCount; ++column) {
+            for (int column = 0; column < m_count; ++column) {
                 m_columnWidths[column] = natural[column] * m_width / total;
             }
         } else {
             // Too wide: narrow columns keep their width, the widest ones
             // share what remains equally and wrap their text.
-            std::array<int, kColumnCount> order{};
-            std::iota(order.begin(), order.end(), 0);
-            std::sort(order.begin(), order.end(), [&natural](int a, int b) { return natural[a] < natural[b]; });
+            std::array<int, kMaxColumns> order{};
+            std::iota(order.begin(), order.begin() + m_count, 0);
+            std::sort(order.begin(), order.begin() + m_count,
+                      [&natural](int a, int b) { return natural[a] < natural[b]; });
             double remaining = m_width;
-            for (int i = 0; i < kColumnCount; ++i) {
-                const double share = remaining / (kColumnCount - i);
+            for (int i = 0; i < m_count; ++i) {
+                const double share = remaining / (m_count - i);
                 const int column = order[i];
                 m_columnWidths[column] = std::min(natural[column], share);
                 remaining -= m_columnWidths[column];
             }
         }
         double x = 0;
-        for (int column = 0; column < kColumnCount; ++column) {
+        for (int column = 0; column < m_count; ++column) {
             m_columnLefts[column] = x;
             x += m_columnWidths[column];
         }
@@ -296,16 +308,17 @@ private:
     RowLayout _layOutRow(const WeighingEntity &weighing) const
     {
         RowLayout row;
-        for (int column = 0; column < kColumnCount; ++column) {
-            row.textWidths[size_t(column)] = float(m_cellMetrics.horizontalAdvance(cellText(weighing, column)));
+        for (int column = 0; column < m_count; ++column) {
+            row.textWidths[size_t(column)] =
+                float(m_cellMetrics.horizontalAdvance(cellText(weighing, m_kinds[size_t(column)])));
         }
         // A row never grows past what a continuation page holds under the
         // table's header row; a longer text is cut there.
         const double tallest = std::max(pt(kRowMinimum), m_bodyBottom - m_headerHeight - m_headerRowHeight);
         int lines = 1;
-        for (int column = 0; column < kColumnCount; ++column) {
+        for (int column = 0; column < m_count; ++column) {
             if (!_fits(row, column)) {
-                lines = std::max(lines, _wrappedLineCount(cellText(weighing, column),
+                lines = std::max(lines, _wrappedLineCount(cellText(weighing, m_kinds[size_t(column)]),
                                                           m_columnWidths[column] - pt(kCellPadding) * 2));
             }
         }
@@ -368,8 +381,8 @@ private:
             lineY += height;
             painter.drawLine(QPointF(0, lineY), QPointF(m_width, lineY));
         }
-        for (int column = 0; column <= kColumnCount; ++column) {
-            const double x = column < kColumnCount ? m_columnLefts[column] : m_width;
+        for (int column = 0; column <= m_count; ++column) {
+            const double x = column < m_count ? m_columnLefts[column] : m_width;
             painter.drawLine(QPointF(x, m_tableTop), QPointF(x, lineY));
         }
         _paintFooter(pageIndex + 1, qsizetype(m_pageRows.size()));
@@ -458,11 +471,11 @@ private:
         painter.fillRect(QRectF(0, top, m_width, m_headerRowHeight), DocumentColours::brand);
         painter.setFont(m_headerCell);
         painter.setPen(DocumentColours::headerText);
-        for (int column = 0; column < kColumnCount; ++column) {
+        for (int column = 0; column < m_count; ++column) {
             const QRectF cell(m_columnLefts[column] + pt(kCellPadding), top,
                               m_columnWidths[column] - pt(kCellPadding) * 2, m_headerRowHeight);
-            painter.drawText(cell, int(kColumns[column].alignment | Qt::AlignVCenter),
-                             QString::fromLatin1(kColumns[column].header));
+            painter.drawText(cell, int(kColumns[size_t(m_kinds[size_t(column)])].alignment | Qt::AlignVCenter),
+                             QString::fromLatin1(kColumns[size_t(m_kinds[size_t(column)])].header));
         }
     }
 
@@ -470,17 +483,17 @@ private:
     {
         QPainter &painter = *m_painter;
         const double height = row.height;
-        for (int column = 0; column < kColumnCount; ++column) {
-            const QString text = cellText(weighing, column);
+        for (int column = 0; column < m_count; ++column) {
+            const QString text = cellText(weighing, m_kinds[size_t(column)]);
             const double left = m_columnLefts[column] + pt(kCellPadding);
             const double width = m_columnWidths[column] - pt(kCellPadding) * 2;
             if (_fits(row, column)) {
                 // The common case: one line, placed by hand (no layout pass).
                 const double textWidth = row.textWidths[size_t(column)];
                 double x = left;
-                if (kColumns[column].alignment & Qt::AlignHCenter) {
+                if (kColumns[size_t(m_kinds[size_t(column)])].alignment & Qt::AlignHCenter) {
                     x += (width - textWidth) / 2;
-                } else if (kColumns[column].alignment & Qt::AlignRight) {
+                } else if (kColumns[size_t(m_kinds[size_t(column)])].alignment & Qt::AlignRight) {
                     x += width - textWidth;
                 }
                 const double baseline = top + (height - m_cellMetrics.height()) / 2 + m_cellMetrics.ascent();
@@ -490,7 +503,7 @@ private:
             QTextLayout layout(text, m_cell, &m_writer);
             QTextOption option;
             option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-            option.setAlignment(kColumns[column].alignment);
+            option.setAlignment(kColumns[size_t(m_kinds[size_t(column)])].alignment);
             layout.setTextOption(option);
             layout.beginLayout();
             double lineY = 0;
@@ -550,8 +563,10 @@ private:
     double m_summaryHeight = 0;
     double m_headerRowHeight = 0;
     QList<FilterLine> m_filterLines;
-    std::array<double, kColumnCount> m_columnWidths{};
-    std::array<double, kColumnCount> m_columnLefts{};
+    std::array<int, kMaxColumns> m_kinds{};
+    int m_count = 0;
+    std::array<double, kMaxColumns> m_columnWidths{};
+    std::array<double, kMaxColumns> m_columnLefts{};
     WeighingsExportSummary m_summary;
     std::vector<qsizetype> m_pageRows; // rows per page, from the layout
     std::vector<double> m_pageHeights; // heights of the rows painted on the current page

@@ -64,9 +64,18 @@ std::optional<QString> writeWeighingsCsv(QIODevice &device, WeighingsExportRows 
     };
 
     chunk += "\xEF\xBB\xBF";
-    line({QStringLiteral("Code"), QStringLiteral("Date"), QStringLiteral("Client"), QStringLiteral("Produit"),
-          QStringLiteral("Poids net (kg)"), QStringLiteral("1ère pesée (kg)"), QStringLiteral("Statut"),
-          QStringLiteral("Montant (FCFA)")});
+    const bool withStation = rows.stationColumn();
+    const auto withStationField = [withStation](const QString &station, QStringList fields) {
+        if (withStation) {
+            fields.prepend(station);
+        }
+        return fields;
+    };
+    line(withStationField(QStringLiteral("Station"),
+                          {QStringLiteral("Code"), QStringLiteral("Date"), QStringLiteral("Client"),
+                           QStringLiteral("Produit"), QStringLiteral("Poids net (kg)"),
+                           QStringLiteral("1ère pesée (kg)"), QStringLiteral("Statut"),
+                           QStringLiteral("Montant (FCFA)")}));
     std::optional<QString> error;
     const bool walked = rows.forEach([&](const WeighingEntity &weighing) {
         const bool completed = weighing.status == WeighingStatus::completed;
@@ -74,10 +83,12 @@ std::optional<QString> writeWeighingsCsv(QIODevice &device, WeighingsExportRows 
         // its first weight.
         const std::optional<double> amount = exportAmount(weighing);
         const QString date = exportDateText(weighing);
-        line(
-            {weighing.weighingCode, date == QStringLiteral("-") ? QString() : date, exportNameText(weighing.farmerName),
-             exportNameText(weighing.productName), completed ? csvNumber(weighing.netWeight, 1) : QString(),
-             completed ? QString() : csvNumber(weighing.weight1, 1), exportStatusText(weighing), csvNumber(amount, 2)});
+        line(withStationField(exportNameText(weighing.stationCode),
+                              {weighing.weighingCode, date == QStringLiteral("-") ? QString() : date,
+                               exportNameText(weighing.farmerName), exportNameText(weighing.productName),
+                               completed ? csvNumber(weighing.netWeight, 1) : QString(),
+                               completed ? QString() : csvNumber(weighing.weight1, 1), exportStatusText(weighing),
+                               csvNumber(amount, 2)}));
         if (chunk.size() >= kChunkBytes) {
             error = flush();
         }

@@ -156,6 +156,9 @@ QStringList exportFilterItems(const WeighingsFilter &filter, const QString &date
     if (filter.status) {
         items << QStringLiteral("Statut: ") + weighingStatusLabel(*filter.status);
     }
+    if (filter.stationCode && !filter.stationCode->isEmpty()) {
+        items << QStringLiteral("Station: ") + *filter.stationCode;
+    }
     return items;
 }
 

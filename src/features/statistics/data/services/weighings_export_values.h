@@ -80,6 +80,10 @@ public:
     bool forEach(const std::function<bool(const WeighingEntity &)> &onRow);
 
     bool isCancelled() const { return m_progress && m_progress->isCancelled(); }
+    // Rows of several stations (the head office's): the documents add a
+    // "Station" column, first.
+    void setStationColumn(bool withStation) { m_stationColumn = withStation; }
+    bool stationColumn() const { return m_stationColumn; }
     const std::optional<Failure> &failure() const { return m_failure; }
 
 private:
@@ -92,6 +96,7 @@ private:
     qsizetype m_done = 0;
     std::shared_ptr<WeighingsExportProgress> m_progress;
     std::optional<Failure> m_failure;
+    bool m_stationColumn = false;
 };
 
 // The text a document returns when its rows changed between two of its
@@ -122,7 +127,7 @@ QString exportStatusText(const WeighingEntity &weighing);
 QString exportGenerationText(const QDateTime &generatedAt);
 
 // The filter items that are set, in order: "Du" and "Au" with their date,
-// "Client: ", "Produit: ", "Statut: ". `dateSeparator` follows "Du" and
+// "Client: ", "Produit: ", "Statut: ", "Station: ". `dateSeparator` follows "Du" and
 // "Au" (": " in the PDF, " " in the Word document).
 QStringList exportFilterItems(const WeighingsFilter &filter, const QString &dateSeparator);
 

@@ -51,6 +51,12 @@ constexpr const char *kListHeader =
     "<th width=\"10%\">Produit</th><th width=\"16%\">Poids net</th><th width=\"14%\">Montant</th>"
     "<th width=\"12%\">Statut</th></tr></thead>";
 
+// The same with the station first, for the rows of several stations.
+constexpr const char *kListHeaderWithStation =
+    "<thead><tr><th width=\"8%\">Station</th><th width=\"14%\">Code</th><th width=\"15%\">Date</th>"
+    "<th width=\"13%\">Client</th><th width=\"10%\">Produit</th><th width=\"15%\">Poids net</th>"
+    "<th width=\"13%\">Montant</th><th width=\"12%\">Statut</th></tr></thead>";
+
 constexpr qsizetype kChunkBytes = 256 * 1024;
 
 QString statusClass(WeighingStatus status)
@@ -164,11 +170,14 @@ std::optional<QString> writeWeighingsWordDocument(QIODevice &device, const Weigh
     }
     out.line("</tr></table>");
     out.line("<table class=\"list\" width=\"100%\" cellspacing=\"0\" cellpadding=\"4\">");
-    out.line(kListHeader);
+    out.line(rows.stationColumn() ? kListHeaderWithStation : kListHeader);
     WeighingsExportSummary written;
     const bool walked = rows.forEach([&](const WeighingEntity &weighing) {
         written.add(weighing);
         out.line("<tr>");
+        if (rows.stationColumn()) {
+            out.line(cell(exportNameText(weighing.stationCode)));
+        }
         out.line(cell(weighing.weighingCode));
         out.line(cell(exportDateText(weighing)));
         out.line(cell(exportNameText(weighing.farmerName)));

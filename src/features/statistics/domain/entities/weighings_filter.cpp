@@ -51,7 +51,7 @@ QStringList sortedDistinct(const QSet<QString> &names)
 bool WeighingsFilter::hasAnyField() const
 {
     return startDate.has_value() || endDate.has_value() || isSet(farmerName) || isSet(productName) ||
-           status.has_value();
+           status.has_value() || isSet(stationCode);
 }
 
 QString weighingStatusLabel(WeighingStatus status)
@@ -162,6 +162,7 @@ WeighingsSelection PreparedWeighings::select(const WeighingsFilter &filter) cons
     const bool byProduct = isSet(filter.productName);
     const QString farmerKey = byFarmer ? filter.farmerName->toLower() : QString();
     const QString productKey = byProduct ? filter.productName->toLower() : QString();
+    const bool byStation = isSet(filter.stationCode);
 
     QList<qsizetype> rows;
     if (!filter.hasAnyField()) {
@@ -187,6 +188,9 @@ WeighingsSelection PreparedWeighings::select(const WeighingsFilter &filter) cons
             continue;
         }
         if (filter.status && m_statuses[i] != *filter.status) {
+            continue;
+        }
+        if (byStation && m_records.at(i).stationCode != filter.stationCode) {
             continue;
         }
         rows.append(i);

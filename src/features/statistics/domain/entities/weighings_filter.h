@@ -21,6 +21,9 @@ struct WeighingsFilter {
     std::optional<QString> farmerName;  // compared after lower-casing both sides
     std::optional<QString> productName; // likewise
     std::optional<WeighingStatus> status;
+    // One station's records only (its code, compared exactly); for the head
+    // office's list of every station. Set but empty counts as not set.
+    std::optional<QString> stationCode;
 
     // True when at least one field narrows the list.
     bool hasAnyField() const;

@@ -43,6 +43,9 @@ struct WeighingsPage {
 struct WeighingsListNames {
     QStringList farmers;
     QStringList products;
+    // At the head office, the codes of every station (its list's station
+    // drop-down); empty at a station.
+    QStringList stations;
     bool operator==(const WeighingsListNames &) const = default;
 };
 

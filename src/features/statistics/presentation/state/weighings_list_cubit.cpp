@@ -28,9 +28,16 @@ void WeighingsListCubit::loadWeighings(std::optional<qint64> userId)
     _read(true);
 }
 
+void WeighingsListCubit::setStation(std::optional<QString> station)
+{
+    m_station = std::move(station);
+    applyFilter(m_filter);
+}
+
 void WeighingsListCubit::applyFilter(const WeighingsFilter &filter)
 {
     m_filter = filter;
+    m_filter.stationCode = m_station;
     if (m_loadAsked) {
         // During a load, the load's names and count are still to come.
         _read(m_loadPending || !m_names);

@@ -30,6 +30,10 @@ public:
     // been asked for: before that there is no scope to read).
     void applyFilter(const WeighingsFilter &filter);
     void clearFilters() { applyFilter(WeighingsFilter{}); }
+    // The head office's station choice: every filter applied from now on
+    // (also by clearFilters) keeps `station` as its station code, and the
+    // list is read again through it.
+    void setStation(std::optional<QString> station);
 
     const WeighingsFilter &filter() const { return m_filter; }
     // The user id of the last load asked for, so that a retry covers the
@@ -42,6 +46,7 @@ private:
 
     std::shared_ptr<IWeighingsListRepository> m_repository;
     WeighingsFilter m_filter;
+    std::optional<QString> m_station;
     std::optional<qint64> m_userId;
     bool m_loadAsked = false;
     bool m_loadPending = false;

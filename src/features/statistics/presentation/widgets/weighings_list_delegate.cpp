@@ -20,6 +20,9 @@ constexpr double kCodeShare = 0.22;
 constexpr double kFarmerShare = 0.30;
 constexpr double kProductShare = 0.24;
 constexpr double kWeightShare = 0.24;
+// With a station column (the head office's rows), its share, taken from the
+// farmer's.
+constexpr double kStationShare = 0.10;
 
 QColor statusColour(WeighingStatus status)
 {
@@ -111,7 +114,8 @@ void WeighingsListDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
     // card fits any width without a horizontal scroll bar.
     const int shared = std::max(0, inner.width() - kChipWidth - 4 * kPadding);
     const int codeWidth = int(shared * kCodeShare);
-    const int farmerWidth = int(shared * kFarmerShare);
+    const int stationWidth = texts.station.isEmpty() ? 0 : int(shared * kStationShare);
+    const int farmerWidth = int(shared * kFarmerShare) - (stationWidth > 0 ? stationWidth + kPadding : 0);
     const int productWidth = int(shared * kProductShare);
     const int weightWidth = int(shared * kWeightShare);
     int x = inner.left();
@@ -119,6 +123,11 @@ void WeighingsListDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
     QFont bold = option.font;
     bold.setBold(true);
     const QFont small = captionFont(option.font);
+    if (stationWidth > 0) {
+        drawLines(*painter, QRect(x, inner.top(), stationWidth, inner.height()),
+                  {QStringLiteral("Station"), small, captionColour}, {texts.station, bold, textColour});
+        x += stationWidth + kPadding;
+    }
     drawLines(*painter, QRect(x, inner.top(), codeWidth, inner.height()), {texts.code, bold, textColour},
               {texts.date, small, captionColour});
     x += codeWidth + kPadding;

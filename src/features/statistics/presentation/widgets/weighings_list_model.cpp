@@ -9,6 +9,7 @@ namespace tarvola {
 WeighingCardTexts WeighingCardTexts::of(const WeighingEntity &weighing)
 {
     WeighingCardTexts texts;
+    texts.station = weighing.stationCode.value_or(QString());
     texts.code = weighing.weighingCode;
     texts.date = exportDateText(weighing);
     texts.farmer = exportNameText(weighing.farmerName);
@@ -42,7 +43,8 @@ WeighingCardTexts WeighingCardTexts::of(const WeighingEntity &weighing)
 
 QString WeighingCardTexts::spoken() const
 {
-    return QStringList{code,
+    return (station.isEmpty() ? QString() : QStringLiteral("Station ") + station + QStringLiteral(", ")) +
+           QStringList{code,
                        date,
                        QStringLiteral("Client ") + farmer,
                        QStringLiteral("Produit ") + product,

@@ -9,6 +9,7 @@ namespace tarvola {
 // The texts of one weighing card, as the card shows them and as a screen
 // reader reads them.
 struct WeighingCardTexts {
+    QString station; // the head office's rows: the station's code; else empty
     QString code;
     QString date;        // "dd/MM/yyyy HH:mm" or "-"
     QString farmer;      // or "-"

@@ -319,7 +319,10 @@ void WeighingsListTab::_renderSuccess(const WeighingsListSuccess &success)
         _fillNames(m_product, success.productNames(), _controlsFilter().productName);
         m_quiet = false;
     }
-    m_clearButton->setVisible(success.filter.hasAnyField());
+    // The station comes from the screen's own choice, which "Effacer" keeps.
+    WeighingsFilter panelFilter = success.filter;
+    panelFilter.stationCode.reset();
+    m_clearButton->setVisible(panelFilter.hasAnyField());
 
     // The same figures as the exported documents' summary, counted by the
     // same read as the first page.
@@ -504,8 +507,9 @@ void WeighingsListTab::_export(WeighingsExportKind kind)
                  userId = m_cubit->userId()](const WeighingsExportRows::OnPage &onPage) {
         return forEachWeighingsPage(*repository, filter, userId, kExportPageSize, onPage);
     };
-    m_exportProgress = m_exportService.exportRows(
-        kind, this, success->filter, WeighingsExportRows(std::move(walk), success->totals.total), std::move(onDone));
+    WeighingsExportRows rows(std::move(walk), success->totals.total);
+    rows.setStationColumn(success->names && !success->names->stations.isEmpty());
+    m_exportProgress = m_exportService.exportRows(kind, this, success->filter, std::move(rows), std::move(onDone));
 }
 
 } // namespace tarvola

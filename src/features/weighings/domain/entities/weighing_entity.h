@@ -62,6 +62,10 @@ struct WeighingEntity {
     std::optional<QDateTime> ticketIssuedAt;
     std::optional<QVariantMap> customFields;
     std::optional<QString> syncStatus;
+    // The station that recorded it, for a record read from the head office's
+    // database (whose ids are then that database's own); none for a
+    // station's own records.
+    std::optional<QString> stationCode;
     std::optional<QDateTime> createdAt;
     std::optional<QDateTime> updatedAt;
 

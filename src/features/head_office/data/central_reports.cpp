@@ -1,0 +1,536 @@
+#include "features/head_office/data/central_reports.h"
+
+#include "core/database/table_support.h"
+#include "features/statistics/domain/statistics_computation.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <algorithm>
+
+namespace tarvola::head_office {
+
+using sync::PgConnection;
+using sync::PgParam;
+using sync::PgResult;
+
+namespace {
+
+// The parameters of one statement, numbered in the order they are added.
+class Params {
+public:
+    QString add(const QByteArray &value)
+    {
+        m_values.push_back(value);
+        return QStringLiteral("$%1").arg(m_values.size());
+    }
+    QString add(qint64 value) { return add(QByteArray::number(value)); }
+    QString add(const QString &value) { return add(value.toUtf8()); }
+    const std::vector<PgParam> &values() const { return m_values; }
+
+private:
+    std::vector<PgParam> m_values;
+};
+
+// Conditions joined with AND.
+QString whereSql(const QStringList &conditions)
+{
+    return conditions.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+}
+
+// "completed" and "cancelled" are those statuses; any other text reads as in
+// progress, as at the station.
+const QString kCompleted = QStringLiteral("w.status = 'completed'");
+const QString kCancelled = QStringLiteral("w.status = 'cancelled'");
+const QString kInProgress = QStringLiteral("w.status NOT IN ('completed', 'cancelled')");
+
+QString statusCondition(WeighingStatus status)
+{
+    switch (status) {
+    case WeighingStatus::completed:
+        return kCompleted;
+    case WeighingStatus::cancelled:
+        return kCancelled;
+    case WeighingStatus::inProgress:
+        break;
+    }
+    return kInProgress;
+}
+
+// The list's order, which the index weighings_reference (and
+// weighings_station_reference for one station) reads as it stands.
+const QString kReference = QStringLiteral("coalesce(w.weighing_date2, w.weighing_date1)");
+const QString kListOrder = QStringLiteral(" ORDER BY ") + kReference + QStringLiteral(" DESC NULLS LAST, w.id");
+
+QString epochColumn(const char *column)
+{
+    return QStringLiteral("floor(extract(epoch FROM w.%1))::bigint").arg(QLatin1String(column));
+}
+
+// The columns a record is read from, in the order rowAt reads them.
+const QString &recordColumns()
+{
+    static const QString columns = QStringList{QStringLiteral("w.id"),
+                                               QStringLiteral("w.station_code"),
+                                               QStringLiteral("w.weighing_code"),
+                                               epochColumn("weighing_date1"),
+                                               QStringLiteral("w.weight1"),
+                                               epochColumn("weighing_date2"),
+                                               QStringLiteral("w.weight2"),
+                                               QStringLiteral("w.net_weight"),
+                                               QStringLiteral("w.refraction"),
+                                               QStringLiteral("w.refracted_weight"),
+                                               QStringLiteral("w.movement"),
+                                               QStringLiteral("w.origin"),
+                                               QStringLiteral("w.representative"),
+                                               QStringLiteral("w.transporter"),
+                                               QStringLiteral("w.container"),
+                                               QStringLiteral("w.license_plate"),
+                                               QStringLiteral("w.document_reference"),
+                                               QStringLiteral("w.farmer_name"),
+                                               QStringLiteral("w.user_name"),
+                                               QStringLiteral("w.product_name"),
+                                               QStringLiteral("w.product_price"),
+                                               QStringLiteral("w.status"),
+                                               QStringLiteral("w.cancellation_reason"),
+                                               epochColumn("cancelled_at"),
+                                               QStringLiteral("w.custom_fields"),
+                                               epochColumn("created_at"),
+                                               epochColumn("updated_at")}
+                                       .join(QStringLiteral(", "));
+    return columns;
+}
+
+std::optional<QString> textAt(const PgResult &result, int row, int column)
+{
+    return result.isNull(row, column) ? std::nullopt : std::optional<QString>(result.text(row, column));
+}
+std::optional<double> realAt(const PgResult &result, int row, int column)
+{
+    return result.isNull(row, column) ? std::nullopt : std::optional<double>(result.real(row, column));
+}
+std::optional<QDateTime> dateAt(const PgResult &result, int row, int column)
+{
+    return result.isNull(row, column) ? std::nullopt
+                                      : std::optional<QDateTime>(db::fromEpochSeconds(result.int64(row, column)));
+}
+
+WeighingEntity recordAt(const PgResult &result, int row)
+{
+    WeighingEntity weighing;
+    int column = 0;
+    weighing.id = result.int64(row, column++);
+    weighing.remoteId = QString::number(*weighing.id);
+    weighing.stationCode = result.text(row, column++);
+    weighing.weighingCode = result.text(row, column++);
+    weighing.weighingDate1 = dateAt(result, row, column++);
+    weighing.weight1 = realAt(result, row, column++);
+    weighing.weighingDate2 = dateAt(result, row, column++);
+    weighing.weight2 = realAt(result, row, column++);
+    weighing.netWeight = realAt(result, row, column++);
+    weighing.refraction = realAt(result, row, column++);
+    weighing.refractedWeight = realAt(result, row, column++);
+    weighing.movement = textAt(result, row, column++);
+    weighing.origin = textAt(result, row, column++);
+    weighing.representative = textAt(result, row, column++);
+    weighing.transporter = textAt(result, row, column++);
+    weighing.container = textAt(result, row, column++);
+    weighing.licensePlate = textAt(result, row, column++);
+    weighing.documentReference = textAt(result, row, column++);
+    weighing.farmerName = textAt(result, row, column++);
+    weighing.userName = textAt(result, row, column++);
+    weighing.productName = textAt(result, row, column++);
+    weighing.productPrice = realAt(result, row, column++);
+    weighing.status = weighingStatusFromText(result.text(row, column++));
+    weighing.cancellationReason = textAt(result, row, column++);
+    weighing.cancelledAt = dateAt(result, row, column++);
+    weighing.customFields = customFieldsFromJson(textAt(result, row, column++));
+    weighing.createdAt = dateAt(result, row, column++);
+    weighing.updatedAt = dateAt(result, row, column++);
+    return weighing;
+}
+
+QList<WeighingEntity> recordsOf(const PgResult &result)
+{
+    QList<WeighingEntity> records;
+    records.reserve(result.rows());
+    for (int row = 0; row < result.rows(); ++row) {
+        records.append(recordAt(result, row));
+    }
+    return records;
+}
+
+QStringList scopeConditions(const std::optional<QString> &station, Params &params)
+{
+    QStringList conditions;
+    if (station && !station->isEmpty()) {
+        conditions << QStringLiteral("w.station_code = ") + params.add(*station);
+    }
+    return conditions;
+}
+
+// One consistent view of the table for several statements.
+class Snapshot {
+public:
+    explicit Snapshot(PgConnection &connection) : m_connection(connection)
+    {
+        m_connection.execScript(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"));
+    }
+    ~Snapshot()
+    {
+        if (!m_done && m_connection.isOk()) {
+            try {
+                m_connection.execScript(QStringLiteral("ROLLBACK"));
+            } catch (const sync::PgError &) {
+                // The connection is gone: the server ends the transaction.
+            }
+        }
+    }
+    void commit()
+    {
+        m_connection.execScript(QStringLiteral("COMMIT"));
+        m_done = true;
+    }
+
+private:
+    PgConnection &m_connection;
+    bool m_done = false;
+};
+
+qint64 startOf(const QDate &day)
+{
+    return day.startOfDay().toSecsSinceEpoch();
+}
+
+QStringList sortedTexts(const PgResult &result)
+{
+    QStringList texts;
+    for (int row = 0; row < result.rows(); ++row) {
+        texts << result.text(row, 0);
+    }
+    // UTF-16 code order, as QString compares (the server's is its collation's).
+    std::sort(texts.begin(), texts.end());
+    return texts;
+}
+
+QList<RankedStat> heaviest(PgConnection &connection, const char *nameColumn, const std::optional<QString> &station)
+{
+    Params params;
+    QStringList conditions = scopeConditions(station, params);
+    conditions << kCompleted;
+    const QString unnamed = params.add(kUnspecifiedName);
+    const QString limit = params.add(qint64(kStatisticsTopSize));
+    const PgResult result = connection.exec(
+        QStringLiteral("SELECT coalesce(nullif(w.%1, ''), %2) AS label, coalesce(sum(w.net_weight), 0), count(*), "
+                       "min(w.id) AS first FROM weighings w%3 GROUP BY label ORDER BY 2 DESC, first LIMIT %4")
+            .arg(QLatin1String(nameColumn), unnamed, whereSql(conditions), limit),
+        params.values());
+    QList<RankedStat> ranked;
+    for (int row = 0; row < result.rows(); ++row) {
+        ranked.append(RankedStat{result.text(row, 0), result.real(row, 1), int(result.int64(row, 2))});
+    }
+    return ranked;
+}
+
+// The records of `status` newest first by `dateColumn`, the undated last.
+QList<WeighingEntity> latest(PgConnection &connection, const std::optional<QString> &station, const QString &status,
+                             const char *dateColumn, int limit)
+{
+    Params params;
+    QStringList conditions = scopeConditions(station, params);
+    conditions << status;
+    const QString limitParam = params.add(qint64(limit));
+    return recordsOf(
+        connection.exec(QStringLiteral("SELECT %1 FROM weighings w%2 ORDER BY w.%3 DESC NULLS LAST, "
+                                       "w.id LIMIT %4")
+                            .arg(recordColumns(), whereSql(conditions), QLatin1String(dateColumn), limitParam),
+                        params.values()));
+}
+
+bool isSet(const std::optional<QString> &text)
+{
+    return text && !text->isEmpty();
+}
+
+// The names of `candidates` equal to `wanted` after lower-casing both, and
+// `wanted` itself, as a JSON array for the server.
+QByteArray matchingNames(const QString &wanted, const QStringList &candidates)
+{
+    const QString key = wanted.toLower();
+    QJsonArray names{wanted};
+    for (const QString &name : candidates) {
+        if (name != wanted && name.toLower() == key) {
+            names.append(name);
+        }
+    }
+    return QJsonDocument(names).toJson(QJsonDocument::Compact);
+}
+
+// The conditions of a list filter (see CentralReports::open).
+QStringList listConditions(const WeighingsFilter &filter, const WeighingsListNames &names, Params &params)
+{
+    QStringList conditions = scopeConditions(filter.stationCode, params);
+    // From 00:00:00 of the first day to 23:59:59 of the last one, local time,
+    // as at the station.
+    if (filter.startDate) {
+        conditions << kReference +
+                          QStringLiteral(" >= to_timestamp(%1::bigint)")
+                              .arg(params.add(qint64(QDateTime(*filter.startDate, QTime(0, 0)).toSecsSinceEpoch())));
+    }
+    if (filter.endDate) {
+        conditions << kReference + QStringLiteral(" <= to_timestamp(%1::bigint)")
+                                       .arg(params.add(
+                                           qint64(QDateTime(*filter.endDate, QTime(23, 59, 59)).toSecsSinceEpoch())));
+    }
+    if (isSet(filter.farmerName)) {
+        conditions << QStringLiteral("w.farmer_name IN (SELECT jsonb_array_elements_text(%1::jsonb))")
+                          .arg(params.add(matchingNames(*filter.farmerName, names.farmers)));
+    }
+    if (isSet(filter.productName)) {
+        conditions << QStringLiteral("w.product_name IN (SELECT jsonb_array_elements_text(%1::jsonb))")
+                          .arg(params.add(matchingNames(*filter.productName, names.products)));
+    }
+    if (filter.status) {
+        conditions << statusCondition(*filter.status);
+    }
+    return conditions;
+}
+
+WeighingsPage pageOf(QList<WeighingEntity> rows, int pageSize)
+{
+    WeighingsPage page;
+    if (!rows.isEmpty() && rows.size() >= pageSize) {
+        const WeighingEntity &last = rows.back();
+        const auto reference = weighingReferenceDate(last);
+        page.next = WeighingsListCursor{reference ? std::optional<qint64>(reference->toSecsSinceEpoch()) : std::nullopt,
+                                        *last.id};
+    }
+    page.rows = std::move(rows);
+    return page;
+}
+
+} // namespace
+
+CentralReports::CentralReports(PgConnection &connection) : m_connection(connection)
+{
+}
+
+StatisticsEntity CentralReports::statistics(const std::optional<QString> &station, const QDateTime &now)
+{
+    const auto [today, weekStart, monthStart] = StatisticsPeriods::at(now);
+    const QDate firstChartDay = today.addDays(1 - kStatisticsChartDays);
+
+    Snapshot snapshot(m_connection);
+    StatisticsEntity stats;
+    {
+        Params params;
+        const QStringList scope = scopeConditions(station, params);
+        QStringList columns{
+            QStringLiteral("count(*) FILTER (WHERE %1)").arg(kInProgress),
+            QStringLiteral("count(*) FILTER (WHERE %1)").arg(kCancelled),
+            QStringLiteral("count(*) FILTER (WHERE %1)").arg(kCompleted),
+            QStringLiteral("coalesce(sum(w.net_weight) FILTER (WHERE %1), 0)").arg(kCompleted),
+        };
+        for (const QDate &start : {today, weekStart, monthStart}) {
+            const QString condition = QStringLiteral("%1 AND w.weighing_date2 >= to_timestamp(%2::bigint)")
+                                          .arg(kCompleted, params.add(startOf(start)));
+            columns << QStringLiteral("count(*) FILTER (WHERE %1)").arg(condition)
+                    << QStringLiteral("coalesce(sum(w.net_weight) FILTER (WHERE %1), 0)").arg(condition);
+        }
+        columns
+            << QStringLiteral("count(*) FILTER (WHERE %1 AND w.refraction > 0)").arg(kCompleted)
+            << QStringLiteral("coalesce(sum(w.refraction) FILTER (WHERE %1 AND w.refraction > 0), 0)").arg(kCompleted);
+        const PgResult figures = m_connection.exec(
+            QStringLiteral("SELECT %1 FROM weighings w%2").arg(columns.join(QStringLiteral(", ")), whereSql(scope)),
+            params.values());
+        stats.pendingCount = int(figures.int64(0, 0));
+        stats.cancelledCount = int(figures.int64(0, 1));
+        stats.completedCount = int(figures.int64(0, 2));
+        stats.totalNetWeight = figures.real(0, 3);
+        stats.todayCount = int(figures.int64(0, 4));
+        stats.todayNetWeight = figures.real(0, 5);
+        stats.weekCount = int(figures.int64(0, 6));
+        stats.weekNetWeight = figures.real(0, 7);
+        stats.monthCount = int(figures.int64(0, 8));
+        stats.monthNetWeight = figures.real(0, 9);
+        const qint64 refractions = figures.int64(0, 10);
+        if (refractions > 0) {
+            stats.averageRefraction = figures.real(0, 11) / double(refractions);
+        }
+    }
+    {
+        // The chart: completed weighings by local day, the bounds worked out
+        // here (a day is not always 24 hours long).
+        QStringList bounds;
+        for (int offset = 0; offset <= kStatisticsChartDays; ++offset) {
+            bounds << QString::number(startOf(firstChartDay.addDays(offset)));
+        }
+        Params params;
+        QStringList conditions = scopeConditions(station, params);
+        const QString array = params.add(QStringLiteral("{%1}").arg(bounds.join(QLatin1Char(','))));
+        conditions << kCompleted
+                   << QStringLiteral("w.weighing_date2 >= to_timestamp(%1::bigint)").arg(params.add(bounds.first()))
+                   << QStringLiteral("w.weighing_date2 < to_timestamp(%1::bigint)").arg(params.add(bounds.last()));
+        const PgResult days = m_connection.exec(
+            QStringLiteral("SELECT width_bucket(extract(epoch FROM w.weighing_date2)::float8, %1::float8[]), "
+                           "count(*), coalesce(sum(w.net_weight), 0) FROM weighings w%2 GROUP BY 1")
+                .arg(array, whereSql(conditions)),
+            params.values());
+        for (int offset = 0; offset < kStatisticsChartDays; ++offset) {
+            stats.lastDays.append(DailyNetWeight{firstChartDay.addDays(offset), 0.0, 0});
+        }
+        for (int row = 0; row < days.rows(); ++row) {
+            const qint64 bucket = days.int64(row, 0);
+            if (bucket >= 1 && bucket <= kStatisticsChartDays) {
+                stats.lastDays[bucket - 1].count = int(days.int64(row, 1));
+                stats.lastDays[bucket - 1].netWeight = days.real(row, 2);
+            }
+        }
+    }
+    stats.topProducts = heaviest(m_connection, "product_name", station);
+    stats.topFarmers = heaviest(m_connection, "farmer_name", station);
+    snapshot.commit();
+    return stats;
+}
+
+HomeSummary CentralReports::homeSummary(const std::optional<QString> &station, const QDateTime &now)
+{
+    // "Today" is every moment from 00:00 of the local day on (later days too).
+    Snapshot snapshot(m_connection);
+    HomeSummary summary;
+    {
+        Params params;
+        const QStringList scope = scopeConditions(station, params);
+        const QString today = QStringLiteral("%1 AND w.weighing_date2 >= to_timestamp(%2::bigint)")
+                                  .arg(kCompleted, params.add(startOf(now.date())));
+        const PgResult figures = m_connection.exec(
+            QStringLiteral("SELECT count(*) FILTER (WHERE %1), count(*) FILTER (WHERE %2), "
+                           "coalesce(sum(w.net_weight) FILTER (WHERE %2), 0), "
+                           "count(DISTINCT w.product_name) FILTER (WHERE %2 AND w.product_name <> '') "
+                           "FROM weighings w%3")
+                .arg(kInProgress, today, whereSql(scope)),
+            params.values());
+        summary.pendingCount = int(figures.int64(0, 0));
+        summary.todayCount = int(figures.int64(0, 1));
+        summary.todayWeight = figures.real(0, 2);
+        summary.todayProducts = int(figures.int64(0, 3));
+    }
+    summary.pending = latest(m_connection, station, kInProgress, "weighing_date1", kHomePendingShown);
+    summary.recent = latest(m_connection, station, kCompleted, "weighing_date2", kHomeRecentShown);
+    snapshot.commit();
+    return summary;
+}
+
+WeighingsListNames CentralReports::names(const std::optional<QString> &station)
+{
+    WeighingsListNames names;
+    for (const char *column : {"farmer_name", "product_name"}) {
+        Params params;
+        QStringList conditions = scopeConditions(station, params);
+        conditions << QStringLiteral("w.%1 <> ''").arg(QLatin1String(column));
+        const QStringList found = sortedTexts(m_connection.exec(
+            QStringLiteral("SELECT DISTINCT w.%1 FROM weighings w%2").arg(QLatin1String(column), whereSql(conditions)),
+            params.values()));
+        (column[0] == 'f' ? names.farmers : names.products) = found;
+    }
+    return names;
+}
+
+QStringList CentralReports::stationCodes()
+{
+    return sortedTexts(m_connection.exec(QStringLiteral("SELECT code FROM stations")));
+}
+
+qint64 CentralReports::countAll(const std::optional<QString> &station)
+{
+    Params params;
+    const QStringList scope = scopeConditions(station, params);
+    return m_connection.exec(QStringLiteral("SELECT count(*) FROM weighings w") + whereSql(scope), params.values())
+        .int64(0, 0);
+}
+
+WeighingsListOpening CentralReports::open(const WeighingsFilter &filter, int pageSize,
+                                          const std::optional<WeighingsListNames> &candidates)
+{
+    const bool byName = isSet(filter.farmerName) || isSet(filter.productName);
+    const WeighingsListNames names =
+        candidates ? *candidates : (byName ? this->names(filter.stationCode) : WeighingsListNames{});
+    Snapshot snapshot(m_connection);
+    WeighingsListOpening opening;
+    {
+        Params params;
+        const QStringList conditions = listConditions(filter, names, params);
+        const PgResult totals =
+            m_connection.exec(QStringLiteral("SELECT count(*), count(*) FILTER (WHERE %1), count(*) FILTER (WHERE %2), "
+                                             "coalesce(sum(w.net_weight) FILTER (WHERE %1), 0) FROM weighings w%3")
+                                  .arg(kCompleted, kCancelled, whereSql(conditions)),
+                              params.values());
+        opening.totals.total = totals.int64(0, 0);
+        opening.totals.completed = totals.int64(0, 1);
+        opening.totals.cancelled = totals.int64(0, 2);
+        opening.totals.pending = opening.totals.total - opening.totals.completed - opening.totals.cancelled;
+        opening.totals.completedNetWeight = totals.real(0, 3);
+    }
+    {
+        Params params;
+        const QStringList conditions = listConditions(filter, names, params);
+        const QString limit = params.add(qint64(pageSize));
+        opening.firstPage =
+            pageOf(recordsOf(m_connection.exec(QStringLiteral("SELECT %1 FROM weighings w%2%3 LIMIT %4")
+                                                   .arg(recordColumns(), whereSql(conditions), kListOrder, limit),
+                                               params.values())),
+                   pageSize);
+    }
+    snapshot.commit();
+    return opening;
+}
+
+WeighingsPage CentralReports::page(const WeighingsFilter &filter, const WeighingsListCursor &from, int pageSize,
+                                   const std::optional<WeighingsListNames> &candidates)
+{
+    const bool byName = isSet(filter.farmerName) || isSet(filter.productName);
+    const WeighingsListNames names =
+        candidates ? *candidates : (byName ? this->names(filter.stationCode) : WeighingsListNames{});
+    // Each part is one range of the list's index: the rest of the cursor's
+    // second (by id), the earlier seconds, then the undated rows (by id).
+    auto read = [&](const std::function<QString(Params &)> &extra, const QString &order, qint64 limit) {
+        Params params;
+        QStringList conditions = listConditions(filter, names, params);
+        conditions << extra(params);
+        const QString limitParam = params.add(limit);
+        return recordsOf(m_connection.exec(QStringLiteral("SELECT %1 FROM weighings w%2%3 LIMIT %4")
+                                               .arg(recordColumns(), whereSql(conditions), order, limitParam),
+                                           params.values()));
+    };
+    const QString byId = QStringLiteral(" ORDER BY w.id");
+    QList<WeighingEntity> rows;
+    if (from.reference) {
+        const qint64 reference = *from.reference;
+        rows = read(
+            [&](Params &params) {
+                return kReference + QStringLiteral(" = to_timestamp(%1::bigint) AND w.id > %2")
+                                        .arg(params.add(reference), params.add(from.id));
+            },
+            byId, pageSize);
+        if (rows.size() < pageSize) {
+            rows.append(read(
+                [&](Params &params) {
+                    return kReference + QStringLiteral(" < to_timestamp(%1::bigint)").arg(params.add(reference));
+                },
+                kListOrder, pageSize - rows.size()));
+        }
+        if (rows.size() < pageSize && !filter.startDate && !filter.endDate) {
+            rows.append(
+                read([](Params &) { return kReference + QStringLiteral(" IS NULL"); }, byId, pageSize - rows.size()));
+        }
+    } else {
+        rows = read(
+            [&](Params &params) {
+                return kReference + QStringLiteral(" IS NULL AND w.id > %1").arg(params.add(from.id));
+            },
+            byId, pageSize);
+    }
+    return pageOf(std::move(rows), pageSize);
+}
+
+} // namespace tarvola::head_office
