@@ -128,6 +128,7 @@ private slots:
     {
         QTest::addColumn<int>("fromVersion");
         QTest::newRow("new file") << 0;
+        QTest::newRow("version 12") << 12;
         QTest::newRow("version 9") << 9;
         QTest::newRow("version 1") << 1;
     }
@@ -153,6 +154,12 @@ private slots:
               "weighings_status_date2", "weighings_status_farmer", "weighings_status_product"}) {
             QVERIFY2(indexes.contains(name), qPrintable(name));
         }
+        // A product's weighings by reference date (from version 13).
+        const QString productIndex = db.runInDatabaseThread([](SQLite::Database &raw) {
+            return QString::fromStdString(
+                raw.execAndGet("SELECT sql FROM sqlite_master WHERE name = 'weighings_product'").getString());
+        });
+        QVERIFY2(productIndex.contains(QStringLiteral("COALESCE")), qPrintable(productIndex));
         if (fromVersion > 0) {
             const auto weighings = db.getAllWeighings();
             QCOMPARE(weighings.size(), 1);

@@ -102,6 +102,9 @@ void buildOldFile(const QString &path, int version, bool withWeighings)
         for (const char *sql : db::reportingIndexesSql()) {
             raw.exec(sql);
         }
+        // Until version 13 a product's weighings were indexed by user only.
+        raw.exec("DROP INDEX \"weighings_product\"");
+        raw.exec("CREATE INDEX \"weighings_product\" ON \"weighings\" (\"product_id\", \"user_id\")");
     }
     if (version >= 12 && withWeighings) {
         db::createWeighingTotals(raw);
