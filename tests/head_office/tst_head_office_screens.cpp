@@ -171,6 +171,9 @@ private slots:
         QCOMPARE(stations, (QStringList{"Station NORD", "Station NORD", "Station SUD"}));
         pick(QStringLiteral("NORD"));
         QTRY_COMPARE_WITH_TIMEOUT(view->model()->rowCount(), 2, 20000);
+        QCOMPARE(text(QStringLiteral("resultTotal")), QStringLiteral("sur 3 au total"));
+        // The station is the screen's choice, not a filter "Effacer" clears.
+        QVERIFY(!screen->findChild<QWidget *>(QStringLiteral("clearFiltersButton"))->isVisible());
 
         // Déconnexion: the sign-in screen again, the password forgotten.
         sl.get<AuthCubit>()->logout();
