@@ -7,6 +7,8 @@
 //
 //   *_SameSqlFloor     the very queries the program runs, with no thread,
 //                      state holder or mapping around them
+//   BM_ReturnToHome    "Accueil" again within a session, nothing written
+//                      since: no read
 //   *_FullScanFloor    the same figures as plain aggregate queries that read
 //                      the whole table (NOT INDEXED), as one would write them
 //                      at the sqlite3 prompt: the program should be at least
@@ -170,6 +172,28 @@ void BM_OpenHome(benchmark::State &state)
     state.counters["weighings"] = fixture().weighings;
 }
 BENCHMARK(BM_OpenHome)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+
+// Going back to "Accueil" within a session, nothing written since: the
+// session's holder shows what it read (its request to the published state).
+void BM_ReturnToHome(benchmark::State &state)
+{
+    auto company = std::make_shared<GetCompanySettingsUseCase>(std::make_shared<CompanySettingsRepository>(
+        std::make_shared<CompanySettingsLocalDataSource>(fixture().database, clock())));
+    auto home = std::make_shared<HomeRepository>(std::make_shared<HomeLocalDataSource>(fixture().database));
+    const auto connection = fixture().database->connection();
+    HomeCubit cubit(home, company, clock(), [connection] { return connection->dataRevision(); });
+    cubit.openHomeData(scopeOf(state), 1);
+    waitForOutcome<HomeCubit, HomeLoading>(cubit);
+    for (auto _ : state) {
+        cubit.openHomeData(scopeOf(state), 1);
+        if (!std::holds_alternative<HomeSuccess>(cubit.state())) {
+            state.SkipWithError("home read again");
+            break;
+        }
+    }
+    state.counters["weighings"] = fixture().weighings;
+}
+BENCHMARK(BM_ReturnToHome)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->MinTime(0.5)->UseRealTime();
 
 void BM_Home_SameSqlFloor(benchmark::State &state)
 {

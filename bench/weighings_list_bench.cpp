@@ -13,27 +13,38 @@
 //   BM_FilterChange_SameSqlFloor/<n>
 //   BM_NextPage                 the next 200 rows as the view scrolls
 //   BM_NextPage_SameSqlFloor
-//   BM_ScrollToEnd/<rows>       the shown tab scrolled page after page to
-//                               row <rows>: the longest time the window was
-//                               held by one step ("longest_ms")
+//   BM_ScrollToEnd              the shown tab sent to its end and back by
+//                               the keyboard, then its scroll bar dragged
+//                               from top to bottom: the longest time the
+//                               window was held by one step ("longest_ms")
+//   BM_StatisticsAndListOpen    the dashboard and the list tab open, the
+//                               list at its end: the resident size
 //   BM_ExportWord / BM_ExportPdf   one month of weighings exported (written
 //                               as they are read, page by page)
-//   BM_ExportAllWord / BM_ExportAllCsv   every weighing of the file exported:
+//   BM_ExportAllWord / BM_ExportAllCsv / BM_ExportAllPdf   every weighing of
+//                               the file exported:
 //                               "rss_growth_MB" stays flat whatever the size
 //
 // Memory: "rss_MB" is the resident size of the process after the step.
 #include "seeded_database.h"
 
 #include "core/database/weighing_reports.h"
+#include "features/statistics/data/datasources/statistics_local_data_source.h"
 #include "features/statistics/data/documents/weighings_export_service.h"
+#include "features/statistics/data/repositories/statistics_repository.h"
 #include "features/statistics/data/repositories/weighings_list_repository.h"
+#include "features/statistics/presentation/state/statistics_cubit.h"
+#include "features/statistics/presentation/widgets/dashboard_tab.h"
+#include "features/statistics/presentation/widgets/weighings_list_model.h"
 #include "features/statistics/presentation/widgets/weighings_list_tab.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QListView>
 #include <QScrollBar>
+#include <QVBoxLayout>
 
 #include <SQLiteCpp/Database.h>
 
@@ -194,8 +205,9 @@ void BM_NextPage(benchmark::State &state)
             state.ResumeTiming();
         }
         QEventLoop loop;
-        QObject::connect(rows.get(), &WeighingsListRows::rowsAppended, &loop, &QEventLoop::quit);
-        rows->fetchMore();
+        QObject::connect(rows.get(), &WeighingsListRows::rowsArrived, &loop, &QEventLoop::quit);
+        const qsizetype next = rows->heldPages() * WeighingsListRows::kPageSize; // read in turn from the first
+        rows->want(next);
         loop.exec();
     }
 }
@@ -216,13 +228,60 @@ void BM_NextPage_SameSqlFloor(benchmark::State &state)
 }
 BENCHMARK(BM_NextPage_SameSqlFloor)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
 
-// The shown tab scrolled to its end page after page (the scroll bar
-// dragged to the bottom again each time more rows arrived), up to
-// state.range(0) rows; the longest time one step held the window.
+// Whether every row in view has been read.
+bool rowsInViewRead(QListView *view)
+{
+    auto *model = static_cast<WeighingsListModel *>(view->model());
+    const int top = view->indexAt(QPoint(20, 2)).row();
+    int bottom = view->indexAt(QPoint(20, view->viewport()->height() - 3)).row();
+    if (bottom < 0) {
+        bottom = model->rowCount() - 1;
+    }
+    for (int row = std::max(top, 0); row <= bottom; ++row) {
+        if (!model->rows()->find(row)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Runs the window until the rows in view have arrived; `longest` keeps the
+// longest time one turn of the event loop held it.
+void settle(QListView *view, double &longest)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 30000) {
+        QElapsedTimer step;
+        step.start();
+        QCoreApplication::processEvents();
+        longest = std::max(longest, double(step.nsecsElapsed()) / 1e6);
+        if (rowsInViewRead(view)) {
+            return;
+        }
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    }
+}
+
+void pressKey(QWidget *widget, Qt::Key key)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &press);
+    QCoreApplication::sendEvent(widget, &release);
+}
+
+// The shown tab over every weighing: the End key, Home, then the scroll bar
+// dragged from the top to the bottom in 50 moves, each followed by the rows
+// in view arriving. "longest_ms": the longest the window was held by one
+// step (the key or the move, then each turn of the event loop until the
+// rows are there); "rss_MB" after, with "held_pages" the pages then kept.
 void BM_ScrollToEnd(benchmark::State &state)
 {
-    const int wanted = int(state.range(0));
     double longest = 0;
+    double opening = 0; // the first rows shown, the view laid out over the count
+    double keys = 0;    // End, Home, End
+    double drags = 0;   // the scroll bar's moves
     for (auto _ : state) {
         auto cubit = std::make_shared<WeighingsListCubit>(repository());
         WeighingsListTab tab(cubit, WeighingsExportService(clock()), clock());
@@ -231,20 +290,74 @@ void BM_ScrollToEnd(benchmark::State &state)
         waitForPublication(*cubit, [&] { cubit->loadWeighings(std::nullopt); });
         auto *view = tab.findChild<QListView *>(QStringLiteral("weighingsView"));
         QScrollBar *bar = view->verticalScrollBar();
+        settle(view, opening);
+        view->setFocus();
         QElapsedTimer step;
-        while (view->model()->rowCount() < wanted && view->model()->canFetchMore(QModelIndex())) {
+        for (const Qt::Key key : {Qt::Key_End, Qt::Key_Home, Qt::Key_End}) {
             step.start();
-            bar->setValue(bar->maximum());
-            QCoreApplication::processEvents();
-            longest = std::max(longest, double(step.nsecsElapsed()) / 1e6);
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+            pressKey(view, key);
+            keys = std::max(keys, double(step.nsecsElapsed()) / 1e6);
+            settle(view, keys);
         }
-        state.counters["rows"] = view->model()->rowCount();
+        constexpr int kMoves = 50;
+        for (int move = 0; move <= kMoves; ++move) {
+            step.start();
+            bar->setValue(int(qint64(bar->maximum()) * move / kMoves));
+            drags = std::max(drags, double(step.nsecsElapsed()) / 1e6);
+            settle(view, drags);
+        }
+        longest = std::max({opening, keys, drags});
+        auto *model = static_cast<WeighingsListModel *>(view->model());
+        state.counters["rows"] = model->rowCount();
+        state.counters["held_pages"] = double(model->rows()->heldPages());
     }
     state.counters["longest_ms"] = longest;
+    state.counters["opening_ms"] = opening;
+    state.counters["keys_ms"] = keys;
+    state.counters["drags_ms"] = drags;
     state.counters["rss_MB"] = residentMegabytes();
 }
-BENCHMARK(BM_ScrollToEnd)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_ScrollToEnd)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// "Statistiques" as a manager leaves it open: the dashboard of every
+// weighing beside the list tab scrolled to its end. "rss_MB": the resident
+// size of the whole process then (the seeded file's connection included).
+void BM_StatisticsAndListOpen(benchmark::State &state)
+{
+    auto useCase = std::make_shared<GetStatisticsUseCase>(
+        std::make_shared<StatisticsRepository>(std::make_shared<StatisticsLocalDataSource>(fixture().database)),
+        clock());
+    double longest = 0;
+    for (auto _ : state) {
+        auto statistics = std::make_shared<StatisticsCubit>(useCase);
+        auto cubit = std::make_shared<WeighingsListCubit>(repository());
+        QWidget screen;
+        auto *layout = new QVBoxLayout(&screen);
+        layout->addWidget(new DashboardTab(statistics, {}, &screen));
+        auto *tab = new WeighingsListTab(cubit, WeighingsExportService(clock()), clock(), &screen);
+        layout->addWidget(tab);
+        screen.resize(1280, 1600);
+        screen.show();
+        QEventLoop loop;
+        statistics->listen(&loop, [&loop](const StatisticsState &published) {
+            if (!std::holds_alternative<StatisticsLoading>(published)) {
+                loop.quit();
+            }
+        });
+        statistics->loadStatistics(std::nullopt);
+        loop.exec();
+        waitForPublication(*cubit, [&] { cubit->loadWeighings(std::nullopt); });
+        auto *view = tab->findChild<QListView *>(QStringLiteral("weighingsView"));
+        view->setFocus();
+        pressKey(view, Qt::Key_End);
+        settle(view, longest);
+        QCoreApplication::processEvents();
+        state.counters["rss_MB"] = residentMegabytes();
+        statistics->close();
+    }
+    state.counters["peak_MB"] = peakMegabytes();
+}
+BENCHMARK(BM_StatisticsAndListOpen)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 void exportRows(benchmark::State &state, WeighingsExportKind kind, const WeighingsFilter &filter)
 {
@@ -310,6 +423,12 @@ void BM_ExportAllCsv(benchmark::State &state)
     exportRows(state, WeighingsExportKind::Csv, WeighingsFilter{});
 }
 BENCHMARK(BM_ExportAllCsv)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+void BM_ExportAllPdf(benchmark::State &state)
+{
+    exportRows(state, WeighingsExportKind::Pdf, WeighingsFilter{});
+}
+BENCHMARK(BM_ExportAllPdf)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 } // namespace
 

@@ -186,6 +186,10 @@ private slots:
                 }
                 const QString where = QStringLiteral("seed %1 round %2").arg(seed).arg(round);
                 QVERIFY2(idsOf(walked) == idsOf(expected), qPrintable(where));
+                // A jump into the list lands on the same rows.
+                const qint64 offset = expected.isEmpty() ? 0 : qint64(round * 7) % expected.size();
+                QVERIFY2(idsOf(reports.pageAt(filter, offset, 7, candidates).rows) == idsOf(expected.mid(offset, 7)),
+                         qPrintable(where + QStringLiteral(" offset %1").arg(offset)));
                 const auto summary = WeighingsExportSummary::of(WeighingsSelection(expected));
                 QCOMPARE(opening.totals, (WeighingsListTotals{summary.total, summary.completed, summary.pending,
                                                               summary.cancelled, summary.totalWeight}));

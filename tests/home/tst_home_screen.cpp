@@ -247,14 +247,15 @@ private slots:
         signIn(QStringLiteral("awa"), QStringLiteral("motdepasse2"));
         const QStringList awaCards{"1", "800.0 kg", "1", "800.0 kg", "1"};
         QCOMPARE(summaryCards(), awaCards);
-        const auto visitAgain = [this] {
+        // To the weighing screen and back; what the new home screen shows
+        // as it is built (the click builds it; no event is run before).
+        const auto visitAgain = [this]() -> QString {
             QTest::mouseClick(find<QAbstractButton>("menuEntry1"), Qt::LeftButton);
-            QTRY_VERIFY(m_app.window()->findChild<PeseeScreen *>());
+            [&] { QTRY_VERIFY(m_app.window()->findChild<PeseeScreen *>() && !homeScreen()); }();
             QTest::mouseClick(find<QAbstractButton>("menuEntry0"), Qt::LeftButton);
-            QTRY_VERIFY(homeScreen() && !m_app.window()->findChild<PeseeScreen *>());
+            return homeScreen() ? homeScreen()->currentView()->objectName() : QStringLiteral("<no home screen>");
         };
-        visitAgain();
-        QCOMPARE(homeScreen()->currentView()->objectName(), QStringLiteral("homeScroll")); // no read
+        QCOMPARE(visitAgain(), QStringLiteral("homeScroll")); // no read
         QCOMPARE(summaryCards(), awaCards);
 
         testing::seedWeighing(database(), SeedWeighing{"W-2",
@@ -264,8 +265,7 @@ private slots:
                                                        {},
                                                        march2024(15, 9, 45),
                                                        200.0});
-        visitAgain();
-        QCOMPARE(homeScreen()->currentView()->objectName(), QStringLiteral("homeLoading"));
+        QCOMPARE(visitAgain(), QStringLiteral("homeLoading"));
         waitForHome();
         QCOMPARE(summaryCards(), QStringList({"2", "1000.0 kg", "1", "500.0 kg", "1"}));
 
@@ -278,8 +278,7 @@ private slots:
         // Another operator: their own scope, never awa's figures.
         signIn(QStringLiteral("yao"), QStringLiteral("motdepasse2"));
         QCOMPARE(summaryCards(), QStringList({"0", "0.0 kg", "0", "-", "0"}));
-        visitAgain();
-        QCOMPARE(homeScreen()->currentView()->objectName(), QStringLiteral("homeScroll"));
+        QCOMPARE(visitAgain(), QStringLiteral("homeScroll"));
         QCOMPARE(summaryCards(), QStringList({"0", "0.0 kg", "0", "-", "0"}));
     }
 };

@@ -171,6 +171,7 @@ private slots:
             WeighingLocalDataSource weighings(test->database);
             WeighingsListLocalDataSource list(test->database);
             QRandomGenerator random(seed);
+            QRandomGenerator jumps(seed + 500);
             for (const std::optional<qint64> &scope : {std::optional<qint64>(), std::optional<qint64>(2)}) {
                 const QList<WeighingEntity> records = weighings.getAllWeighings(scope);
                 const PreparedWeighings prepared(records);
@@ -191,6 +192,15 @@ private slots:
                     }
                     const QString where = QStringLiteral("seed %1 round %2").arg(seed).arg(round);
                     QVERIFY2(walked == expected, qPrintable(where));
+                    // Jumps into the list land on the same rows, counted from
+                    // either end (past the end: nothing).
+                    for (int jump = 0; jump < 4; ++jump) {
+                        const qint64 offset =
+                            jump == 0 ? qint64(expected.size()) - 1 : jumps.bounded(qint64(expected.size()) + 3);
+                        const WeighingsPage page = list.getPageAt(filter, scope, offset, 7, expected.size());
+                        QVERIFY2(page.rows == expected.mid(std::max<qint64>(offset, 0), 7),
+                                 qPrintable(where + QStringLiteral(" offset %1").arg(offset)));
+                    }
                     const auto summary = WeighingsExportSummary::of(WeighingsSelection(expected));
                     QCOMPARE(opening.totals, (WeighingsListTotals{summary.total, summary.completed, summary.pending,
                                                                   summary.cancelled, summary.totalWeight}));

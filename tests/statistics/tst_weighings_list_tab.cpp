@@ -140,6 +140,10 @@ private slots:
     }
     void cleanup()
     {
+        // A test that failed midway leaves no export waiting on its gate.
+        if (m_gate) {
+            m_gate->release(100);
+        }
         m_modelTester.reset();
         m_tab.reset();
         m_cubit.reset();
@@ -372,6 +376,28 @@ private slots:
         QCOMPARE(status->accessibleName(), status->text());
         QVERIFY(cancel->isVisible());
         QCOMPARE(cancel->text(), QStringLiteral("Annuler"));
+        // The width the tab has on a 1024x600 station screen, beside the
+        // menu: the progress still fits, readable, beside nothing it covers.
+        QVERIFY2(m_tab->minimumSizeHint().width() <= 730,
+                 qPrintable(QString::number(m_tab->minimumSizeHint().width())));
+        m_tab->resize(730, 520);
+        QApplication::processEvents();
+        const auto placed = [this](QWidget *widget) {
+            return QRect(widget->mapTo(m_tab.get(), QPoint()), widget->size());
+        };
+        const QRect statusBox = placed(status);
+        const QRect cancelBox = placed(cancel);
+        QVERIFY(m_tab->rect().contains(statusBox) && m_tab->rect().contains(cancelBox));
+        QVERIFY(!statusBox.intersects(cancelBox));
+        // On a line of its own under the figures and the ring: a base of a
+        // million weighings has long figures, which leave no room beside them.
+        const QRect figures = placed(child<QWidget>(m_tab.get(), "weighingsResultLine"));
+        QVERIFY(statusBox.top() >= figures.bottom() && cancelBox.top() >= figures.bottom());
+        QVERIFY(statusBox.width() >= status->fontMetrics().horizontalAdvance(status->text()));
+        for (const char *name : {"resultCount", "resultWeight", "resultTotal"}) {
+            QVERIFY2(!placed(child<QLabel>(m_tab.get(), name)).intersects(statusBox), name);
+            QVERIFY2(!placed(child<QLabel>(m_tab.get(), name)).intersects(cancelBox), name);
+        }
         QTest::mouseClick(cancel, Qt::LeftButton);
         QCOMPARE(status->text(), QStringLiteral("Annulation de l'export PDF…"));
         QVERIFY(!cancel->isVisible());

@@ -155,6 +155,11 @@ public:
     {
         return _page(_loaded()->select(filter), from.id, pageSize);
     }
+    Result<WeighingsPage> getPageAt(const WeighingsFilter &filter, std::optional<qint64>, qint64 offset, int pageSize,
+                                    qint64) override
+    {
+        return _page(_loaded()->select(filter), offset, pageSize);
+    }
 
 private:
     std::shared_ptr<const PreparedWeighings> _loaded()

@@ -113,7 +113,7 @@ private slots:
         const auto rowOf = [view](const QString &code) {
             auto *model = static_cast<WeighingsListModel *>(view->model());
             for (int row = 0; row < model->rowCount(); ++row) {
-                if (model->weighingAt(row).weighingCode == code) {
+                if (model->weighingAt(row) && model->weighingAt(row)->weighingCode == code) {
                     return row;
                 }
             }

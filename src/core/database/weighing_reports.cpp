@@ -447,6 +447,33 @@ QList<AppDatabase::WeighingWithNames> listPage(SQLite::Database &database, const
     return rows;
 }
 
+std::optional<ListCursor> listCursorAt(SQLite::Database &database, const ListQuery &query, qint64 position,
+                                       bool fromEnd)
+{
+    const Where where = listWhere(query);
+    const char *index = pageIndex(query);
+    // NULL is the smallest value: the undated rows come last in the list's
+    // order and first in the reverse one, in id order either way.
+    const QString sql =
+        QStringLiteral("SELECT %1, w.\"id\" FROM \"weighings\" w%2%3 ORDER BY %1 %4, w.\"id\" %5 "
+                       "LIMIT 1 OFFSET ?")
+            .arg(kReference, index ? QStringLiteral(" INDEXED BY \"%1\"").arg(QLatin1String(index)) : QString(),
+                 where.sql(), fromEnd ? QStringLiteral("ASC") : QStringLiteral("DESC"),
+                 fromEnd ? QStringLiteral("DESC") : QStringLiteral("ASC"));
+    RawStatement statement(database, sql);
+    where.bindTo(statement);
+    statement.bind(int(where.values.size()) + 1, SqlValue(std::max<qint64>(position, 0)));
+    if (!statement.step()) {
+        return std::nullopt;
+    }
+    ListCursor cursor;
+    if (sqlite3_column_type(statement.handle(), 0) != SQLITE_NULL) {
+        cursor.reference = sqlite3_column_int64(statement.handle(), 0);
+    }
+    cursor.id = sqlite3_column_int64(statement.handle(), 1);
+    return cursor;
+}
+
 ListTotals listTotals(SQLite::Database &database, const ListQuery &query)
 {
     const Where where = listWhere(query);

@@ -111,6 +111,13 @@ ListCursor cursorAfter(const AppDatabase::WeighingWithNames &row);
 QList<AppDatabase::WeighingWithNames> listPage(SQLite::Database &database, const ListQuery &query,
                                                const std::optional<ListCursor> &after, int limit);
 
+// Where the row `position` rows from the start of `query`'s list stands (0:
+// its first row), or from its end with `fromEnd` (0: its last row), as the
+// cursor after it; none when the list is shorter. Steps through the index
+// entries of the list's order, not through rows: for a jump into a long list.
+std::optional<ListCursor> listCursorAt(SQLite::Database &database, const ListQuery &query, qint64 position,
+                                       bool fromEnd);
+
 // The number of rows `query` selects and the net weight of the completed
 // ones among them: from the running totals when no date bounds the query
 // and it names at most one of a farmer and a product, else from the index.

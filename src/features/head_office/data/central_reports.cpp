@@ -510,6 +510,23 @@ WeighingsListOpening CentralReports::open(const WeighingsFilter &filter, int pag
     return opening;
 }
 
+WeighingsPage CentralReports::pageAt(const WeighingsFilter &filter, qint64 offset, int pageSize,
+                                     const std::optional<WeighingsListNames> &candidates)
+{
+    const bool byName = isSet(filter.farmerName) || isSet(filter.productName);
+    const WeighingsListNames names =
+        candidates ? *candidates : (byName ? this->names(filter.stationCode) : WeighingsListNames{});
+    Params params;
+    const QStringList conditions = listConditions(filter, names, params);
+    const QString limit = params.add(qint64(pageSize));
+    const QString skipped = params.add(std::max<qint64>(offset, 0));
+    return pageOf(
+        recordsOf(m_connection.exec(QStringLiteral("SELECT %1 FROM weighings w%2%3 LIMIT %4 OFFSET %5")
+                                        .arg(recordColumns(), whereSql(conditions), kListOrder, limit, skipped),
+                                    params.values())),
+        pageSize);
+}
+
 WeighingsPage CentralReports::page(const WeighingsFilter &filter, const WeighingsListCursor &from, int pageSize,
                                    const std::optional<WeighingsListNames> &candidates)
 {

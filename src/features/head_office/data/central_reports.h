@@ -54,6 +54,10 @@ public:
                               const std::optional<WeighingsListNames> &candidates = std::nullopt);
     WeighingsPage page(const WeighingsFilter &filter, const WeighingsListCursor &from, int pageSize,
                        const std::optional<WeighingsListNames> &candidates = std::nullopt);
+    // `pageSize` rows from the list's row at `offset` (0: the first), for a
+    // jump into the list; empty past its end.
+    WeighingsPage pageAt(const WeighingsFilter &filter, qint64 offset, int pageSize,
+                         const std::optional<WeighingsListNames> &candidates = std::nullopt);
 
 private:
     sync::PgConnection &m_connection;

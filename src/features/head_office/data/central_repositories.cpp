@@ -108,6 +108,14 @@ Result<WeighingsPage> CentralWeighingsListRepository::getPage(const WeighingsFil
     return readCentral(*m_session, [&](CentralReports reports) { return reports.page(filter, from, pageSize, names); });
 }
 
+Result<WeighingsPage> CentralWeighingsListRepository::getPageAt(const WeighingsFilter &filter, std::optional<qint64>,
+                                                                qint64 offset, int pageSize, qint64)
+{
+    const auto names = _names();
+    return readCentral(*m_session,
+                       [&](CentralReports reports) { return reports.pageAt(filter, offset, pageSize, names); });
+}
+
 CentralStationsRepository::CentralStationsRepository(std::shared_ptr<CentralSession> session)
     : m_session(std::move(session))
 {

@@ -53,6 +53,8 @@ public:
                                       int pageSize) override;
     Result<WeighingsPage> getPage(const WeighingsFilter &filter, std::optional<qint64> userId,
                                   const WeighingsListCursor &from, int pageSize) override;
+    Result<WeighingsPage> getPageAt(const WeighingsFilter &filter, std::optional<qint64> userId, qint64 offset,
+                                    int pageSize, qint64 listSize) override;
 
 private:
     std::optional<WeighingsListNames> _names() const;

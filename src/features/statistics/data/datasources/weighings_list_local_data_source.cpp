@@ -125,4 +125,31 @@ WeighingsPage WeighingsListLocalDataSource::getPage(const WeighingsFilter &filte
     });
 }
 
+WeighingsPage WeighingsListLocalDataSource::getPageAt(const WeighingsFilter &filter, std::optional<qint64> userId,
+                                                      qint64 offset, int pageSize, qint64 listSize)
+{
+    const reports::ListQuery query = queryOf(filter, userId);
+    return guardLocalStorage([&] {
+        auto rows =
+            m_database->runInDatabaseThread([&](SQLite::Database &raw) -> QList<AppDatabase::WeighingWithNames> {
+                // The row before the page and the page, from one snapshot.
+                SQLite::Transaction snapshot(raw);
+                std::optional<reports::ListCursor> after;
+                if (offset > 0) {
+                    const qint64 before = offset - 1;
+                    const bool fromEnd = before >= listSize / 2;
+                    after = reports::listCursorAt(
+                        raw, query, fromEnd ? std::max<qint64>(listSize - 1 - before, 0) : before, fromEnd);
+                    if (!after) {
+                        return {};
+                    }
+                }
+                auto page = reports::listPage(raw, query, after, pageSize);
+                snapshot.commit();
+                return page;
+            });
+        return pageOf(std::move(rows), pageSize);
+    });
+}
+
 } // namespace tarvola

@@ -22,6 +22,8 @@ public:
     virtual WeighingsListOpening open(const WeighingsFilter &filter, std::optional<qint64> userId, int pageSize) = 0;
     virtual WeighingsPage getPage(const WeighingsFilter &filter, std::optional<qint64> userId,
                                   const WeighingsListCursor &from, int pageSize) = 0;
+    virtual WeighingsPage getPageAt(const WeighingsFilter &filter, std::optional<qint64> userId, qint64 offset,
+                                    int pageSize, qint64 listSize) = 0;
 };
 
 class WeighingsListLocalDataSource final : public IWeighingsListLocalDataSource {
@@ -33,6 +35,8 @@ public:
     WeighingsListOpening open(const WeighingsFilter &filter, std::optional<qint64> userId, int pageSize) override;
     WeighingsPage getPage(const WeighingsFilter &filter, std::optional<qint64> userId, const WeighingsListCursor &from,
                           int pageSize) override;
+    WeighingsPage getPageAt(const WeighingsFilter &filter, std::optional<qint64> userId, qint64 offset, int pageSize,
+                            qint64 listSize) override;
 
 private:
     std::shared_ptr<AppDatabase> m_database;

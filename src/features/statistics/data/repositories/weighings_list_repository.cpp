@@ -31,4 +31,10 @@ Result<WeighingsPage> WeighingsListRepository::getPage(const WeighingsFilter &fi
     return BaseRepoMixin::handler([&] { return m_dataSource->getPage(filter, userId, from, pageSize); });
 }
 
+Result<WeighingsPage> WeighingsListRepository::getPageAt(const WeighingsFilter &filter, std::optional<qint64> userId,
+                                                         qint64 offset, int pageSize, qint64 listSize)
+{
+    return BaseRepoMixin::handler([&] { return m_dataSource->getPageAt(filter, userId, offset, pageSize, listSize); });
+}
+
 } // namespace tarvola

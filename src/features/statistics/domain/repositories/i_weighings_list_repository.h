@@ -26,6 +26,12 @@ public:
     // `pageSize` rows of `filter` from `from` (a page's `next`).
     virtual Result<WeighingsPage> getPage(const WeighingsFilter &filter, std::optional<qint64> userId,
                                           const WeighingsListCursor &from, int pageSize) = 0;
+    // `pageSize` rows of `filter` from its row at `offset` (0: the first),
+    // for a jump into a list of `listSize` rows (the End key, the scroll bar
+    // dragged): the engine counts from the nearer end of the list, stepping
+    // through index entries, not rows. Empty past the end.
+    virtual Result<WeighingsPage> getPageAt(const WeighingsFilter &filter, std::optional<qint64> userId, qint64 offset,
+                                            int pageSize, qint64 listSize) = 0;
 };
 
 // Walks every row that `filter` selects, `pageSize` at a time, in the list's

@@ -92,8 +92,8 @@ void WeighingsListCubit::_read(bool withNames)
             if (result->scopeTotal) {
                 m_scopeTotal = *result->scopeTotal;
             }
-            auto rows = std::make_shared<WeighingsListRows>(m_repository, m_filter, m_userId,
-                                                            std::move(result->opening.firstPage));
+            auto rows = std::make_shared<WeighingsListRows>(
+                m_repository, m_filter, m_userId, result->opening.totals.total, std::move(result->opening.firstPage));
             publish(WeighingsListSuccess{m_filter, result->opening.totals, m_scopeTotal, m_names, std::move(rows)});
         });
 }

@@ -69,6 +69,21 @@ void drawLines(QPainter &painter, const QRect &box, const Line &upper, const Lin
                      lowerMetrics.elidedText(lower.text, Qt::ElideRight, box.width()));
 }
 
+// The card's rounded frame over `fill`, outlined in the accent colour when
+// the row is current; `card` receives its rectangle. Returns its outline.
+QPainterPath paintCardFrame(QPainter &painter, const QStyleOptionViewItem &option, const QColor &fill, QRectF &card)
+{
+    painter.setRenderHint(QPainter::Antialiasing);
+    card = QRectF(option.rect).adjusted(kSideMargin, kCardGap, -kSideMargin, -kCardGap);
+    const bool current = option.state & (QStyle::State_Selected | QStyle::State_HasFocus);
+    QPainterPath outline;
+    outline.addRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+    painter.fillPath(outline, fill);
+    painter.setPen(QPen(current ? AppTheme::primary : option.palette.color(QPalette::Midlight), current ? 2.0 : 1.0));
+    painter.drawPath(outline);
+    return outline;
+}
+
 } // namespace
 
 QSize WeighingsListDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
@@ -86,7 +101,12 @@ void WeighingsListDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
     if (!model) {
         return;
     }
-    const WeighingEntity &weighing = model->weighingAt(index.row());
+    const WeighingEntity *read = model->weighingAt(index.row());
+    if (!read) {
+        _paintLoading(painter, option);
+        return;
+    }
+    const WeighingEntity &weighing = *read;
     const WeighingCardTexts texts = WeighingCardTexts::of(weighing);
     const QColor colour = statusColour(weighing.status);
     const QPalette &palette = option.palette;
@@ -94,14 +114,8 @@ void WeighingsListDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
     const QColor textColour = palette.color(QPalette::Text);
 
     painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
-    const QRectF card = QRectF(option.rect).adjusted(kSideMargin, kCardGap, -kSideMargin, -kCardGap);
-    const bool current = option.state & (QStyle::State_Selected | QStyle::State_HasFocus);
-    QPainterPath outline;
-    outline.addRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-    painter->fillPath(outline, palette.color(QPalette::Base));
-    painter->setPen(QPen(current ? AppTheme::primary : palette.color(QPalette::Midlight), current ? 2.0 : 1.0));
-    painter->drawPath(outline);
+    QRectF card;
+    const QPainterPath outline = paintCardFrame(*painter, option, palette.color(QPalette::Base), card);
 
     // The status bar along the left edge, inside the rounded corners.
     painter->save();
@@ -162,6 +176,19 @@ void WeighingsListDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
     painter->setFont(option.font);
     painter->setPen(colour);
     painter->drawText(chip, Qt::AlignCenter, chipMetrics.elidedText(texts.status, Qt::ElideRight, chipWidth - 8));
+    painter->restore();
+}
+
+void WeighingsListDelegate::_paintLoading(QPainter *painter, const QStyleOptionViewItem &option) const
+{
+    const QPalette &palette = option.palette;
+    painter->save();
+    QRectF card;
+    paintCardFrame(*painter, option, palette.color(QPalette::AlternateBase), card);
+    painter->setFont(option.font);
+    painter->setPen(palette.color(QPalette::PlaceholderText));
+    const QRect inner = card.toRect().adjusted(kBarWidth + kPadding, 0, -kPadding, 0);
+    painter->drawText(inner, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Chargement…"));
     painter->restore();
 }
 

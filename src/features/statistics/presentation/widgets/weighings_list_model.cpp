@@ -57,15 +57,24 @@ QString WeighingCardTexts::spoken() const
 void WeighingsListModel::setRows(std::shared_ptr<WeighingsListRows> rows)
 {
     beginResetModel();
-    disconnect(m_aboutToAppend);
-    disconnect(m_appended);
+    disconnect(m_arrived);
     m_rows = std::move(rows);
     if (m_rows) {
-        m_aboutToAppend = connect(m_rows.get(), &WeighingsListRows::rowsAboutToBeAppended, this,
-                                  [this](int first, int last) { beginInsertRows(QModelIndex(), first, last); });
-        m_appended = connect(m_rows.get(), &WeighingsListRows::rowsAppended, this, [this] { endInsertRows(); });
+        m_arrived = connect(m_rows.get(), &WeighingsListRows::rowsArrived, this, &WeighingsListModel::rowsRead);
     }
     endResetModel();
+}
+
+const WeighingEntity *WeighingsListModel::weighingAt(int row) const
+{
+    if (!m_rows) {
+        return nullptr;
+    }
+    const WeighingEntity *weighing = m_rows->find(row);
+    if (!weighing) {
+        m_rows->want(row);
+    }
+    return weighing;
 }
 
 int WeighingsListModel::rowCount(const QModelIndex &parent) const
@@ -73,29 +82,24 @@ int WeighingsListModel::rowCount(const QModelIndex &parent) const
     return parent.isValid() || !m_rows ? 0 : int(m_rows->size());
 }
 
-bool WeighingsListModel::canFetchMore(const QModelIndex &parent) const
-{
-    return !parent.isValid() && m_rows && m_rows->canFetchMore();
-}
-
-void WeighingsListModel::fetchMore(const QModelIndex &parent)
-{
-    if (canFetchMore(parent)) {
-        m_rows->fetchMore();
-    }
-}
-
 QVariant WeighingsListModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || !m_rows || index.row() >= m_rows->size()) {
         return {};
     }
+    if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole && role != Qt::ToolTipRole) {
+        return {};
+    }
+    const WeighingEntity *weighing = weighingAt(index.row());
+    if (!weighing) {
+        return role == Qt::ToolTipRole ? QVariant() : QVariant(loadingText());
+    }
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
-        return WeighingCardTexts::of(m_rows->at(index.row())).spoken();
+        return WeighingCardTexts::of(*weighing).spoken();
     }
     if (role == Qt::ToolTipRole) {
         // The voiding in full, where the card cuts it.
-        const WeighingCardTexts texts = WeighingCardTexts::of(m_rows->at(index.row()));
+        const WeighingCardTexts texts = WeighingCardTexts::of(*weighing);
         if (!texts.cancelledWhenBy.isEmpty()) {
             return QStringList{texts.cancelledWhenBy, texts.cancellationReason}.join(QLatin1Char('\n')).trimmed();
         }

@@ -32,30 +32,39 @@ struct WeighingCardTexts {
     QString spoken() const;
 };
 
-// The selected weighings as rows of a list view, read page by page: the
-// view asks for the next page (canFetchMore, fetchMore) as it scrolls near
-// the end of the rows read, and the page is added when it has arrived. A
-// row is read only when the view asks for it, so only visible cards are
-// ever built.
+// The selected weighings as rows of a list view: as many rows as the list's
+// count from the start (the scroll bar is right at once), each read when the
+// view first asks for it, page by page, and dropped again once far from view
+// (see WeighingsListRows), so memory stays the same however long the list.
+// A row not read yet shows as a card being loaded ("Chargement…") until its
+// page arrives. Only visible cards are ever built.
 class WeighingsListModel : public QAbstractListModel {
     Q_OBJECT
 public:
     using QAbstractListModel::QAbstractListModel;
 
+    static QString loadingText() { return QStringLiteral("Chargement de la pesée…"); }
+
     void setRows(std::shared_ptr<WeighingsListRows> rows);
     const std::shared_ptr<WeighingsListRows> &rows() const { return m_rows; }
-    const WeighingEntity &weighingAt(int row) const { return m_rows->at(row); }
+    // The weighing of `row` when read, else null (and its page asked for).
+    const WeighingEntity *weighingAt(int row) const;
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     // Display and accessible text: the card's spoken form.
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    bool canFetchMore(const QModelIndex &parent) const override;
-    void fetchMore(const QModelIndex &parent) override;
+
+signals:
+    // Rows [first, last], shown as being loaded until now, have arrived: a
+    // view repaints them. Not dataChanged: on this Qt any dataChanged lays
+    // a list view out again over every row (30 ms at a million rows, for each
+    // page), and nothing a view measures changes (every card has the same
+    // size); a screen reader reads the rows' text when it asks for it.
+    void rowsRead(int first, int last);
 
 private:
     std::shared_ptr<WeighingsListRows> m_rows;
-    QMetaObject::Connection m_aboutToAppend;
-    QMetaObject::Connection m_appended;
+    QMetaObject::Connection m_arrived;
 };
 
 } // namespace tarvola

@@ -88,6 +88,7 @@ WeighingsListTab::WeighingsListTab(std::shared_ptr<WeighingsListCubit> cubit, We
     content->setSpacing(12);
     content->addWidget(_buildFilterPanel());
     content->addWidget(_buildResultLine());
+    content->addWidget(m_exportProgressLine);
     content->addWidget(_buildList(), 1);
     m_stack->addWidget(m_content);
 
@@ -228,15 +229,22 @@ QWidget *WeighingsListTab::_buildResultLine()
     layout->addWidget(m_wordButton);
     layout->addWidget(m_csvButton);
     layout->addWidget(m_exportRing);
-    m_exportStatus = dataLabel(QString(), line);
+    // How far a long export is, on a line of its own under the figures: on a
+    // small screen (1024x600) the figures, the ring, the percentage and
+    // "Annuler" do not fit side by side.
+    m_exportProgressLine = new QWidget(m_content);
+    m_exportProgressLine->setObjectName(QStringLiteral("exportProgressLine"));
+    auto *progressRow = new QHBoxLayout(m_exportProgressLine);
+    progressRow->setContentsMargins(4, 0, 4, 0);
+    progressRow->addStretch();
+    m_exportStatus = dataLabel(QString(), m_exportProgressLine);
     m_exportStatus->setObjectName(QStringLiteral("exportStatus"));
-    m_exportStatus->hide();
-    layout->addWidget(m_exportStatus);
-    m_exportCancel = new AppCancelButton([this] { _cancelExport(); }, QStringLiteral("Annuler"), line);
+    progressRow->addWidget(m_exportStatus);
+    m_exportCancel = new AppCancelButton([this] { _cancelExport(); }, QStringLiteral("Annuler"), m_exportProgressLine);
     m_exportCancel->setObjectName(QStringLiteral("exportCancelButton"));
     m_exportCancel->setAccessibleName(QStringLiteral("Annuler l'export"));
-    m_exportCancel->hide();
-    layout->addWidget(m_exportCancel);
+    progressRow->addWidget(m_exportCancel);
+    m_exportProgressLine->hide();
     m_exportTicker = new QTimer(this);
     m_exportTicker->setInterval(250);
     connect(m_exportTicker, &QTimer::timeout, this, [this] { _showExportProgress(); });
@@ -264,6 +272,7 @@ QWidget *WeighingsListTab::_buildList()
     m_view->setAccessibleName(QStringLiteral("Liste des pesées"));
     m_model = new WeighingsListModel(m_view);
     m_view->setModel(m_model);
+    connect(m_model, &WeighingsListModel::rowsRead, m_view->viewport(), qOverload<>(&QWidget::update));
     m_view->setItemDelegate(new WeighingsListDelegate(m_view));
     // Every card has the same height: the view sizes one and places the
     // rest by arithmetic, so 100,000 rows cost no more than the visible ones.
@@ -286,8 +295,11 @@ void WeighingsListTab::addRowAction(const QString &label, const QKeySequence &sh
     rowAction->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     connect(rowAction, &QAction::triggered, this, [this, action = std::move(action)] {
         const QModelIndex current = m_view->currentIndex();
-        if (current.isValid()) {
-            action(m_model->weighingAt(current.row()));
+        const WeighingEntity *weighing = current.isValid() ? m_model->weighingAt(current.row()) : nullptr;
+        if (weighing) {
+            // A copy: the action may wait on a dialog while the page is dropped.
+            const WeighingEntity chosen = *weighing;
+            action(chosen);
         }
     });
     m_view->addAction(rowAction);
@@ -419,8 +431,7 @@ void WeighingsListTab::_showExportArea(bool hasRecords)
     m_csvButton->setVisible(hasRecords && !m_exporting);
     m_exportRing->setVisible(hasRecords && m_exporting);
     if (!m_exporting) {
-        m_exportStatus->hide();
-        m_exportCancel->hide();
+        m_exportProgressLine->hide();
     }
 }
 
@@ -446,7 +457,7 @@ void WeighingsListTab::_showExportProgress()
             : QStringLiteral("Export %1… %2 %").arg(exportKindName(m_exportKind)).arg(m_exportProgress->percent());
     m_exportStatus->setText(text);
     m_exportStatus->setAccessibleName(text);
-    m_exportStatus->show();
+    m_exportProgressLine->show();
     m_exportCancel->setVisible(!m_exportProgress->isCancelled());
 }
 

@@ -100,7 +100,8 @@ private:
     AppIconButton *m_wordButton;
     AppIconButton *m_csvButton;
     QWidget *m_exportRing;
-    QLabel *m_exportStatus; // "Export PDF… 42 %", for a long export
+    QWidget *m_exportProgressLine; // under the figures, while a long export runs
+    QLabel *m_exportStatus;        // "Export PDF… 42 %", for a long export
     AppCancelButton *m_exportCancel;
 
     QStackedWidget *m_listStack;
