@@ -255,7 +255,9 @@ void BM_SaveWeighing_Statements(benchmark::State &state)
     SQLite::Database raw(fixture().path, SQLite::OPEN_READWRITE);
     raw.exec("BEGIN IMMEDIATE");
     if (state.range(0) == 0) {
-        for (const char *trigger : {"weighing_totals_insert", "weighing_totals_update", "weighing_totals_delete"}) {
+        for (const char *trigger :
+             {"weighing_totals_insert", "weighing_totals_update", "weighing_totals_delete",
+              "weighing_day_totals_insert", "weighing_day_totals_update", "weighing_day_totals_delete"}) {
             raw.exec(std::string("DROP TRIGGER \"") + trigger + "\"");
         }
     }

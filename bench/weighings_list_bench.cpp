@@ -97,7 +97,8 @@ std::shared_ptr<IWeighingsListRepository> repository()
 }
 
 // The filters a user switches between: a farmer over the last quarter, one
-// status over everything, one product this month, and none.
+// status over everything, one product this month, none, and the last three
+// years (a long span of dates, about 330,000 weighings at 1M).
 std::vector<WeighingsFilter> filters()
 {
     const QDate today = bench::benchNow().date();
@@ -110,7 +111,9 @@ std::vector<WeighingsFilter> filters()
     WeighingsFilter productMonth;
     productMonth.startDate = QDate(today.year(), today.month(), 1);
     productMonth.productName = QStringLiteral("PRODUIT 7");
-    return {farmerQuarter, completed, productMonth, WeighingsFilter{}};
+    WeighingsFilter threeYears;
+    threeYears.startDate = today.addYears(-3);
+    return {farmerQuarter, completed, productMonth, WeighingsFilter{}, threeYears};
 }
 
 reports::ListQuery queryOf(const WeighingsFilter &filter)
@@ -178,7 +181,7 @@ void BM_FilterChange(benchmark::State &state)
         state.counters["rows"] = double(successOf(cubit).totals.total);
     }
 }
-BENCHMARK(BM_FilterChange)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
+BENCHMARK(BM_FilterChange)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
 
 void BM_FilterChange_SameSqlFloor(benchmark::State &state)
 {
@@ -189,7 +192,7 @@ void BM_FilterChange_SameSqlFloor(benchmark::State &state)
             reports::listPage(bench::rawConnection(), query, std::nullopt, WeighingsListRows::kPageSize));
     }
 }
-BENCHMARK(BM_FilterChange_SameSqlFloor)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
+BENCHMARK(BM_FilterChange_SameSqlFloor)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
 
 // Pages in turn from the start, starting over after 50 pages.
 void BM_NextPage(benchmark::State &state)

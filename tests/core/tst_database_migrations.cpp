@@ -128,6 +128,7 @@ private slots:
     {
         QTest::addColumn<int>("fromVersion");
         QTest::newRow("new file") << 0;
+        QTest::newRow("version 12") << 12;
         QTest::newRow("version 9") << 9;
         QTest::newRow("version 1") << 1;
     }
@@ -153,6 +154,12 @@ private slots:
               "weighings_status_date2", "weighings_status_farmer", "weighings_status_product"}) {
             QVERIFY2(indexes.contains(name), qPrintable(name));
         }
+        // A product's weighings by reference date (from version 13).
+        const QString productIndex = db.runInDatabaseThread([](SQLite::Database &raw) {
+            return QString::fromStdString(
+                raw.execAndGet("SELECT sql FROM sqlite_master WHERE name = 'weighings_product'").getString());
+        });
+        QVERIFY2(productIndex.contains(QStringLiteral("COALESCE")), qPrintable(productIndex));
         if (fromVersion > 0) {
             const auto weighings = db.getAllWeighings();
             QCOMPARE(weighings.size(), 1);
@@ -171,6 +178,7 @@ private slots:
     void upgradeBuildsTheRunningTotals_data()
     {
         QTest::addColumn<int>("fromVersion");
+        QTest::newRow("version 12") << 12;
         QTest::newRow("version 11") << 11;
         QTest::newRow("version 1") << 1;
     }
@@ -185,8 +193,11 @@ private slots:
             raw.exec("INSERT INTO products (name) VALUES ('Cacao'), ('Café')");
             // Besides the file's weighing in progress (user and product unknown):
             raw.exec("INSERT INTO weighings (weighing_code, net_weight, refraction, user_id, product_id, farmer_id, "
-                     "status) VALUES ('A', 1000, 5, 2, 2, 1, 'completed'), ('B', 500.5, -2, 2, 1, NULL, 'completed'), "
-                     "('C', 1500.5, 2.5, 1, 1, 1, 'completed'), ('D', 300, 0, NULL, NULL, 1, 'cancelled')");
+                     "status, weighing_date1, weighing_date2) VALUES "
+                     "('A', 1000, 5, 2, 2, 1, 'completed', 1699999000, 1700000000), "
+                     "('B', 500.5, -2, 2, 1, NULL, 'completed', NULL, 1700100000), "
+                     "('C', 1500.5, 2.5, 1, 1, 1, 'completed', 1700199000, 1700200000), "
+                     "('D', 300, 0, NULL, NULL, 1, 'cancelled', 1700300000, NULL)");
         }
         auto &db = *test.database;
         QCOMPARE(scalar(db, "PRAGMA user_version"), db::kSchemaVersion);
@@ -205,6 +216,14 @@ private slots:
                         .arg(completed.refractionSum)
                         .arg(operatorTwo.all.count)
                         .arg(operatorTwo.all.netWeight)};
+                // Whole days in the middle, the ends within a day: A, B, C.
+                const auto range = reports::listTotals(
+                    raw, reports::ListQuery{.referenceFrom = 1699990000, .referenceTo = 1700250000});
+                found << QStringLiteral("range %1 %2 %3 %4")
+                             .arg(range.count)
+                             .arg(range.completed)
+                             .arg(range.cancelled)
+                             .arg(range.completedNetWeight);
                 for (const auto &named :
                      reports::heaviestByName(raw, reports::NameSource::product, std::nullopt, 5, QStringLiteral("?"))) {
                     found
@@ -214,14 +233,14 @@ private slots:
             });
         };
         QCOMPARE(figures(), (QStringList{"pending 1 cancelled 1", "completed 3 3001 refractions 2 7.5 user 2: 2 1500.5",
-                                         "Cacao 2 2001", "Café 1 1000"}));
+                                         "range 3 3 0 3001", "Cacao 2 2001", "Café 1 1000"}));
         db.runInDatabaseThread([](SQLite::Database &raw) {
             raw.exec("UPDATE weighings SET status = 'cancelled' WHERE weighing_code = 'C'");
             raw.exec("UPDATE weighings SET status = 'completed', net_weight = 2000, product_id = 2, user_id = 2 WHERE "
                      "weighing_code = '20230101-0001'");
         });
         QCOMPARE(figures(), (QStringList{"pending 0 cancelled 2", "completed 3 3500.5 refractions 1 5 user 2: 3 3500.5",
-                                         "Café 2 3000", "Cacao 1 500.5"}));
+                                         "range 3 2 1 1500.5", "Café 2 3000", "Cacao 1 500.5"}));
     }
 
     // Version 7 archives farmers and products instead of deleting them and
@@ -363,7 +382,8 @@ private slots:
             // Someone repairs the file; the next statement tries again.
             raw.exec("CREATE TABLE weighings (id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, weighing_code TEXT NOT "
                      "NULL UNIQUE, "
-                     "weight1 REAL, net_weight REAL, refraction REAL, farmer_id INTEGER, user_id INTEGER, "
+                     "weighing_date1 INTEGER, weight1 REAL, weighing_date2 INTEGER, net_weight REAL, refraction "
+                     "REAL, farmer_id INTEGER, user_id INTEGER, "
                      "product_id INTEGER, status TEXT NOT NULL "
                      "DEFAULT 'in_progress', updated_at INTEGER)");
         }

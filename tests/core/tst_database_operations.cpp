@@ -65,11 +65,11 @@ private slots:
         QVERIFY(db().getAllUsers().isEmpty());
         QVERIFY(QFile::exists(m_test->filePath()));
         QCOMPARE(scalar("PRAGMA user_version"), db::kSchemaVersion);
-        // The nine tables of the records, the sender's two and the three of
+        // The nine tables of the records, the sender's two and the four of
         // the weighings' running totals.
-        QCOMPARE(scalar("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'"), 14);
+        QCOMPARE(scalar("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'"), 15);
         QCOMPARE(scalar("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name LIKE 'sync_%'"), 2);
-        QCOMPARE(scalar("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name LIKE 'weighing%_totals'"), 3);
+        QCOMPARE(scalar("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name LIKE 'weighing%_totals'"), 4);
         QVERIFY(!db().getCompanySettings().has_value());
         QVERIFY(!db().getSerialPortSettings().has_value());
     }

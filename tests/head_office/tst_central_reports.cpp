@@ -59,17 +59,7 @@ class CentralReportsTest : public QObject {
     void prepareCentral()
     {
         m_database = QStringLiteral("reports%1").arg(++m_case);
-        m_server->createDatabase(m_database);
-        const QString dsn = m_server->superuserDsn(m_database);
-        QCOMPARE(runCentral({QStringLiteral("--dsn"), dsn, QStringLiteral("init")}).exitCode, 0);
-        for (const QString &code : {QStringLiteral("NORD"), QStringLiteral("SUD")}) {
-            QCOMPARE(runCentral({QStringLiteral("--dsn"), dsn, QStringLiteral("add-station"), code}).exitCode, 0);
-        }
-        QCOMPARE(runCentral({QStringLiteral("--dsn"), dsn, QStringLiteral("add-head-office"), QStringLiteral("siege"),
-                             QStringLiteral("--password-stdin")},
-                            "mot de passe du siège\n")
-                     .exitCode,
-                 0);
+        prepareCoopDatabase(*m_server, m_database, "mot de passe du siège");
     }
 
     std::unique_ptr<Station> station(const QString &code)

@@ -62,17 +62,7 @@ private slots:
         if (!m_server->isRunning()) {
             QFAIL(qPrintable(m_server->failure()));
         }
-        m_server->createDatabase(m_database);
-        const QString dsn = m_server->superuserDsn(m_database);
-        QCOMPARE(runCentral({QStringLiteral("--dsn"), dsn, QStringLiteral("init")}).exitCode, 0);
-        for (const QString &code : {QStringLiteral("NORD"), QStringLiteral("SUD")}) {
-            QCOMPARE(runCentral({QStringLiteral("--dsn"), dsn, QStringLiteral("add-station"), code}).exitCode, 0);
-        }
-        QCOMPARE(runCentral({QStringLiteral("--dsn"), dsn, QStringLiteral("add-head-office"), QStringLiteral("siege"),
-                             QStringLiteral("--password-stdin")},
-                            "motdepasse-siege\n")
-                     .exitCode,
-                 0);
+        prepareCoopDatabase(*m_server, m_database, "motdepasse-siege");
         // The same morning at both stations (the stations' clock and the
         // head office's: Friday 15 March 2024, 10:00).
         for (const auto &[code, weights] : {std::pair{QStringLiteral("NORD"), QList<double>{1500, 500, 800}},
@@ -148,6 +138,9 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(text(QStringLiteral("todayCount")), QStringLiteral("2"), 20000);
         QCOMPARE(text(QStringLiteral("todayCountSubtitle")), QStringLiteral("2500.0 kg"));
         QCOMPARE(text(QStringLiteral("pendingCount")), QStringLiteral("1"));
+        // Every station numbers its weighings alike: the code says whose.
+        QVERIFY2(text(QStringLiteral("pendingCode")).startsWith(QStringLiteral("NORD · 20240315-")),
+                 qPrintable(text(QStringLiteral("pendingCode"))));
         pick(QStringLiteral("SUD"));
         QTRY_COMPARE_WITH_TIMEOUT(text(QStringLiteral("todayCountSubtitle")), QStringLiteral("1500.0 kg"), 20000);
         QCOMPARE(text(QStringLiteral("pendingCount")), QStringLiteral("0"));
@@ -178,6 +171,9 @@ private slots:
         QCOMPARE(stations, (QStringList{"Station NORD", "Station NORD", "Station SUD"}));
         pick(QStringLiteral("NORD"));
         QTRY_COMPARE_WITH_TIMEOUT(view->model()->rowCount(), 2, 20000);
+        QCOMPARE(text(QStringLiteral("resultTotal")), QStringLiteral("sur 3 au total"));
+        // The station is the screen's choice, not a filter "Effacer" clears.
+        QVERIFY(!screen->findChild<QWidget *>(QStringLiteral("clearFiltersButton"))->isVisible());
 
         // Déconnexion: the sign-in screen again, the password forgotten.
         sl.get<AuthCubit>()->logout();

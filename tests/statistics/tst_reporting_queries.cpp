@@ -79,6 +79,13 @@ std::pair<QStringList, QStringList> storedAndCountedTotals(SQLite::Database &raw
                                     ", user_id, COUNT(*), TOTAL(net_weight), MIN(CASE WHEN status = 'completed' THEN "
                                     "id END) FROM weighings GROUP BY 2, 3, 4 ORDER BY 2, 3, 4");
     }
+    stored << linesOf(raw, "SELECT 'day', status_class, day, " + key("user_key") +
+                               ", weighings, net_weight FROM weighing_day_totals ORDER BY 2, 3, 4");
+    const std::string reference = "COALESCE(weighing_date2, weighing_date1)";
+    counted << linesOf(raw, "SELECT 'day', " + statusClass + ", CAST(strftime('%s', date(" + reference +
+                                ", 'unixepoch')) AS INTEGER) / 86400, user_id, COUNT(*), TOTAL(net_weight) FROM "
+                                "weighings WHERE " +
+                                reference + " IS NOT NULL GROUP BY 2, 3, 4 ORDER BY 2, 3, 4");
     return {stored, counted};
 }
 

@@ -3,6 +3,7 @@
 #include "core/database/schema.h"
 #include "core/database/tables/sync_tables.h"
 #include "core/database/tables/weighing_form_fields_table.h"
+#include "core/database/tables/weighing_totals.h"
 
 #include <SQLiteCpp/Database.h>
 
@@ -101,6 +102,12 @@ void buildOldFile(const QString &path, int version, bool withWeighings)
         for (const char *sql : db::reportingIndexesSql()) {
             raw.exec(sql);
         }
+        // Until version 13 a product's weighings were indexed by user only.
+        raw.exec("DROP INDEX \"weighings_product\"");
+        raw.exec("CREATE INDEX \"weighings_product\" ON \"weighings\" (\"product_id\", \"user_id\")");
+    }
+    if (version >= 12 && withWeighings) {
+        db::createWeighingTotals(raw);
     }
     raw.exec("PRAGMA user_version = " + std::to_string(version));
 }

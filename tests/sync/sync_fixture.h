@@ -37,6 +37,24 @@ inline CommandResult runCentral(const QStringList &args, const QByteArray &input
             QString::fromUtf8(process.readAll()).trimmed()};
 }
 
+// A fresh central database `name` on `server`, made by tarvola-central as a
+// head office would: its schema, the stations NORD and SUD, and the head
+// office's account "siege" with `headOfficePassword`.
+inline void prepareCoopDatabase(PrivatePostgres &server, const QString &name, const QByteArray &headOfficePassword)
+{
+    server.createDatabase(name);
+    const QString dsn = server.superuserDsn(name);
+    QCOMPARE(runCentral({QStringLiteral("--dsn"), dsn, QStringLiteral("init")}).exitCode, 0);
+    for (const QString &code : {QStringLiteral("NORD"), QStringLiteral("SUD")}) {
+        QCOMPARE(runCentral({QStringLiteral("--dsn"), dsn, QStringLiteral("add-station"), code}).exitCode, 0);
+    }
+    QCOMPARE(runCentral({QStringLiteral("--dsn"), dsn, QStringLiteral("add-head-office"), QStringLiteral("siege"),
+                         QStringLiteral("--password-stdin")},
+                        headOfficePassword + '\n')
+                 .exitCode,
+             0);
+}
+
 // One station: its own database file, its use cases, and its sender.
 struct Station {
     Station(const QString &directory, const QString &code, const QString &dsn)

@@ -74,7 +74,7 @@ private slots:
         QCOMPARE(again.output, QStringLiteral("La base centrale est déjà à jour."));
         QCOMPARE(central(QStringLiteral("SELECT string_agg(version::text, ',' ORDER BY version) FROM "
                                         "schema_migrations")),
-                 QStringLiteral("1,2,3"));
+                 QStringLiteral("1,2,3,4"));
         // The same station twice: the same role, no second row.
         auto twice = runCentral({QStringLiteral("--dsn"), dsn, QStringLiteral("add-station"), QStringLiteral("A")});
         QCOMPARE(twice.exitCode, 0);
@@ -139,7 +139,8 @@ private slots:
 
         // Version 3 adds the indexes of the head office's list, over the rows
         // already there, which its reports read.
-        auto third = runCentral({QStringLiteral("--dsn"), dsn, QStringLiteral("init")});
+        auto third = runCentral(
+            {QStringLiteral("--dsn"), dsn, QStringLiteral("init"), QStringLiteral("--up-to"), QStringLiteral("3")});
         QCOMPARE(third.exitCode, 0);
         QCOMPARE(third.output, QStringLiteral("Version 3 appliquée."));
         QCOMPARE(central(QStringLiteral("SELECT string_agg(indexname, ',' ORDER BY indexname) FROM pg_indexes WHERE "
@@ -150,6 +151,17 @@ private slots:
             "SELECT count(*), count(*) FILTER (WHERE status = 'completed') FROM weighings WHERE station_code = 'A'"));
         QCOMPARE(listed.int64(0, 0), 2);
         QCOMPARE(listed.int64(0, 1), 1);
+
+        // Version 4: the weighings in progress, which the head office's home
+        // screen reads by their own index.
+        auto fourth = runCentral({QStringLiteral("--dsn"), dsn, QStringLiteral("init")});
+        QCOMPARE(fourth.exitCode, 0);
+        QCOMPARE(fourth.output, QStringLiteral("Version 4 appliquée."));
+        QCOMPARE(central(QStringLiteral("SELECT count(*) FROM pg_indexes WHERE indexname = 'weighings_in_progress'")),
+                 QStringLiteral("1"));
+        const auto inProgress = headOffice.exec(
+            QStringLiteral("SELECT count(*) FROM weighings WHERE status NOT IN ('completed', 'cancelled')"));
+        QCOMPARE(inProgress.int64(0, 0), 1);
     }
 
     void twoStationsPushTheSameDayAndTheHeadOfficeReadsBoth()

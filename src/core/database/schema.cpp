@@ -40,6 +40,7 @@ void createSchema(SQLite::Database &database)
         database.exec(sql);
     }
     createWeighingTotals(database);
+    createWeighingDayTotals(database);
 }
 
 const std::initializer_list<const char *> &reportingIndexesSql()
@@ -65,8 +66,12 @@ const std::initializer_list<const char *> &reportingIndexesSql()
         "CREATE INDEX IF NOT EXISTS \"weighings_status_farmer\" ON \"weighings\" "
         "(\"status\", \"farmer_id\", \"net_weight\", \"user_id\")",
         // the weighings of one product or farmer: the drop-downs' names and
-        // the filters on them
-        "CREATE INDEX IF NOT EXISTS \"weighings_product\" ON \"weighings\" (\"product_id\", \"user_id\")",
+        // the filters on them; a product's by reference date, with what the
+        // list's result line reads (a product holds many weighings: one
+        // product over a month reads that month's entries, not the
+        // product's whole history)
+        "CREATE INDEX IF NOT EXISTS \"weighings_product\" ON \"weighings\" (\"product_id\", "
+        "COALESCE(\"weighing_date2\", \"weighing_date1\"), \"status\", \"net_weight\", \"user_id\")",
         "CREATE INDEX IF NOT EXISTS \"weighings_farmer\" ON \"weighings\" (\"farmer_id\", \"user_id\")",
         // the weighings list: its order (the reference date, newest first,
         // undated last) and every column its filters and its result line
@@ -140,6 +145,15 @@ void upgradeSchema(SQLite::Database &database, int fromVersion)
     if (fromVersion < 12) {
         // The running totals of the weighings, made from the stored rows.
         createWeighingTotals(database);
+    }
+    if (fromVersion < 13) {
+        // The same by day of the reference date, made from the stored rows;
+        // a product's weighings indexed by reference date.
+        createWeighingDayTotals(database);
+        database.exec("DROP INDEX IF EXISTS \"weighings_product\"");
+        for (const char *sql : reportingIndexesSql()) {
+            database.exec(sql);
+        }
     }
 }
 

@@ -11,7 +11,7 @@ class Database;
 
 namespace tarvola::db {
 
-inline constexpr int kSchemaVersion = 12;
+inline constexpr int kSchemaVersion = 13;
 
 // A database file written by a later version of the program (its
 // `user_version` is above kSchemaVersion). Nothing of the file is read beyond

@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <iterator>
 
 namespace tarvola::db::reports {
 
@@ -241,41 +242,106 @@ QString listTotalsSql(const Where &where)
            where.sql();
 }
 
-// The same figures from the running totals, for a query that no date bounds
-// and that names at most one of a farmer and a product; the bound values.
+// The same figures from the running totals, for a query that names at most
+// one of a farmer and a product, and no name when dates bound it; the bound
+// values.
 struct TotalsRead {
     QString sql;
     std::vector<SqlValue> values;
 };
-std::optional<TotalsRead> listTotalsFromTotals(const ListQuery &query)
+
+const QString kTotalsColumns =
+    QStringLiteral("COALESCE(SUM(t.\"weighings\"), 0), TOTAL(CASE WHEN t.\"status_class\" = 1 THEN "
+                   "t.\"net_weight\" END), COALESCE(SUM(CASE WHEN t.\"status_class\" = 1 THEN t.\"weighings\" END), "
+                   "0), COALESCE(SUM(CASE WHEN t.\"status_class\" = 2 THEN t.\"weighings\" END), 0)");
+
+// The status and user conditions on a table of running totals; every class
+// named when no status is, so that the rows are read by key.
+Where totalsWhere(const ListQuery &query)
 {
-    if (query.referenceFrom || query.referenceTo || (query.farmerKey && query.productKey)) {
+    Where where;
+    where.add(query.status ? QStringLiteral("t.\"status_class\" = %1").arg(classOf(*query.status))
+                           : QStringLiteral("t.\"status_class\" IN (0, 1, 2)"));
+    if (query.userId) {
+        where.add(QStringLiteral("t.\"user_key\" = ?"), SqlValue(*query.userId));
+    }
+    return where;
+}
+
+constexpr qint64 kDaySeconds = 86400;
+
+qint64 floorDivision(qint64 value, qint64 divisor)
+{
+    return value / divisor - (value % divisor < 0 ? 1 : 0);
+}
+
+// Between two dates: the whole UTC days inside the bounds from the day
+// totals, the ragged ends (less than a day each) from the index. Nothing
+// when no whole day lies inside.
+std::optional<TotalsRead> listTotalsByDay(const ListQuery &query)
+{
+    const auto &from = query.referenceFrom;
+    const auto &to = query.referenceTo;
+    const std::optional<qint64> firstDay =
+        from ? std::optional<qint64>(floorDivision(*from + kDaySeconds - 1, kDaySeconds)) : std::nullopt;
+    const std::optional<qint64> lastDay =
+        to ? std::optional<qint64>(floorDivision(*to + 1, kDaySeconds) - 1) : std::nullopt;
+    if (firstDay && lastDay && *firstDay > *lastDay) {
         return std::nullopt;
     }
-    TotalsRead read;
-    Where where;
+    Where days = totalsWhere(query);
+    if (firstDay) {
+        days.add(QStringLiteral("t.\"day\" >= ?"), SqlValue(*firstDay));
+    }
+    if (lastDay) {
+        days.add(QStringLiteral("t.\"day\" <= ?"), SqlValue(*lastDay));
+    }
+    QStringList parts{QStringLiteral("SELECT %1 FROM \"weighing_day_totals\" t").arg(kTotalsColumns) + days.sql()};
+    std::vector<SqlValue> values = std::move(days.values);
+    auto addEnd = [&](qint64 endFrom, qint64 endTo) {
+        if (endFrom > endTo) {
+            return;
+        }
+        ListQuery end = query;
+        end.referenceFrom = endFrom;
+        end.referenceTo = endTo;
+        Where where = listWhere(end);
+        parts << listTotalsSql(where);
+        std::move(where.values.begin(), where.values.end(), std::back_inserter(values));
+    };
+    if (firstDay) {
+        addEnd(*from, *firstDay * kDaySeconds - 1);
+    }
+    if (lastDay) {
+        addEnd((*lastDay + 1) * kDaySeconds, *to);
+    }
+    return TotalsRead{
+        QStringLiteral("SELECT COALESCE(SUM(c0), 0), TOTAL(c1), COALESCE(SUM(c2), 0), "
+                       "COALESCE(SUM(c3), 0) FROM (SELECT 0 AS c0, 0 AS c1, 0 AS c2, 0 AS c3 UNION ALL ") +
+            parts.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(")"),
+        std::move(values)};
+}
+
+std::optional<TotalsRead> listTotalsFromTotals(const ListQuery &query)
+{
+    const bool named = query.farmerKey || query.productKey;
+    if (query.farmerKey && query.productKey) {
+        return std::nullopt;
+    }
+    if (query.referenceFrom || query.referenceTo) {
+        return named ? std::nullopt : listTotalsByDay(query);
+    }
+    Where where = totalsWhere(query);
     QString table = QStringLiteral("weighing_totals");
-    if (query.farmerKey || query.productKey) {
+    if (named) {
         const NameSource source = query.farmerKey ? NameSource::farmer : NameSource::product;
         table = QLatin1String(totalsTable(source));
         where.add(QStringLiteral("t.\"%1\" IN (SELECT n.\"id\" FROM \"%2\" n WHERE tarvola_lower(n.\"name\") = ?)")
                       .arg(QLatin1String(totalsKey(source)), QLatin1String(nameTable(source))),
                   SqlValue(query.farmerKey ? *query.farmerKey : *query.productKey));
     }
-    // Every class named, so that a name's rows are read by key.
-    where.add(query.status ? QStringLiteral("t.\"status_class\" = %1").arg(classOf(*query.status))
-                           : QStringLiteral("t.\"status_class\" IN (0, 1, 2)"));
-    if (query.userId) {
-        where.add(QStringLiteral("t.\"user_key\" = ?"), SqlValue(*query.userId));
-    }
-    read.sql = QStringLiteral("SELECT COALESCE(SUM(t.\"weighings\"), 0), TOTAL(CASE WHEN t.\"status_class\" = 1 THEN "
-                              "t.\"net_weight\" END), COALESCE(SUM(CASE WHEN t.\"status_class\" = 1 THEN "
-                              "t.\"weighings\" END), 0), COALESCE(SUM(CASE WHEN t.\"status_class\" = 2 THEN "
-                              "t.\"weighings\" END), 0) FROM \"%1\" t")
-                   .arg(table) +
-               where.sql();
-    read.values = std::move(where.values);
-    return read;
+    return TotalsRead{QStringLiteral("SELECT %1 FROM \"%2\" t").arg(kTotalsColumns, table) + where.sql(),
+                      std::move(where.values)};
 }
 
 void lowerFunction(sqlite3_context *context, int, sqlite3_value **arguments)
@@ -502,10 +568,13 @@ QStringList hotQueriesSql(bool withUser)
     byDates.referenceTo = 1;
     ListQuery byFarmer = filtered;
     byFarmer.farmerKey = QStringLiteral("a");
-    ListQuery byFarmerAndProduct = byFarmer;
-    byFarmerAndProduct.productKey = QStringLiteral("b");
     ListQuery byStatus = filtered;
     byStatus.status = StatusClass::completed;
+    ListQuery byMonths = byStatus;
+    byMonths.referenceFrom = 3600;
+    byMonths.referenceTo = 60 * 86400 + 7200;
+    ListQuery byFarmerAndProduct = byFarmer;
+    byFarmerAndProduct.productKey = QStringLiteral("b");
     auto totalsSql = [](const ListQuery &query) {
         const std::optional<TotalsRead> fromTotals = listTotalsFromTotals(query);
         return fromTotals ? fromTotals->sql : listTotalsSql(listWhere(query));
@@ -526,6 +595,7 @@ QStringList hotQueriesSql(bool withUser)
             totalsSql(filtered),
             totalsSql(byStatus),
             totalsSql(byDates),
+            totalsSql(byMonths),
             totalsSql(byFarmer),
             totalsSql(byFarmerAndProduct)};
 }

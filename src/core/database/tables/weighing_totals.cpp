@@ -95,22 +95,26 @@ std::string removeSql(const std::string &row)
 
 // The columns the totals read; an update that changes none of them leaves
 // the totals as they are (and adds no rounding to their sums).
-const char *const kSummedColumns[] = {"id", "status", "net_weight", "refraction", "user_id", "product_id", "farmer_id"};
+const std::initializer_list<const char *> kSummedColumns{"id",      "status",     "net_weight", "refraction",
+                                                         "user_id", "product_id", "farmer_id"};
 
-std::string updateTriggerSql()
+// A trigger that takes the old row out and puts the new one in when one of
+// `columns` changed.
+std::string updateTriggerSql(const char *name, const std::initializer_list<const char *> &columns,
+                             const std::string &remove, const std::string &add)
 {
-    std::string columns;
+    std::string listed;
     std::string changed;
-    for (const char *column : kSummedColumns) {
-        if (!columns.empty()) {
-            columns += ", ";
+    for (const char *column : columns) {
+        if (!listed.empty()) {
+            listed += ", ";
             changed += " OR ";
         }
-        columns += std::string("\"") + column + "\"";
+        listed += std::string("\"") + column + "\"";
         changed += std::string("OLD.\"") + column + "\" IS NOT NEW.\"" + column + "\"";
     }
-    return "CREATE TRIGGER \"weighing_totals_update\" AFTER UPDATE OF " + columns + " ON \"weighings\" WHEN " +
-           changed + " BEGIN\n" + removeSql("OLD") + addSql("NEW") + "END";
+    return std::string("CREATE TRIGGER \"") + name + "\" AFTER UPDATE OF " + listed + " ON \"weighings\" WHEN " +
+           changed + " BEGIN\n" + remove + add + "END";
 }
 
 // The totals of the rows already stored, as the triggers would have made
@@ -132,6 +136,40 @@ void fillFromStoredRows(SQLite::Database &database)
     }
 }
 
+// The UTC day (days since 1970, rounded down) of `row`'s reference date.
+std::string dayOf(const std::string &row)
+{
+    const std::string reference = "COALESCE(" + row + ".\"weighing_date2\", " + row + ".\"weighing_date1\")";
+    return "((" + reference + " - (" + reference + " % 86400 + 86400) % 86400) / 86400)";
+}
+
+std::string dayKey(const std::string &row)
+{
+    return "\"status_class\" = " + classOf(row) + " AND \"day\" = " + dayOf(row) +
+           " AND \"user_key\" = " + keyOf(row, "user_id");
+}
+
+std::string addToDaySql(const std::string &row)
+{
+    return "INSERT INTO \"weighing_day_totals\" (\"status_class\", \"day\", \"user_key\", \"weighings\", "
+           "\"net_weight\") SELECT " +
+           classOf(row) + ", " + dayOf(row) + ", " + keyOf(row, "user_id") + ", 1, " + netOf(row) + " WHERE " +
+           dayOf(row) +
+           " IS NOT NULL ON CONFLICT DO UPDATE SET \"weighings\" = \"weighings\" + 1, \"net_weight\" = "
+           "\"net_weight\" + excluded.\"net_weight\";\n";
+}
+
+std::string removeFromDaySql(const std::string &row)
+{
+    return "UPDATE \"weighing_day_totals\" SET \"weighings\" = \"weighings\" - 1, \"net_weight\" = "
+           "\"net_weight\" - " +
+           netOf(row) + " WHERE " + dayKey(row) + ";\nDELETE FROM \"weighing_day_totals\" WHERE " + dayKey(row) +
+           " AND \"weighings\" <= 0;\n";
+}
+
+const std::initializer_list<const char *> kDayColumns{"id",      "status",         "net_weight",
+                                                      "user_id", "weighing_date1", "weighing_date2"};
+
 } // namespace
 
 void createWeighingTotals(SQLite::Database &database)
@@ -151,7 +189,25 @@ void createWeighingTotals(SQLite::Database &database)
                   "END");
     database.exec("CREATE TRIGGER \"weighing_totals_delete\" AFTER DELETE ON \"weighings\" BEGIN\n" + removeSql("OLD") +
                   "END");
-    database.exec(updateTriggerSql());
+    database.exec(updateTriggerSql("weighing_totals_update", kSummedColumns, removeSql("OLD"), addSql("NEW")));
+}
+
+void createWeighingDayTotals(SQLite::Database &database)
+{
+    database.exec("CREATE TABLE \"weighing_day_totals\" (\"status_class\" INTEGER NOT NULL, \"day\" INTEGER NOT NULL, "
+                  "\"user_key\" INTEGER NOT NULL, \"weighings\" INTEGER NOT NULL, \"net_weight\" REAL NOT NULL, "
+                  "PRIMARY KEY (\"status_class\", \"day\", \"user_key\")) WITHOUT ROWID");
+    const std::string w = "w";
+    database.exec("INSERT INTO \"weighing_day_totals\" (\"status_class\", \"day\", \"user_key\", \"weighings\", "
+                  "\"net_weight\") SELECT " +
+                  classOf(w) + ", " + dayOf(w) + ", " + keyOf(w, "user_id") + ", COUNT(*), TOTAL(" + netOf(w) +
+                  ") FROM \"weighings\" w WHERE " + dayOf(w) + " IS NOT NULL GROUP BY 1, 2, 3");
+    database.exec("CREATE TRIGGER \"weighing_day_totals_insert\" AFTER INSERT ON \"weighings\" BEGIN\n" +
+                  addToDaySql("NEW") + "END");
+    database.exec("CREATE TRIGGER \"weighing_day_totals_delete\" AFTER DELETE ON \"weighings\" BEGIN\n" +
+                  removeFromDaySql("OLD") + "END");
+    database.exec(
+        updateTriggerSql("weighing_day_totals_update", kDayColumns, removeFromDaySql("OLD"), addToDaySql("NEW")));
 }
 
 } // namespace tarvola::db

@@ -33,6 +33,15 @@ namespace tarvola::db {
 // code path made it. The triggers use only the engine's own functions.
 void createWeighingTotals(SQLite::Database &database);
 
+// The same running totals by UTC day (days since 1970) of the reference date
+// (the second weighing's date, else the first's), so that a count over a
+// long span of dates reads a row per day, status and user, plus the index
+// entries of its two ragged ends: `weighing_day_totals` (status_class, day,
+// user_key): number of weighings and sum of their net weights. Undated
+// weighings have no row. Kept by their own triggers (a change of the
+// status, the net weight, the id, the user or either date).
+void createWeighingDayTotals(SQLite::Database &database);
+
 // The key that stands for a NULL id in the totals' keys (no row has it).
 inline constexpr const char *kNoIdKey = "(-9223372036854775807 - 1)";
 

@@ -232,19 +232,20 @@ QList<RankedStat> heaviest(PgConnection &connection, const char *nameColumn, con
     return ranked;
 }
 
-// The records of `status` newest first by `dateColumn`, the undated last.
+// The records of `status` newest first by `dateColumn` (`order`: "DESC
+// NULLS LAST", the undated last, or plain "DESC" where `status` leaves them
+// out, as an ascending index read backwards gives them), equal dates by id.
 QList<WeighingEntity> latest(PgConnection &connection, const std::optional<QString> &station, const QString &status,
-                             const char *dateColumn, int limit)
+                             const char *dateColumn, const char *order, int limit)
 {
     Params params;
     QStringList conditions = scopeConditions(station, params);
     conditions << status;
     const QString limitParam = params.add(qint64(limit));
-    return recordsOf(
-        connection.exec(QStringLiteral("SELECT %1 FROM weighings w%2 ORDER BY w.%3 DESC NULLS LAST, "
-                                       "w.id LIMIT %4")
-                            .arg(recordColumns(), whereSql(conditions), QLatin1String(dateColumn), limitParam),
-                        params.values()));
+    return recordsOf(connection.exec(
+        QStringLiteral("SELECT %1 FROM weighings w%2 ORDER BY w.%3 %4, w.id LIMIT %5")
+            .arg(recordColumns(), whereSql(conditions), QLatin1String(dateColumn), QLatin1String(order), limitParam),
+        params.values()));
 }
 
 bool isSet(const std::optional<QString> &text)
@@ -398,25 +399,49 @@ HomeSummary CentralReports::homeSummary(const std::optional<QString> &station, c
     // "Today" is every moment from 00:00 of the local day on (later days too).
     Snapshot snapshot(m_connection);
     HomeSummary summary;
+    // Each read is a range of an index: the weighings in progress
+    // (weighings_in_progress), the completed ones from today's start
+    // (weighings_completed_date2).
     {
         Params params;
-        const QStringList scope = scopeConditions(station, params);
-        const QString today = QStringLiteral("%1 AND w.weighing_date2 >= to_timestamp(%2::bigint)")
-                                  .arg(kCompleted, params.add(startOf(now.date())));
-        const PgResult figures = m_connection.exec(
-            QStringLiteral("SELECT count(*) FILTER (WHERE %1), count(*) FILTER (WHERE %2), "
-                           "coalesce(sum(w.net_weight) FILTER (WHERE %2), 0), "
-                           "count(DISTINCT w.product_name) FILTER (WHERE %2 AND w.product_name <> '') "
-                           "FROM weighings w%3")
-                .arg(kInProgress, today, whereSql(scope)),
-            params.values());
-        summary.pendingCount = int(figures.int64(0, 0));
-        summary.todayCount = int(figures.int64(0, 1));
-        summary.todayWeight = figures.real(0, 2);
-        summary.todayProducts = int(figures.int64(0, 3));
+        QStringList conditions = scopeConditions(station, params);
+        conditions << kInProgress;
+        summary.pendingCount =
+            int(m_connection
+                    .exec(QStringLiteral("SELECT count(*) FROM weighings w") + whereSql(conditions), params.values())
+                    .int64(0, 0));
     }
-    summary.pending = latest(m_connection, station, kInProgress, "weighing_date1", kHomePendingShown);
-    summary.recent = latest(m_connection, station, kCompleted, "weighing_date2", kHomeRecentShown);
+    {
+        Params params;
+        QStringList conditions = scopeConditions(station, params);
+        conditions
+            << kCompleted
+            << QStringLiteral("w.weighing_date2 >= to_timestamp(%1::bigint)").arg(params.add(startOf(now.date())));
+        const PgResult figures = m_connection.exec(
+            QStringLiteral("SELECT count(*), coalesce(sum(w.net_weight), 0), count(DISTINCT w.product_name) FILTER "
+                           "(WHERE w.product_name <> '') FROM weighings w%1")
+                .arg(whereSql(conditions)),
+            params.values());
+        summary.todayCount = int(figures.int64(0, 0));
+        summary.todayWeight = figures.real(0, 1);
+        summary.todayProducts = int(figures.int64(0, 2));
+    }
+    summary.pending =
+        latest(m_connection, station, kInProgress, "weighing_date1", "DESC NULLS LAST", kHomePendingShown);
+    summary.recent = latest(m_connection, station, kCompleted + QStringLiteral(" AND w.weighing_date2 IS NOT NULL"),
+                            "weighing_date2", "DESC", kHomeRecentShown);
+    if (summary.recent.size() < kHomeRecentShown) {
+        // Completed without a second date (a file edited by hand): after the
+        // dated ones.
+        Params params;
+        QStringList conditions = scopeConditions(station, params);
+        conditions << kCompleted << QStringLiteral("w.weighing_date2 IS NULL");
+        const QString limit = params.add(qint64(kHomeRecentShown - summary.recent.size()));
+        summary.recent.append(
+            recordsOf(m_connection.exec(QStringLiteral("SELECT %1 FROM weighings w%2 ORDER BY w.id LIMIT %3")
+                                            .arg(recordColumns(), whereSql(conditions), limit),
+                                        params.values())));
+    }
     snapshot.commit();
     return summary;
 }

@@ -268,7 +268,7 @@ QWidget *HomeScreen::_pendingBox(const QList<WeighingEntity> &pending, int pendi
         row->setContentsMargins(0, 0, 0, 0);
         auto *left = new QVBoxLayout;
         left->setSpacing(0);
-        QLabel *code = dataLabel(weighing.weighingCode, line);
+        QLabel *code = dataLabel(weighingCodeText(weighing), line);
         code->setObjectName(QStringLiteral("pendingCode"));
         code->setProperty("role", QStringLiteral("strong"));
         left->addWidget(code);

@@ -42,7 +42,7 @@ QVariant RecentWeighingsModel::data(const QModelIndex &index, int role) const
     case Qt::AccessibleTextRole:
         switch (index.column()) {
         case CodeColumn:
-            return weighing.weighingCode;
+            return weighingCodeText(weighing);
         case DateColumn:
             return weighing.weighingDate2 ? weighing.weighingDate2->toString(QStringLiteral("dd/MM HH:mm"))
                                           : QStringLiteral("-");

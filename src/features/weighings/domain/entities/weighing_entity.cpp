@@ -38,6 +38,14 @@ QString movementLabel(const QString &stored)
     return stored == QLatin1String(kIncomingMovement) ? QStringLiteral("Entrée") : stored;
 }
 
+QString weighingCodeText(const WeighingEntity &weighing)
+{
+    if (weighing.stationCode && !weighing.stationCode->isEmpty()) {
+        return *weighing.stationCode + QStringLiteral(" · ") + weighing.weighingCode;
+    }
+    return weighing.weighingCode;
+}
+
 double calculateNetWeight(double weight1, double weight2)
 {
     return std::fabs(weight1 - weight2) + 0.0; // + 0.0 turns -0.0 into 0.0

@@ -72,6 +72,11 @@ struct WeighingEntity {
     bool operator==(const WeighingEntity &) const = default;
 };
 
+// The weighing's code as lists show it: at the head office, after its
+// station's code ("NORD · 20240315-0001"), since every station numbers its
+// weighings the same way; at a station, the code alone.
+QString weighingCodeText(const WeighingEntity &weighing);
+
 // Net weight: |weight1 - weight2| in kilograms, never a negative zero.
 double calculateNetWeight(double weight1, double weight2);
 // Net weight less the refraction percentage; none unless refraction > 0.
