@@ -6,6 +6,10 @@
 #include "core/platform/documents_directory.h"
 #include "core/platform/preferences_store.h"
 
+#include <QThreadPool>
+
+#include <algorithm>
+
 namespace tarvola {
 
 void initDependancies()
@@ -33,6 +37,14 @@ void initDependancies()
 
 void _initCore()
 {
+    // The worker pool is sized by the number of cores, but its tasks mostly
+    // wait: on the database thread, the disk, a server. A long export or a
+    // slow server must not hold back a sign-in or a page of the list on a
+    // machine with one or two cores.
+    constexpr int kMinimumWorkers = 4;
+    QThreadPool *workers = QThreadPool::globalInstance();
+    workers->setMaxThreadCount(std::max(kMinimumWorkers, workers->maxThreadCount()));
+
     // Obtained before registration, as the store must be usable (and its
     // failure reported) before anything else starts.
     std::shared_ptr<PreferencesStore> preferences = createPreferencesStore();

@@ -9,7 +9,13 @@
 #include "features/weighings/data/repositories/weighing_repository.h"
 #include "support/test_environment.h"
 
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QTest>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <atomic>
 
 using namespace tarvola;
 
@@ -88,6 +94,30 @@ private slots:
         QVERIFY(database->getAllUsers().isEmpty());
         QVERIFY(QFile::exists(file));
         QCOMPARE(sl.get<AppDatabase>(), database);
+        sl.reset();
+    }
+
+    // On a machine with one core, three tasks that wait (a long export, a
+    // slow server, a file dialog's folder read) still leave a worker for a
+    // sign-in or a page of the list.
+    void waitingTasksLeaveAWorkerOnASmallMachine()
+    {
+        QThreadPool &pool = *QThreadPool::globalInstance();
+        const int before = pool.maxThreadCount();
+        const auto restore = qScopeGuard([&pool, before] { pool.setMaxThreadCount(before); });
+        pool.setMaxThreadCount(1); // as the pool is sized on one core
+        initDependancies();
+
+        const auto gate = std::make_shared<QSemaphore>();
+        const auto openGate = qScopeGuard([gate] { gate->release(3); });
+        for (int waiting = 0; waiting < 3; ++waiting) {
+            (void)QtConcurrent::run([gate] { gate->acquire(); });
+        }
+        const auto served = std::make_shared<std::atomic<bool>>(false);
+        (void)QtConcurrent::run([served] { *served = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(served->load(), 5000);
+        gate->release(3);
+        pool.waitForDone();
         sl.reset();
     }
 
