@@ -324,6 +324,59 @@ private slots:
         QVERIFY(!QFile::exists(QDir(m_backupDir).filePath(QStringLiteral(".restauration-en-cours.db"))));
     }
 
+    // The head office may hold what the station sent before a restore: the
+    // restored station never gives a weighing's or a farmer's id again, and
+    // a restored row's next change is newer than any revision sent before.
+    void restoredStationGivesNoIdOrRevisionAgain()
+    {
+        const auto scalarOf = [this](const std::string &sql) {
+            return db().runInDatabaseThread([&](SQLite::Database &raw) { return raw.execAndGet(sql).getInt64(); });
+        };
+        const auto revisionOf = [&](const char *entity, qint64 id) {
+            return scalarOf("SELECT revision FROM sync_revisions WHERE entity = '" + std::string(entity) +
+                            "' AND local_id = " + std::to_string(id));
+        };
+        seed(db(), 2, QStringLiteral("ancienne"));
+        db::FarmersCompanion farmer;
+        farmer.name = QStringLiteral("Kouassi");
+        const qint64 keptFarmer = db().insertFarmer(farmer);
+        // Written before revisions were kept: no entry of its own.
+        db().runInDatabaseThread([](SQLite::Database &raw) {
+            raw.exec("DELETE FROM sync_revisions WHERE entity = 'weighing' AND local_id = 2");
+        });
+        const QString backup = m_dir.filePath(QStringLiteral("avant-%1.db").arg(m_case));
+        m_backups->backupTo(backup);
+
+        // After the copy: rows the head office may have received, and changes.
+        seed(db(), 3, QStringLiteral("recente"));
+        farmer.name = QStringLiteral("Yao");
+        db().insertFarmer(farmer);
+        db().runInDatabaseThread([](SQLite::Database &raw) {
+            for (int change = 0; change < 5; ++change) {
+                raw.exec("UPDATE weighings SET weight2 = 400 + " + std::to_string(change) + " WHERE id = 1");
+            }
+        });
+        const qint64 highestWeighing = scalarOf("SELECT MAX(id) FROM weighings");
+        const qint64 highestFarmer = scalarOf("SELECT MAX(id) FROM farmers");
+        const qint64 highestRevision = scalarOf("SELECT MAX(revision) FROM sync_revisions");
+        QVERIFY(highestRevision >= 6);
+
+        m_backups->restoreBackup(backup);
+        QCOMPARE(db().getAllWeighings().size(), 2);
+        for (const qint64 id : {qint64(1), qint64(2)}) {
+            QVERIFY2(revisionOf("weighing", id) > highestRevision, qPrintable(QString::number(id)));
+        }
+        QVERIFY(revisionOf("farmer", keptFarmer) > highestRevision);
+        const qint64 restoredRevision = revisionOf("weighing", 1);
+        db().runInDatabaseThread(
+            [](SQLite::Database &raw) { raw.exec("UPDATE weighings SET weight2 = 380 WHERE id = 1"); });
+        QCOMPARE(revisionOf("weighing", 1), restoredRevision + 1);
+
+        QVERIFY(db().insertWeighing(weighingRow(QStringLiteral("apres"))) > highestWeighing);
+        farmer.name = QStringLiteral("Aya");
+        QVERIFY(db().insertFarmer(farmer) > highestFarmer);
+    }
+
     void olderFileIsUpgradedWhenRestored()
     {
         seed(db(), 4);

@@ -4,8 +4,13 @@
 #include "core/database/tables/weighings_table.h"
 
 #include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+#include <SQLiteCpp/Transaction.h>
 
 #include <QStringList>
+
+#include <cstdint>
+#include <utility>
 
 namespace tarvola::db {
 
@@ -64,6 +69,54 @@ void createSyncSchema(SQLite::Database &database)
                   "\"name\" TEXT NOT NULL PRIMARY KEY, \"value\" INTEGER NOT NULL) WITHOUT ROWID");
     createTriggers(database, tableInfo(static_cast<const Weighing *>(nullptr)), "weighing");
     createTriggers(database, tableInfo(static_cast<const Farmer *>(nullptr)), "farmer");
+}
+
+SyncIdentity readSyncIdentity(SQLite::Database &live)
+{
+    const auto highestIdOf = [&live](const char *table) {
+        SQLite::Statement given(live,
+                                "SELECT MAX(COALESCE((SELECT \"seq\" FROM \"sqlite_sequence\" WHERE \"name\" = ?1), "
+                                "0), COALESCE((SELECT MAX(\"id\") FROM \"" +
+                                    std::string(table) + "\"), 0))");
+        given.bind(1, table);
+        given.executeStep();
+        return given.getColumn(0).getInt64();
+    };
+    SyncIdentity identity;
+    identity.highestWeighingId = highestIdOf("weighings");
+    identity.highestFarmerId = highestIdOf("farmers");
+    identity.highestRevision =
+        live.execAndGet("SELECT COALESCE(MAX(\"revision\"), 0) FROM \"sync_revisions\"").getInt64();
+    return identity;
+}
+
+void carrySyncIdentity(SQLite::Database &restored, const SyncIdentity &given)
+{
+    SQLite::Transaction transaction(restored);
+    const std::pair<const char *, std::int64_t> highestIds[] = {{"weighings", given.highestWeighingId},
+                                                                {"farmers", given.highestFarmerId}};
+    for (const auto &[table, highestId] : highestIds) {
+        SQLite::Statement raise(restored,
+                                "UPDATE \"sqlite_sequence\" SET \"seq\" = MAX(\"seq\", ?2) WHERE \"name\" = ?1");
+        raise.bind(1, table);
+        raise.bind(2, highestId);
+        if (raise.exec() == 0 && highestId > 0) {
+            SQLite::Statement add(restored, "INSERT INTO \"sqlite_sequence\" (\"name\", \"seq\") VALUES (?1, ?2)");
+            add.bind(1, table);
+            add.bind(2, highestId);
+            add.exec();
+        }
+    }
+    // Rows written before revisions were kept count as revision 0: they get
+    // an entry, so that they too go above.
+    restored.exec("INSERT OR IGNORE INTO \"sync_revisions\" (\"entity\", \"local_id\", \"revision\") "
+                  "SELECT 'weighing', \"id\", 0 FROM \"weighings\"");
+    restored.exec("INSERT OR IGNORE INTO \"sync_revisions\" (\"entity\", \"local_id\", \"revision\") "
+                  "SELECT 'farmer', \"id\", 0 FROM \"farmers\"");
+    SQLite::Statement above(restored, "UPDATE \"sync_revisions\" SET \"revision\" = \"revision\" + ?1");
+    above.bind(1, static_cast<std::int64_t>(given.highestRevision + 1));
+    above.exec();
+    transaction.commit();
 }
 
 } // namespace tarvola::db

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 namespace SQLite {
 class Database;
 }
@@ -28,5 +30,24 @@ namespace tarvola::db {
 // The sender's own writes (`sync_status` "synced" and `remote_id`) touch
 // only those two columns and fire no trigger.
 void createSyncSchema(SQLite::Database &database);
+
+// What a file has given out: the highest weighing and farmer ids (used or
+// reserved) and the highest revision. Throws when `live` cannot be read.
+struct SyncIdentity {
+    std::int64_t highestWeighingId = 0;
+    std::int64_t highestFarmerId = 0;
+    std::int64_t highestRevision = 0;
+};
+SyncIdentity readSyncIdentity(SQLite::Database &live);
+
+// Before `restored` (an older copy, at the current schema) replaces the data
+// that gave out `given`: the weighings and farmers made from now on get ids
+// above those, and every restored row's revision goes above `given`'s. The
+// head office may already hold the replaced data's rows, sent before the
+// restore: without this, a weighing made after the restore would take the id
+// of one the head office has and be taken for a repeat of it, and a restored
+// row's next change would be refused as older than its copy there. One
+// transaction on `restored`.
+void carrySyncIdentity(SQLite::Database &restored, const SyncIdentity &given);
 
 } // namespace tarvola::db

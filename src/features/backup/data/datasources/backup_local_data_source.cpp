@@ -4,6 +4,7 @@
 #include "core/database/owner_only_file.h"
 #include "core/database/schema.h"
 #include "core/database/storage_error_text.h"
+#include "core/database/tables/sync_tables.h"
 #include "core/errors/local_storage_exception.h"
 #include "core/platform/system_error_text.h"
 
@@ -611,9 +612,25 @@ RestoreReport BackupLocalDataSource::restoreBackup(const QString &path)
         // killed there is rolled back from the journal at the next opening),
         // and the connection stays open on the restored data.
         guardLocalStorage(QStringLiteral("La restauration a échoué, la base actuelle n'a pas changé"), [&] {
-            SQLite::Database stage(staged.toStdString(), SQLite::OPEN_READONLY);
-            m_database->runInDatabaseThread(
-                [&](SQLite::Database &live) { copyWhole(live.getHandle(), stage.getHandle()); });
+            m_database->runInDatabaseThread([&](SQLite::Database &live) {
+                // On the database thread, so that no row is written to the
+                // live file between the ids read and the copy.
+                // A damaged file (the usual reason for a restore) may not
+                // tell them: the copy is restored as it is.
+                db::SyncIdentity given;
+                try {
+                    given = db::readSyncIdentity(live);
+                } catch (const std::exception &error) {
+                    qWarning().noquote() << "Ids and revisions of the replaced data unreadable, the copy keeps its own:"
+                                         << storageErrorText(error);
+                }
+                {
+                    SQLite::Database writable(staged.toStdString(), SQLite::OPEN_READWRITE);
+                    db::carrySyncIdentity(writable, given);
+                }
+                SQLite::Database stage(staged.toStdString(), SQLite::OPEN_READONLY);
+                copyWhole(live.getHandle(), stage.getHandle());
+            });
             // Everything read before no longer holds.
             m_database->connection()->markDataReplaced();
         });
