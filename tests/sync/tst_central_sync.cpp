@@ -74,7 +74,7 @@ private slots:
         QCOMPARE(again.output, QStringLiteral("La base centrale est déjà à jour."));
         QCOMPARE(central(QStringLiteral("SELECT string_agg(version::text, ',' ORDER BY version) FROM "
                                         "schema_migrations")),
-                 QStringLiteral("1,2,3,4"));
+                 QStringLiteral("1,2,3,4,5"));
         // The same station twice: the same role, no second row.
         auto twice = runCentral({QStringLiteral("--dsn"), dsn, QStringLiteral("add-station"), QStringLiteral("A")});
         QCOMPARE(twice.exitCode, 0);
@@ -134,7 +134,8 @@ private slots:
         sync::PgConnection asA(stationDsn(QStringLiteral("A")));
         QVERIFY_THROWS_EXCEPTION(sync::PgError, asA.exec(QStringLiteral("SELECT * FROM station_daily_totals")));
         // The station goes on sending into the upgraded database.
-        QVERIFY(a->weigh(800));
+        const qint64 second = a->weigh(800);
+        QVERIFY(second);
         QCOMPARE(a->engine.runOnce().pushedWeighings, 1);
 
         // Version 3 adds the indexes of the head office's list, over the rows
@@ -154,7 +155,8 @@ private slots:
 
         // Version 4: the weighings in progress, which the head office's home
         // screen reads by their own index.
-        auto fourth = runCentral({QStringLiteral("--dsn"), dsn, QStringLiteral("init")});
+        auto fourth = runCentral(
+            {QStringLiteral("--dsn"), dsn, QStringLiteral("init"), QStringLiteral("--up-to"), QStringLiteral("4")});
         QCOMPARE(fourth.exitCode, 0);
         QCOMPARE(fourth.output, QStringLiteral("Version 4 appliquée."));
         QCOMPARE(central(QStringLiteral("SELECT count(*) FROM pg_indexes WHERE indexname = 'weighings_in_progress'")),
@@ -162,6 +164,34 @@ private slots:
         const auto inProgress = headOffice.exec(
             QStringLiteral("SELECT count(*) FROM weighings WHERE status NOT IN ('completed', 'cancelled')"));
         QCOMPARE(inProgress.int64(0, 0), 1);
+
+        // Version 5: the running totals, filled from the rows already there
+        // (one completed, one in progress), then kept by the server as the
+        // station goes on; the head office reads them, a station may not.
+        QVERIFY(a->complete(second, 300));
+        auto fifth = runCentral({QStringLiteral("--dsn"), dsn, QStringLiteral("init")});
+        QCOMPARE(fifth.exitCode, 0);
+        QCOMPARE(fifth.output, QStringLiteral("Version 5 appliquée."));
+        const QString totals5 = QStringLiteral(
+            "SELECT string_agg(station_code || ':' || status_class || ':' || weighings || ':' || net_weight, ',' "
+            "ORDER BY status_class) FROM weighing_station_totals");
+        QCOMPARE(central(totals5), QStringLiteral("A:0:1:0,A:1:1:1000"));
+        QCOMPARE(a->engine.runOnce().pushedWeighings, 1);
+        QVERIFY(a->weigh(700));
+        QCOMPARE(a->engine.runOnce().pushedWeighings, 1);
+        QCOMPARE(central(totals5), QStringLiteral("A:0:1:0,A:1:2:1500"));
+        QCOMPARE(central(QStringLiteral("SELECT string_agg(status_class || ':' || weighings || ':' || "
+                                        "coalesce(first_id::text, '-'), ',' ORDER BY status_class) FROM "
+                                        "weighing_station_product_totals")),
+                 central(QStringLiteral("SELECT string_agg(c || ':' || n || ':' || coalesce(f::text, '-'), ',' ORDER "
+                                        "BY c) FROM (SELECT CASE status WHEN 'completed' THEN 1 ELSE 0 END AS c, "
+                                        "count(*) AS n, min(id) FILTER (WHERE status = 'completed') AS f FROM "
+                                        "weighings GROUP BY 1) g")));
+        QCOMPARE(
+            headOffice.exec(QStringLiteral("SELECT sum(weighings)::bigint FROM weighing_station_totals")).int64(0, 0),
+            3);
+        QVERIFY_THROWS_EXCEPTION(sync::PgError,
+                                 asA.exec(QStringLiteral("SELECT * FROM weighing_station_farmer_totals")));
     }
 
     void twoStationsPushTheSameDayAndTheHeadOfficeReadsBoth()

@@ -10,6 +10,8 @@
 
 namespace tarvola::head_office {
 
+using namespace Qt::StringLiterals;
+
 using sync::PgConnection;
 using sync::PgParam;
 using sync::PgResult;
@@ -160,11 +162,13 @@ QList<WeighingEntity> recordsOf(const PgResult &result)
     return records;
 }
 
-QStringList scopeConditions(const std::optional<QString> &station, Params &params)
+// The station condition on the table aliased `alias` ("w", the weighings, or
+// "t", a table of running totals); none for every station.
+QStringList scopeConditions(const std::optional<QString> &station, Params &params, QLatin1StringView alias = "w"_L1)
 {
     QStringList conditions;
     if (station && !station->isEmpty()) {
-        conditions << QStringLiteral("w.station_code = ") + params.add(*station);
+        conditions << QStringLiteral("%1.station_code = %2").arg(alias, params.add(*station));
     }
     return conditions;
 }
@@ -213,25 +217,6 @@ QStringList sortedTexts(const PgResult &result)
     return texts;
 }
 
-QList<RankedStat> heaviest(PgConnection &connection, const char *nameColumn, const std::optional<QString> &station)
-{
-    Params params;
-    QStringList conditions = scopeConditions(station, params);
-    conditions << kCompleted;
-    const QString unnamed = params.add(kUnspecifiedName);
-    const QString limit = params.add(qint64(kStatisticsTopSize));
-    const PgResult result = connection.exec(
-        QStringLiteral("SELECT coalesce(nullif(w.%1, ''), %2) AS label, coalesce(sum(w.net_weight), 0), count(*), "
-                       "min(w.id) AS first FROM weighings w%3 GROUP BY label ORDER BY 2 DESC, first LIMIT %4")
-            .arg(QLatin1String(nameColumn), unnamed, whereSql(conditions), limit),
-        params.values());
-    QList<RankedStat> ranked;
-    for (int row = 0; row < result.rows(); ++row) {
-        ranked.append(RankedStat{result.text(row, 0), result.real(row, 1), int(result.int64(row, 2))});
-    }
-    return ranked;
-}
-
 // The records of `status` newest first by `dateColumn` (`order`: "DESC
 // NULLS LAST", the undated last, or plain "DESC" where `status` leaves them
 // out, as an ascending index read backwards gives them), equal dates by id.
@@ -265,6 +250,97 @@ QByteArray matchingNames(const QString &wanted, const QStringList &candidates)
         }
     }
     return QJsonDocument(names).toJson(QJsonDocument::Compact);
+}
+
+// The running totals by product or by farmer name (see the central schema's
+// version 5): the table and its name column.
+struct NamedTotals {
+    const char *table;
+    const char *column;
+};
+const NamedTotals kProductTotals{"weighing_station_product_totals", "product_name"};
+const NamedTotals kFarmerTotals{"weighing_station_farmer_totals", "farmer_name"};
+
+// The status classes of the running totals.
+constexpr int kInProgressClass = 0;
+constexpr int kCompletedClass = 1;
+constexpr int kCancelledClass = 2;
+
+int statusClass(WeighingStatus status)
+{
+    switch (status) {
+    case WeighingStatus::completed:
+        return kCompletedClass;
+    case WeighingStatus::cancelled:
+        return kCancelledClass;
+    case WeighingStatus::inProgress:
+        break;
+    }
+    return kInProgressClass;
+}
+
+// The heaviest names of the completed weighings, from the running totals by
+// station and name: groups of the same label (a missing or empty name is
+// `kUnspecifiedName`) are added up across stations, equal weights ordered by
+// the first weighing received.
+QList<RankedStat> heaviest(PgConnection &connection, const NamedTotals &named, const std::optional<QString> &station)
+{
+    Params params;
+    QStringList conditions = scopeConditions(station, params, "t"_L1);
+    conditions << QStringLiteral("t.status_class = %1").arg(kCompletedClass);
+    const QString unnamed = params.add(kUnspecifiedName);
+    const QString limit = params.add(qint64(kStatisticsTopSize));
+    const PgResult result = connection.exec(
+        QStringLiteral("SELECT coalesce(nullif(t.%1, ''), %2) AS label, sum(t.net_weight), sum(t.weighings)::bigint, "
+                       "min(t.first_id) AS first FROM %3 t%4 GROUP BY label ORDER BY 2 DESC, first LIMIT %5")
+            .arg(QLatin1String(named.column), unnamed, QLatin1String(named.table), whereSql(conditions), limit),
+        params.values());
+    QList<RankedStat> ranked;
+    for (int row = 0; row < result.rows(); ++row) {
+        ranked.append(RankedStat{result.text(row, 0), result.real(row, 1), int(result.int64(row, 2))});
+    }
+    return ranked;
+}
+
+// The list's result line from the running totals, for a filter without
+// dates that names at most one of a farmer and a product; nullopt for any
+// other filter.
+std::optional<WeighingsListTotals> listTotalsFromRunningTotals(PgConnection &connection, const WeighingsFilter &filter,
+                                                               const WeighingsListNames &names)
+{
+    const bool byFarmer = isSet(filter.farmerName);
+    const bool byProduct = isSet(filter.productName);
+    if (filter.startDate || filter.endDate || (byFarmer && byProduct)) {
+        return std::nullopt;
+    }
+    Params params;
+    QStringList conditions = scopeConditions(filter.stationCode, params, "t"_L1);
+    QString table = QStringLiteral("weighing_station_totals");
+    if (byFarmer || byProduct) {
+        const NamedTotals &named = byFarmer ? kFarmerTotals : kProductTotals;
+        table = QLatin1String(named.table);
+        conditions << QStringLiteral("t.%1 IN (SELECT jsonb_array_elements_text(%2::jsonb))")
+                          .arg(QLatin1String(named.column),
+                               params.add(byFarmer ? matchingNames(*filter.farmerName, names.farmers)
+                                                   : matchingNames(*filter.productName, names.products)));
+    }
+    if (filter.status) {
+        conditions << QStringLiteral("t.status_class = %1").arg(statusClass(*filter.status));
+    }
+    const PgResult totals = connection.exec(
+        QStringLiteral("SELECT coalesce(sum(t.weighings), 0)::bigint, coalesce(sum(t.weighings) FILTER (WHERE "
+                       "t.status_class = %1), 0)::bigint, coalesce(sum(t.weighings) FILTER (WHERE t.status_class = "
+                       "%2), 0)::bigint, "
+                       "coalesce(sum(t.net_weight) FILTER (WHERE t.status_class = %1), 0) FROM %3 t%4")
+            .arg(QString::number(kCompletedClass), QString::number(kCancelledClass), table, whereSql(conditions)),
+        params.values());
+    WeighingsListTotals read;
+    read.total = totals.int64(0, 0);
+    read.completed = totals.int64(0, 1);
+    read.cancelled = totals.int64(0, 2);
+    read.pending = read.total - read.completed - read.cancelled;
+    read.completedNetWeight = totals.real(0, 3);
+    return read;
 }
 
 // The conditions of a list filter (see CentralReports::open).
@@ -324,40 +400,61 @@ StatisticsEntity CentralReports::statistics(const std::optional<QString> &statio
     Snapshot snapshot(m_connection);
     StatisticsEntity stats;
     {
+        // Every weighing of the scope, from the running totals by station and
+        // status.
         Params params;
-        const QStringList scope = scopeConditions(station, params);
-        QStringList columns{
-            QStringLiteral("count(*) FILTER (WHERE %1)").arg(kInProgress),
-            QStringLiteral("count(*) FILTER (WHERE %1)").arg(kCancelled),
-            QStringLiteral("count(*) FILTER (WHERE %1)").arg(kCompleted),
-            QStringLiteral("coalesce(sum(w.net_weight) FILTER (WHERE %1), 0)").arg(kCompleted),
-        };
+        QStringList conditions = scopeConditions(station, params, "t"_L1);
+        const PgResult figures = m_connection.exec(
+            QStringLiteral("SELECT t.status_class, sum(t.weighings)::bigint, sum(t.net_weight), "
+                           "sum(t.refractions)::bigint, sum(t.refraction_sum) FROM weighing_station_totals t%1 "
+                           "GROUP BY t.status_class")
+                .arg(whereSql(conditions)),
+            params.values());
+        for (int row = 0; row < figures.rows(); ++row) {
+            const int count = int(figures.int64(row, 1));
+            switch (figures.int64(row, 0)) {
+            case kCompletedClass: {
+                stats.completedCount = count;
+                stats.totalNetWeight = figures.real(row, 2);
+                const qint64 refractions = figures.int64(row, 3);
+                if (refractions > 0) {
+                    stats.averageRefraction = figures.real(row, 4) / double(refractions);
+                }
+                break;
+            }
+            case kCancelledClass:
+                stats.cancelledCount = count;
+                break;
+            default:
+                stats.pendingCount += count;
+                break;
+            }
+        }
+    }
+    {
+        // The periods: the completed weighings from the earliest period's
+        // start on, a range of the index weighings_completed_date2.
+        Params params;
+        QStringList conditions = scopeConditions(station, params);
+        const QDate earliest = std::min({today, weekStart, monthStart});
+        conditions << kCompleted
+                   << QStringLiteral("w.weighing_date2 >= to_timestamp(%1::bigint)").arg(params.add(startOf(earliest)));
+        QStringList columns;
         for (const QDate &start : {today, weekStart, monthStart}) {
-            const QString condition = QStringLiteral("%1 AND w.weighing_date2 >= to_timestamp(%2::bigint)")
-                                          .arg(kCompleted, params.add(startOf(start)));
+            const QString condition =
+                QStringLiteral("w.weighing_date2 >= to_timestamp(%1::bigint)").arg(params.add(startOf(start)));
             columns << QStringLiteral("count(*) FILTER (WHERE %1)").arg(condition)
                     << QStringLiteral("coalesce(sum(w.net_weight) FILTER (WHERE %1), 0)").arg(condition);
         }
-        columns
-            << QStringLiteral("count(*) FILTER (WHERE %1 AND w.refraction > 0)").arg(kCompleted)
-            << QStringLiteral("coalesce(sum(w.refraction) FILTER (WHERE %1 AND w.refraction > 0), 0)").arg(kCompleted);
-        const PgResult figures = m_connection.exec(
-            QStringLiteral("SELECT %1 FROM weighings w%2").arg(columns.join(QStringLiteral(", ")), whereSql(scope)),
-            params.values());
-        stats.pendingCount = int(figures.int64(0, 0));
-        stats.cancelledCount = int(figures.int64(0, 1));
-        stats.completedCount = int(figures.int64(0, 2));
-        stats.totalNetWeight = figures.real(0, 3);
-        stats.todayCount = int(figures.int64(0, 4));
-        stats.todayNetWeight = figures.real(0, 5);
-        stats.weekCount = int(figures.int64(0, 6));
-        stats.weekNetWeight = figures.real(0, 7);
-        stats.monthCount = int(figures.int64(0, 8));
-        stats.monthNetWeight = figures.real(0, 9);
-        const qint64 refractions = figures.int64(0, 10);
-        if (refractions > 0) {
-            stats.averageRefraction = figures.real(0, 11) / double(refractions);
-        }
+        const PgResult figures = m_connection.exec(QStringLiteral("SELECT %1 FROM weighings w%2")
+                                                       .arg(columns.join(QStringLiteral(", ")), whereSql(conditions)),
+                                                   params.values());
+        stats.todayCount = int(figures.int64(0, 0));
+        stats.todayNetWeight = figures.real(0, 1);
+        stats.weekCount = int(figures.int64(0, 2));
+        stats.weekNetWeight = figures.real(0, 3);
+        stats.monthCount = int(figures.int64(0, 4));
+        stats.monthNetWeight = figures.real(0, 5);
     }
     {
         // The chart: completed weighings by local day, the bounds worked out
@@ -388,8 +485,8 @@ StatisticsEntity CentralReports::statistics(const std::optional<QString> &statio
             }
         }
     }
-    stats.topProducts = heaviest(m_connection, "product_name", station);
-    stats.topFarmers = heaviest(m_connection, "farmer_name", station);
+    stats.topProducts = heaviest(m_connection, kProductTotals, station);
+    stats.topFarmers = heaviest(m_connection, kFarmerTotals, station);
     snapshot.commit();
     return stats;
 }
@@ -448,15 +545,18 @@ HomeSummary CentralReports::homeSummary(const std::optional<QString> &station, c
 
 WeighingsListNames CentralReports::names(const std::optional<QString> &station)
 {
+    // Every name a weighing of the scope holds, from the running totals by
+    // name (a few rows per station and name, not the weighings).
     WeighingsListNames names;
-    for (const char *column : {"farmer_name", "product_name"}) {
+    for (const NamedTotals *named : {&kFarmerTotals, &kProductTotals}) {
         Params params;
-        QStringList conditions = scopeConditions(station, params);
-        conditions << QStringLiteral("w.%1 <> ''").arg(QLatin1String(column));
-        const QStringList found = sortedTexts(m_connection.exec(
-            QStringLiteral("SELECT DISTINCT w.%1 FROM weighings w%2").arg(QLatin1String(column), whereSql(conditions)),
-            params.values()));
-        (column[0] == 'f' ? names.farmers : names.products) = found;
+        QStringList conditions = scopeConditions(station, params, "t"_L1);
+        conditions << QStringLiteral("t.%1 <> ''").arg(QLatin1String(named->column));
+        const QStringList found = sortedTexts(
+            m_connection.exec(QStringLiteral("SELECT DISTINCT t.%1 FROM %2 t%3")
+                                  .arg(QLatin1String(named->column), QLatin1String(named->table), whereSql(conditions)),
+                              params.values()));
+        (named == &kFarmerTotals ? names.farmers : names.products) = found;
     }
     return names;
 }
@@ -469,8 +569,11 @@ QStringList CentralReports::stationCodes()
 qint64 CentralReports::countAll(const std::optional<QString> &station)
 {
     Params params;
-    const QStringList scope = scopeConditions(station, params);
-    return m_connection.exec(QStringLiteral("SELECT count(*) FROM weighings w") + whereSql(scope), params.values())
+    QStringList conditions = scopeConditions(station, params, "t"_L1);
+    return m_connection
+        .exec(QStringLiteral("SELECT coalesce(sum(t.weighings), 0)::bigint FROM weighing_station_totals t") +
+                  whereSql(conditions),
+              params.values())
         .int64(0, 0);
 }
 
@@ -482,7 +585,9 @@ WeighingsListOpening CentralReports::open(const WeighingsFilter &filter, int pag
         candidates ? *candidates : (byName ? this->names(filter.stationCode) : WeighingsListNames{});
     Snapshot snapshot(m_connection);
     WeighingsListOpening opening;
-    {
+    if (const auto kept = listTotalsFromRunningTotals(m_connection, filter, names)) {
+        opening.totals = *kept;
+    } else {
         Params params;
         const QStringList conditions = listConditions(filter, names, params);
         const PgResult totals =
