@@ -9,8 +9,8 @@
 
 #include <SQLiteCpp/Database.h>
 
-#include <QFile>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QJsonObject>
 #include <QScopeGuard>
 
