@@ -9,8 +9,10 @@
 
 #include <SQLiteCpp/Database.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonObject>
+#include <QScopeGuard>
 
 using namespace tarvola;
 using namespace tarvola::testing;
@@ -544,6 +546,50 @@ private slots:
         service.stop();
         QVERIFY(!seen.isEmpty());
         QVERIFY(sync::writeNetworkSettings({}));
+    }
+
+    // A server that stops answering with its connections open (its machine
+    // hung, a network that drops without a word): closing the program does
+    // not wait for it, whether the round waits for a statement's answer or
+    // for the connection to be made; the weighing stays pending and goes
+    // once the server answers again.
+    void closingDoesNotWaitForAServerThatStoppedAnswering()
+    {
+        QVERIFY(sync::writeNetworkSettings({stationDsn(QStringLiteral("A")), QStringLiteral("A")}));
+        const auto forgetSettings = qScopeGuard([] { sync::writeNetworkSettings({}); });
+        auto a = station(QStringLiteral("A"));
+        auto service = std::make_unique<sync::SyncService>(a->test.database, nullptr, a->test.clock);
+        service->start();
+        QVERIFY(a->weigh(1100));
+        QTRY_COMPARE_WITH_TIMEOUT(central(QStringLiteral("SELECT count(*) FROM weighings")), QStringLiteral("1"),
+                                  10000);
+
+        m_server->freeze();
+        auto thaw = qScopeGuard([this] { m_server->thaw(); });
+        QVERIFY(a->weigh(1200));
+        service->requestRound();
+        QTest::qWait(1000); // the round has sent its statement and waits
+        QElapsedTimer closing;
+        closing.start();
+        service->stop();
+        QVERIFY2(closing.elapsed() < 5000, qPrintable(QString::number(closing.elapsed())));
+
+        // A new start while the server is still silent: stopped while it
+        // connects.
+        service = std::make_unique<sync::SyncService>(a->test.database, nullptr, a->test.clock);
+        service->start();
+        QTest::qWait(1000);
+        closing.restart();
+        service->stop();
+        QVERIFY2(closing.elapsed() < 5000, qPrintable(QString::number(closing.elapsed())));
+
+        thaw.dismiss();
+        m_server->thaw();
+        service = std::make_unique<sync::SyncService>(a->test.database, nullptr, a->test.clock);
+        service->start();
+        QTRY_COMPARE_WITH_TIMEOUT(central(QStringLiteral("SELECT count(*) FROM weighings")), QStringLiteral("2"),
+                                  20000);
+        service->stop();
     }
 
     // Towards another computer the server's certificate is checked against

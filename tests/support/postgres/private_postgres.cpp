@@ -5,6 +5,8 @@
 #include <QProcess>
 #include <QTcpServer>
 
+#include <csignal>
+#include <sys/types.h>
 #include <unistd.h>
 
 namespace tarvola::testing {
@@ -148,6 +150,48 @@ void PrivatePostgres::stop()
     _run(_asServerUser({m_binDir + QStringLiteral("/pg_ctl"), QStringLiteral("-D"), m_dataDir, QStringLiteral("-m"),
                         QStringLiteral("fast"), QStringLiteral("-w"), QStringLiteral("stop")}));
     m_running = false;
+}
+
+void PrivatePostgres::freeze()
+{
+    _signalAll(SIGSTOP);
+}
+
+void PrivatePostgres::thaw()
+{
+    _signalAll(SIGCONT);
+}
+
+void PrivatePostgres::_signalAll(int signal) const
+{
+    QFile pidFile(QDir(m_dataDir).filePath(QStringLiteral("postmaster.pid")));
+    if (!pidFile.open(QIODevice::ReadOnly)) {
+        return;
+    }
+    const pid_t postmaster = pid_t(pidFile.readLine().trimmed().toLongLong());
+    if (postmaster <= 0) {
+        return;
+    }
+    ::kill(postmaster, signal);
+    // Its children (the backends of the open connections and the workers):
+    // the fourth field of /proc/<pid>/stat is the parent.
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool isPid = false;
+        const pid_t pid = pid_t(entry.toLongLong(&isPid));
+        if (!isPid) {
+            continue;
+        }
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!stat.open(QIODevice::ReadOnly)) {
+            continue;
+        }
+        const QByteArray line = stat.readAll();
+        const qsizetype afterName = line.lastIndexOf(')');
+        const QList<QByteArray> fields = line.mid(afterName + 2).split(' ');
+        if (fields.size() > 1 && pid_t(fields.at(1).toLongLong()) == postmaster) {
+            ::kill(pid, signal);
+        }
+    }
 }
 
 QString PrivatePostgres::superuserDsn(const QString &database) const

@@ -42,11 +42,17 @@ public:
 
     void stop();
     void start();
+    // Stops (SIGSTOP) or lets go on (SIGCONT) the server and every process of
+    // it: connections stay open and nothing answers, as when the server's
+    // machine hangs or the network drops without telling anyone.
+    void freeze();
+    void thaw();
 
     // Turns TLS on (server certificate and key in PEM files) and restarts.
     void enableTls(const QString &certificateFile, const QString &keyFile);
 
 private:
+    void _signalAll(int signal) const;
     int _run(const QStringList &command, QString *output = nullptr) const;
     QStringList _asServerUser(const QStringList &command) const;
 

@@ -1,9 +1,16 @@
 #include "features/sync/data/pg_connection.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+
+#include <poll.h>
+#include <sys/socket.h>
 
 #include <libpq-fe.h>
 
+#include <QDeadlineTimer>
 #include <QStringList>
 
 namespace tarvola::sync {
@@ -52,16 +59,22 @@ QString libpqText(const char *text)
 } // namespace
 
 PgConnection::PgConnection(const QString &dsn, const std::optional<QString> &password,
-                           const std::optional<QString> &user)
+                           const std::optional<QString> &user, const std::atomic<bool> *abandon)
 {
     const QByteArray dsnBytes = dsn.toUtf8();
     const QByteArray passwordBytes = password ? password->toUtf8() : QByteArray();
     const QByteArray userBytes = user ? user->toUtf8() : QByteArray();
     std::vector<const char *> keys{"dbname"};
     std::vector<const char *> values{dsnBytes.constData()};
-    if (!dsn.contains(QLatin1String("connect_timeout"))) {
-        keys.push_back("connect_timeout");
-        values.push_back("10");
+    // Each only when the string does not set it: the string's own say wins.
+    const std::pair<const char *, const char *> defaults[] = {{"connect_timeout", "10"}, {"keepalives", "1"},
+                                                              {"keepalives_idle", "10"}, {"keepalives_interval", "5"},
+                                                              {"keepalives_count", "3"}, {"tcp_user_timeout", "30000"}};
+    for (const auto &[key, value] : defaults) {
+        if (!dsn.contains(QLatin1String(key))) {
+            keys.push_back(key);
+            values.push_back(value);
+        }
     }
     // Later keywords override what the expanded string set.
     if (user) {
@@ -77,19 +90,55 @@ PgConnection::PgConnection(const QString &dsn, const std::optional<QString> &pas
     keys.push_back(nullptr);
     values.push_back(nullptr);
     // expand_dbname = 1: the first value is a whole connection string whose
-    // settings the later keywords complete.
-    m_connection = PQconnectdbParams(keys.data(), values.data(), 1);
+    // settings the later keywords complete. Connected step by step (libpq's
+    // own waiting cannot be interrupted), within the connect time-out.
+    m_connection = PQconnectStartParams(keys.data(), values.data(), 1);
     if (!m_connection) {
         throw PgError(QStringLiteral("Mémoire insuffisante pour se connecter au serveur."), QStringLiteral("libpq"));
     }
-    if (PQstatus(m_connection) != CONNECTION_OK) {
-        const QString text = libpqText(PQerrorMessage(m_connection));
+    const auto fail = [this](const QString &text) {
         // The server answered but refused the account: not an outage.
         const bool refusedAccount =
             PQconnectionNeedsPassword(m_connection) || text.contains(QLatin1String("authentication failed"));
         PQfinish(m_connection);
         m_connection = nullptr;
         throw PgError(frenchConnectionMessage(text), text, refusedAccount ? QStringLiteral("28P01") : QString());
+    };
+    int timeoutSeconds = 10;
+    if (PQconninfoOption *options = PQconninfo(m_connection)) {
+        for (PQconninfoOption *option = options; option->keyword; ++option) {
+            if (qstrcmp(option->keyword, "connect_timeout") == 0 && option->val) {
+                timeoutSeconds = QByteArray(option->val).trimmed().toInt();
+            }
+        }
+        PQconninfoFree(options);
+    }
+    // 0 (or less) waits as long as it takes, as libpq does.
+    const QDeadlineTimer deadline =
+        timeoutSeconds > 0 ? QDeadlineTimer(std::chrono::seconds(timeoutSeconds)) : QDeadlineTimer::Forever;
+    PostgresPollingStatusType progress = PGRES_POLLING_WRITING;
+    while (PQstatus(m_connection) != CONNECTION_BAD && progress != PGRES_POLLING_OK &&
+           progress != PGRES_POLLING_FAILED) {
+        if (abandon && abandon->load()) {
+            fail(QStringLiteral("connection attempt abandoned"));
+        }
+        if (deadline.hasExpired()) {
+            fail(QStringLiteral("timeout expired"));
+        }
+        pollfd waiting{};
+        waiting.fd = PQsocket(m_connection);
+        waiting.events = progress == PGRES_POLLING_READING ? POLLIN : POLLOUT;
+        const int slice = int(std::min<qint64>(100, std::max<qint64>(1, deadline.remainingTime())));
+        const int ready = waiting.fd < 0 ? 1 : ::poll(&waiting, 1, slice);
+        if (ready < 0 && errno != EINTR) {
+            fail(QStringLiteral("poll: ") + QString::fromLocal8Bit(std::strerror(errno)));
+        }
+        if (ready > 0) {
+            progress = PQconnectPoll(m_connection);
+        }
+    }
+    if (PQstatus(m_connection) != CONNECTION_OK) {
+        fail(libpqText(PQerrorMessage(m_connection)));
     }
     // The server's notices ("already exists, skipping") are not for users.
     PQsetNoticeProcessor(
@@ -100,6 +149,14 @@ PgConnection::~PgConnection()
 {
     if (m_connection) {
         PQfinish(m_connection);
+    }
+}
+
+void PgConnection::shutDownSocket()
+{
+    const int socket = m_connection ? PQsocket(m_connection) : -1;
+    if (socket >= 0) {
+        ::shutdown(socket, SHUT_RDWR);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -62,9 +63,12 @@ public:
     // in a string that could be shown or written). A connect time-out of
     // 10 s applies unless the string sets one. `user`, when given, replaces
     // the string's user (also handed apart, so no quoting is involved).
-    // Throws PgError.
+    // Throws PgError. While connecting, `abandon` (when given) is looked at
+    // every tenth of a second: once true, the attempt ends with a PgError.
+    // TCP keepalives and a send time-out of 30 s apply unless the string
+    // sets them, so a peer that vanished without a word is noticed.
     PgConnection(const QString &dsn, const std::optional<QString> &password = std::nullopt,
-                 const std::optional<QString> &user = std::nullopt);
+                 const std::optional<QString> &user = std::nullopt, const std::atomic<bool> *abandon = nullptr);
     ~PgConnection();
     PgConnection(const PgConnection &) = delete;
     PgConnection &operator=(const PgConnection &) = delete;
@@ -73,6 +77,10 @@ public:
     // Several statements in one text (a schema file), no parameters.
     void execScript(const QString &sql);
     bool isOk() const;
+    // Shuts the connection's socket down, so that a statement waiting for
+    // the server ends at once with a lost connection. The one call another
+    // thread may make, while the owner keeps the object alive.
+    void shutDownSocket();
     QString userName() const;
     // SSL in use on this connection.
     bool usesSsl() const;

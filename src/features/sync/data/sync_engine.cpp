@@ -17,20 +17,43 @@ SyncEngine::~SyncEngine() = default;
 
 void SyncEngine::disconnect()
 {
-    m_connection.reset();
+    std::unique_ptr<PgConnection> closing;
+    {
+        std::lock_guard lock(m_connectionMutex);
+        closing = std::move(m_connection);
+    }
+}
+
+void SyncEngine::abandon()
+{
+    m_abandoned = true;
+    std::lock_guard lock(m_connectionMutex);
+    if (m_connection) {
+        m_connection->shutDownSocket();
+    }
 }
 
 PgConnection &SyncEngine::_connection()
 {
     if (m_connection && !m_connection->isOk()) {
-        m_connection.reset();
+        disconnect();
     }
     if (!m_connection) {
         const auto dsn = connectionStringFor(m_settings.dsn);
         if (!dsn) {
             throw PgError(dsn.error(), QStringLiteral("network setting refused"), QStringLiteral("config"));
         }
-        m_connection = std::make_unique<PgConnection>(*dsn, m_password ? m_password() : std::nullopt);
+        // The password is read before the lock is taken (its provider takes
+        // locks of its own).
+        auto connection =
+            std::make_unique<PgConnection>(*dsn, m_password ? m_password() : std::nullopt, std::nullopt, &m_abandoned);
+        {
+            std::lock_guard lock(m_connectionMutex);
+            m_connection = std::move(connection);
+            if (m_abandoned) {
+                m_connection->shutDownSocket(); // abandoned between the two
+            }
+        }
         // A statement the server takes too long for is given up, so a round
         // never hangs; a dead peer is noticed by TCP keepalives.
         m_connection->exec(QStringLiteral("SET statement_timeout = '60s'"));

@@ -6,8 +6,10 @@
 #include <QDateTime>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 namespace tarvola::sync {
@@ -57,6 +59,11 @@ public:
     void setFaultHook(std::function<void(Stage)> hook) { m_faultHook = std::move(hook); }
     // Drops the connection (the next round connects again).
     void disconnect();
+    // Any thread: the round under way (connecting, or waiting for the
+    // server's answer) ends at once with a lost connection, and so does
+    // every later one. For closing the program without waiting for a
+    // server that stopped answering.
+    void abandon();
 
 private:
     PgConnection &_connection();
@@ -66,7 +73,9 @@ private:
     std::shared_ptr<AppDatabase> m_database;
     NetworkSettings m_settings;
     PasswordProvider m_password;
-    std::unique_ptr<PgConnection> m_connection;
+    std::unique_ptr<PgConnection> m_connection; // replaced under m_connectionMutex
+    std::mutex m_connectionMutex;
+    std::atomic<bool> m_abandoned{false};
     std::function<void(Stage)> m_faultHook;
     int m_batchSize = 500;
 };

@@ -4,6 +4,7 @@
 #include "features/sync/data/sync_local_store.h"
 
 #include <QDebug>
+#include <QScopeGuard>
 
 #include <chrono>
 
@@ -63,6 +64,13 @@ void SyncService::stop()
         std::lock_guard lock(m_mutex);
         m_stopping = true;
         ++m_generation;
+        // A round waiting for a server that stopped answering (its machine
+        // hung, the network dropped without a word) would hold the closing
+        // program up to the time-outs: it is cut. What it did not confirm
+        // stays pending and goes at the next start.
+        for (SyncEngine *engine : m_engines) {
+            engine->abandon();
+        }
     }
     m_wakeUp.notify_all();
     for (std::thread &thread : m_threads) {
@@ -131,6 +139,17 @@ void SyncService::_loop(NetworkSettings settings, std::optional<QString> storedP
     SyncEngine engine(m_database, settings, [this, storedPassword] {
         std::optional<QString> session = _sessionPassword();
         return session ? session : storedPassword;
+    });
+    {
+        std::lock_guard lock(m_mutex);
+        m_engines.insert(&engine);
+        if (m_stopping) {
+            engine.abandon();
+        }
+    }
+    const auto forgetEngine = qScopeGuard([this, &engine] {
+        std::lock_guard lock(m_mutex);
+        m_engines.erase(&engine);
     });
     SyncLocalStore store(m_database);
     SyncStatus status;

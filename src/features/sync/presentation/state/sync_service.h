@@ -12,10 +12,13 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <thread>
 #include <vector>
 
 namespace tarvola::sync {
+
+class SyncEngine;
 
 // The background sender: from the start of the program (the sign-in screen
 // on) until its end, rounds of SyncEngine on a thread of its own, every
@@ -41,9 +44,9 @@ public:
     // waiting: the round under way finishes on its own thread and publishes
     // nothing more.
     void restart();
-    // Stops the sender and waits for the round under way (bounded by the
-    // connect time-out of 10 s and the statement time-out); for the end of
-    // the program.
+    // Stops the sender: a round under way is cut (a connection being made,
+    // a statement waiting for the server) and its thread joined; what it did
+    // not confirm stays pending. For the end of the program.
     void stop();
     // Asks for a round now (after a save).
     void requestRound();
@@ -82,6 +85,9 @@ private:
     int m_generation = 0;
     bool m_running = false;
     std::vector<std::thread> m_threads;
+    // The senders' engines while their threads run (under m_mutex), so that
+    // stop() can end a round that waits for a server gone silent.
+    std::set<SyncEngine *> m_engines;
 };
 
 } // namespace tarvola::sync
