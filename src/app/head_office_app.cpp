@@ -6,6 +6,7 @@
 #include "core/common/app_menu_state/app_menu_item.h"
 #include "core/common/screens/main_screen.h"
 #include "core/dependencies/service_locator.h"
+#include "features/authentication/presentation/screens/login_screen.h"
 #include "features/authentication/presentation/state/auth_cubit.h"
 #include "features/head_office/data/central_repositories.h"
 #include "features/head_office/data/head_office_auth_repository.h"
@@ -108,7 +109,12 @@ std::unique_ptr<QWidget> createHeadOfficeApp()
         return createHeadOfficeMenuContent(menuIndex, parent, navigate);
     };
     // No scale, customer display, backups or sender at the head office.
-    layout->addWidget(new MainScreen(auth, menu, contentFactory, {}, {}, window.get()));
+    auto *mainScreen = new MainScreen(auth, menu, contentFactory, {}, {}, window.get());
+    // Nothing else on the sign-in card tells a station's from the head
+    // office's: the line under the title does, and which account it wants.
+    mainScreen->setLoginScreenHook(
+        [](LoginScreen *login) { login->setSubtitle(QStringLiteral("Siège : toutes les stations")); });
+    layout->addWidget(mainScreen);
     return window;
 }
 

@@ -107,6 +107,9 @@ private slots:
     {
         auto *main = m_window->findChild<MainScreen *>();
         QTRY_COMPARE_WITH_TIMEOUT(main->currentView()->objectName(), QStringLiteral("loginScreen"), 20000);
+        // The card says where one signs in.
+        QCOMPARE(m_window->findChild<QLabel *>(QStringLiteral("loginSubtitle"))->text(),
+                 QStringLiteral("Siège : toutes les stations"));
         auto *user = m_window->findChild<QLineEdit *>(QStringLiteral("usernameEdit"));
         auto *secret = m_window->findChild<QLineEdit *>(QStringLiteral("passwordEdit"));
         QTest::keyClicks(user, QStringLiteral("siege"));

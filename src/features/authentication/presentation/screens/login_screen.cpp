@@ -22,10 +22,13 @@ LoginScreen::LoginScreen(std::shared_ptr<AuthCubit> authCubit, QWidget *parent)
     m_frame = new AuthCardFrame(400, QStringLiteral("Se connecter"), QStringLiteral("loginButton"), this);
     layout->addWidget(m_frame);
 
-    auto *subtitle = new QLabel(QStringLiteral("Système de gestion des pesées"));
-    subtitle->setAlignment(Qt::AlignCenter);
-    subtitle->setProperty("role", QStringLiteral("subtitle"));
-    m_frame->content()->addWidget(subtitle);
+    m_subtitle = new QLabel(QStringLiteral("Système de gestion des pesées"));
+    m_subtitle->setObjectName(QStringLiteral("loginSubtitle"));
+    m_subtitle->setTextFormat(Qt::PlainText);
+    m_subtitle->setWordWrap(true);
+    m_subtitle->setAlignment(Qt::AlignCenter);
+    m_subtitle->setProperty("role", QStringLiteral("subtitle"));
+    m_frame->content()->addWidget(m_subtitle);
     m_frame->content()->addSpacing(12);
 
     m_username = new AppTextInput(QStringLiteral("Nom d'utilisateur"));
@@ -65,6 +68,11 @@ void LoginScreen::addOptionalField(AppTextInput *field)
     connect(field->lineEdit(), &QLineEdit::returnPressed, this, &LoginScreen::submit);
     setTabOrder(m_password->lineEdit(), field->lineEdit());
     setTabOrder(field->lineEdit(), m_frame->submitButton());
+}
+
+void LoginScreen::setSubtitle(const QString &text)
+{
+    m_subtitle->setText(text);
 }
 
 void LoginScreen::submit()

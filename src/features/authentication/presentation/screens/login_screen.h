@@ -28,10 +28,14 @@ public:
     // sends it. Enter in it submits, as in the password; the keyboard goes
     // from the password to it, then to the button. The screen owns it.
     void addOptionalField(AppTextInput *field);
+    // The line under the title, "Système de gestion des pesées" unless told
+    // otherwise (the head office says where one signs in).
+    void setSubtitle(const QString &text);
 
 private:
     std::shared_ptr<AuthCubit> m_auth;
     AuthCardFrame *m_frame;
+    class QLabel *m_subtitle;
     AppTextInput *m_username;
     AppTextInput *m_password;
 };
