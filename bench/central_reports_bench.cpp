@@ -4,14 +4,17 @@
 // beside its floor, the bare statement of the same rows on the same
 // connection: the list's first page with its result line, a page deep in
 // the list, one station's list filtered by a farmer, the dashboard's
-// figures, the home summary.
+// figures, the home summary; and what the running totals cost a push.
 #include "features/head_office/data/central_reports.h"
 #include "features/sync/data/pg_connection.h"
 #include "support/postgres/private_postgres.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QElapsedTimer>
 #include <QProcess>
+
+#include <cstdio>
 
 using namespace tarvola;
 using head_office::CentralReports;
@@ -33,11 +36,11 @@ struct Central {
             return;
         }
         server.createDatabase(database);
-        QProcess central;
-        central.start(QStringLiteral(TARVOLA_CENTRAL),
-                      QStringList{QStringLiteral("--dsn"), server.superuserDsn(database), QStringLiteral("init")});
-        central.waitForFinished(60000);
-        if (central.exitCode() != 0) {
+        // The rows go in before the running totals exist (version 5), as in
+        // a head office that upgrades: the upgrade fills them from the rows
+        // in one pass, where a million rows in one transaction through the
+        // row triggers would update the same few totals rows a million times.
+        if (!runCentral({QStringLiteral("--up-to"), QStringLiteral("4")})) {
             return;
         }
         connection = std::make_unique<sync::PgConnection>(server.superuserDsn(database));
@@ -60,7 +63,24 @@ struct Central {
                 "FROM (SELECT g, timestamptz '2024-01-01 06:00' + (g * interval '31 seconds') AS d "
                 "FROM generate_series(1, $1) g) AS rows"),
             {QByteArray::number(kRows), QByteArray::number(kStations)});
-        connection->execScript(QStringLiteral("VACUUM ANALYZE weighings"));
+        QElapsedTimer upgrade;
+        upgrade.start();
+        if (!runCentral({})) {
+            connection.reset();
+            return;
+        }
+        std::fprintf(stderr, "upgrade to the running totals over %d rows: %lld ms\n", kRows,
+                     static_cast<long long>(upgrade.elapsed()));
+        connection->execScript(QStringLiteral("VACUUM ANALYZE"));
+    }
+    bool runCentral(const QStringList &extra)
+    {
+        QProcess central;
+        central.start(QStringLiteral(TARVOLA_CENTRAL),
+                      QStringList{QStringLiteral("--dsn"), server.superuserDsn(database), QStringLiteral("init")} +
+                          extra);
+        central.waitForFinished(600000);
+        return central.exitStatus() == QProcess::NormalExit && central.exitCode() == 0;
     }
 };
 
@@ -181,6 +201,33 @@ void BM_HeadOfficeHome(benchmark::State &state)
     }
 }
 BENCHMARK(BM_HeadOfficeHome)->Unit(benchmark::kMillisecond);
+
+// A station's push of 500 new weighings in one transaction (rolled back
+// after), with the running totals kept by the triggers; its floor, the same
+// rows with the triggers off (session_replication_role = replica).
+void BM_HeadOfficePushBatch(benchmark::State &state)
+{
+    if (!ready(state)) {
+        return;
+    }
+    auto &connection = *central().connection;
+    const QString insert = QStringLiteral(
+        "INSERT INTO weighings (station_code, local_id, local_revision, weighing_code, weighing_date1, weight1, "
+        "weighing_date2, weight2, net_weight, refraction, farmer_name, product_name, status) "
+        "SELECT 'S07', 10000000 + g, 1, 'P-' || g, now(), 2000, now(), 600, 1400, (g % 3)::float8, "
+        "'Yao ' || (g % 97), (ARRAY['Cacao','Café','Hévéa','Anacarde'])[1 + g % 4], "
+        "CASE WHEN g % 10 = 0 THEN 'in_progress' ELSE 'completed' END FROM generate_series(1, 500) g");
+    const bool withoutTriggers = state.range(0) == 0;
+    for (auto _ : state) {
+        connection.execScript(QStringLiteral("BEGIN"));
+        if (withoutTriggers) {
+            connection.execScript(QStringLiteral("SET LOCAL session_replication_role = replica"));
+        }
+        connection.exec(insert);
+        connection.execScript(QStringLiteral("ROLLBACK"));
+    }
+}
+BENCHMARK(BM_HeadOfficePushBatch)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
