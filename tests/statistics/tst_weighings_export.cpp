@@ -313,7 +313,7 @@ private slots:
         auto wordRows = rows();
         QCOMPARE(writeWeighingsWordDocument(word, WeighingsFilter{}, wordRows, kNow), std::nullopt);
         QCOMPARE(word.data().contains(">Station</th><th width=\"14%\">Code</th>"), withStation);
-        QCOMPARE(word.data().contains("<tr>\n<td>SUD</td>\n<td>20240315-0001</td>"), withStation);
+        QCOMPARE(word.data().contains("<tr>\n<td>SUD</td>\n<td nowrap>20240315-0001</td>"), withStation);
 
         QBuffer pdf;
         pdf.open(QIODevice::WriteOnly);

@@ -5,10 +5,12 @@
 // page count in proportion to the rows.
 
 #include "features/statistics/data/documents/weighings_export_service.h"
+#include "features/statistics/data/services/weighings_export_word.h"
 #include "support/test_environment.h"
 #include "weighings_fixtures.h"
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -162,6 +164,47 @@ private slots:
         QVERIFY2(converted.text.contains(QStringLiteral("Liste des pesées")), qPrintable(converted.text.left(2000)));
         QVERIFY2(converted.pages <= maxPages,
                  qPrintable(QStringLiteral("%1 pages for %2 rows").arg(converted.pages).arg(rows)));
+    }
+
+    // The head office's list: a "Station" column before the code, and each
+    // row, station first, still read whole on one line.
+    void headOfficeListReadsWithItsStationColumn()
+    {
+        QTemporaryDir work;
+        QList<WeighingEntity> list = records(60);
+        for (qsizetype index = 0; index < list.size(); ++index) {
+            list[index].stationCode = index % 2 ? QStringLiteral("NORD") : QStringLiteral("SUD");
+        }
+        WeighingsExportRows rows{WeighingsSelection(list)};
+        rows.setStationColumn(true);
+        const QString document = work.path() + QStringLiteral("/siege.doc");
+        QFile file(document);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(writeWeighingsWordDocument(file, WeighingsFilter{}, rows, kNow), std::nullopt);
+        file.close();
+
+        const Converted converted = convertedByWriter(document, work.path());
+        QVERIFY2(converted.error.isEmpty(), qPrintable(converted.error));
+        const QStringList lines = converted.text.split(QLatin1Char('\n'));
+        QVERIFY2(std::any_of(lines.begin(), lines.end(),
+                             [](const QString &line) {
+                                 return line.contains(QStringLiteral("Station")) &&
+                                        line.contains(QStringLiteral("Code"));
+                             }),
+                 qPrintable(converted.text.left(2000)));
+        QStringList broken;
+        for (const WeighingEntity &record : list) {
+            const bool whole = std::any_of(lines.begin(), lines.end(), [&](const QString &line) {
+                const qsizetype station = line.indexOf(*record.stationCode);
+                return station >= 0 && line.indexOf(record.weighingCode) > station &&
+                       line.contains(weightText(record)) && line.contains(statusWord(record.status));
+            });
+            if (!whole) {
+                broken << record.weighingCode;
+            }
+        }
+        QVERIFY2(broken.isEmpty(), qPrintable(QStringLiteral("rows not read whole: ") + broken.join(QLatin1Char(' ')) +
+                                              QLatin1Char('\n') + converted.text.left(3000)));
     }
 };
 

@@ -128,7 +128,8 @@ PgConnection::PgConnection(const QString &dsn, const std::optional<QString> &pas
         pollfd waiting{};
         waiting.fd = PQsocket(m_connection);
         waiting.events = progress == PGRES_POLLING_READING ? POLLIN : POLLOUT;
-        const int slice = int(std::min<qint64>(100, std::max<qint64>(1, deadline.remainingTime())));
+        const int slice =
+            deadline.isForever() ? 100 : int(std::min<qint64>(100, std::max<qint64>(1, deadline.remainingTime())));
         const int ready = waiting.fd < 0 ? 1 : ::poll(&waiting, 1, slice);
         if (ready < 0 && errno != EINTR) {
             fail(QStringLiteral("poll: ") + QString::fromLocal8Bit(std::strerror(errno)));

@@ -172,18 +172,22 @@ std::optional<QString> writeWeighingsWordDocument(QIODevice &device, const Weigh
     out.line("<table class=\"list\" width=\"100%\" cellspacing=\"0\" cellpadding=\"4\">");
     out.line(rows.stationColumn() ? kListHeaderWithStation : kListHeader);
     WeighingsExportSummary written;
+    // With the station's column the table is narrow enough for a word
+    // processor to break the code at its dash, the date from its time and
+    // "(1ère)" from the weight: those cells are kept on one line.
+    const QString keptWhole = rows.stationColumn() ? QStringLiteral("<td nowrap") : QStringLiteral("<td");
     const bool walked = rows.forEach([&](const WeighingEntity &weighing) {
         written.add(weighing);
         out.line("<tr>");
         if (rows.stationColumn()) {
             out.line(cell(exportNameText(weighing.stationCode)));
         }
-        out.line(cell(weighing.weighingCode));
-        out.line(cell(exportDateText(weighing)));
+        out.line(keptWhole + QStringLiteral(">") + weighing.weighingCode.toHtmlEscaped() + QStringLiteral("</td>"));
+        out.line(keptWhole + QStringLiteral(">") + exportDateText(weighing).toHtmlEscaped() + QStringLiteral("</td>"));
         out.line(cell(exportNameText(weighing.farmerName)));
         out.line(cell(exportNameText(weighing.productName)));
-        out.line(QStringLiteral("<td style=\"text-align: right;\">") + exportWeightText(weighing).toHtmlEscaped() +
-                 QStringLiteral("</td>"));
+        out.line(keptWhole + QStringLiteral(" style=\"text-align: right;\">") +
+                 exportWeightText(weighing).toHtmlEscaped() + QStringLiteral("</td>"));
         out.line(QStringLiteral("<td style=\"text-align: right;\">") + exportAmountText(weighing).toHtmlEscaped() +
                  QStringLiteral("</td>"));
         out.line(QStringLiteral("<td class=\"") + statusClass(weighing.status) + QStringLiteral("\">") +
